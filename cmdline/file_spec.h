@@ -1,0 +1,17 @@
+// The file to view, resolved from what the user typed.
+#pragma once
+
+#include <cstdint>
+
+#include "cmdline/program_options.h"
+
+struct ResolvedFile {
+    char path[FILENAME_SIZE];  // the path to open
+    char name[13];             // the name as the status line shows it, at most 12 characters
+    char dir[FILENAME_SIZE];   // the directory part of path
+    int64_t size;              // bytes, from the file status
+    int handle;                // set by the start-up once the file is open
+};
+
+// Fills result for spec, or ends the program with exit code 1.
+void CheckFileSpec(ResolvedFile* result, const char* spec);

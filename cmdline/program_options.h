@@ -1,0 +1,24 @@
+// The program's options as the command line sets them.
+#pragma once
+
+#include <cstdint>
+
+// Long enough for any path Linux takes (PATH_MAX).
+constexpr int FILENAME_SIZE = 4096;
+
+struct ProgramOptions {
+    char fileName[FILENAME_SIZE];  // the file specification as typed; in pipe mode the temp file
+    uint16_t optHelp;
+    uint16_t optBugs;
+    uint16_t optKeys;
+    uint16_t optPipe;
+    uint16_t optColWrap;
+    uint16_t optWordWrap;
+};
+
+extern const char ProgramName[];  // "vexo"
+extern const char VersionText[];  // "1.14" and code page 437 0xE1 0xFD
+
+// Fills the options and the resolved file of the program state, or ends the program (title
+// screen, listings, errors).
+void ProcessArguments(int argc, char** argv);

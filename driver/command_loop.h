@@ -1,0 +1,13 @@
+// The viewer's main loop and its scroll commands.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/key_table.h"
+
+void CommandLoop();
+void ScrollRows(int32_t n, bool smooth);
+void ScrollCols(int n, bool smooth);
+void AutoScroll(KeyEntry* pending, uint16_t code);
+int AnimSpeedStep(uint16_t code);
+bool ScrollLockOn();

@@ -1,0 +1,27 @@
+// Random access to the display lines of the viewed file, numbered from 1, in bounded memory.
+#pragma once
+
+#include <cstdint>
+
+#include "filemem/line_ref.h"
+#include "filemem/text_block.h"
+
+struct BlockInfo {
+    int64_t offset;  // file offset of the block's first byte
+    int32_t first;   // number of the block's first line
+    uint16_t lines;  // lines in the block
+};
+
+struct TFileMem;  // the record is filemem's own (file_memory_record.h)
+
+// Opens nothing: fd is the viewed file, open read-only. Loads the first blocks. None when the
+// record cannot be allocated; every other failure ends the program.
+TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize);
+void destroy(TFileMem* fm, int flags);
+
+LineRef fetchLine(TFileMem* fm, int32_t line);  // loads blocks as needed
+LineRef nextLine(TFileMem* fm);                 // the line after the last returned, no loading
+LineRef getLine(TFileMem* fm, int32_t line);    // in memory only
+bool isLoaded(TFileMem* fm, int32_t line, int n);
+int32_t lastLoadedLine(TFileMem* fm);
+int32_t lastline(const TFileMem* fm);  // -1 until known

@@ -1,0 +1,32 @@
+// One stretch of the viewed file as screen cells, cut into display lines.
+#pragma once
+
+#include <cstdint>
+
+#include "filemem/line_ref.h"
+
+constexpr uint16_t MIN_BLOCK_SIZE = 4096;
+
+struct TBlock {
+    uint16_t size;      // bytes of dat; even, at least 4096
+    uint16_t used;      // bytes of the last piece that the block's complete lines cover
+    uint8_t* dat;       // cells
+    uint16_t* fofs;     // maxlines line starts (byte offsets in dat)
+    uint16_t* zlen;     // maxlines line lengths in bytes
+    uint16_t nlines;    // lines in the tables
+    uint16_t maxlines;  // size / 64
+    uint16_t cur;       // line last returned by line()
+    uint32_t blockno;   // the file block this TBlock holds now
+};
+
+// Builds a block and fills it from buf (n bytes); none when the record cannot be allocated.
+// buf must hold at least size / 2 bytes: init may write one line feed into it.
+TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
+                  bool last, int wrap);
+void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap);
+void addbreak(TBlock* b, uint16_t offset);
+LineRef line(TBlock* b, uint32_t k);
+inline uint16_t nlines(const TBlock* b) { return b->nlines; }
+inline uint16_t used(const TBlock* b) { return b->used; }
+// Frees the cells and tables; bit 0 of flags frees the record too.
+void destroy(TBlock* b, int flags);

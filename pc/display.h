@@ -1,0 +1,33 @@
+// What the virtual PC needs of a display: somewhere to show its frames, a source of keys, a
+// speaker. front/ provides one of these for the terminal, the window and headless runs.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+struct Display {
+    const char* name = "none";
+    // Takes the screen (alternate screen, window ...). Called once, lazily, the first time the
+    // program changes what a monitor would show; may end the program with a message (for
+    // instance a terminal that is too small) before anything has changed.
+    void (*start)() = nullptr;
+    // Shows a finished frame. Called at most once per frame, at the start of vertical retrace.
+    void (*present)(const Frame& frame) = nullptr;
+    // Collects input, handing keys to PushKey/SetShiftFlags/PressPrintScreen; waits at most
+    // timeoutns for some (0: only look). Returns true when anything arrived.
+    bool (*pollinput)(int64_t timeoutns) = nullptr;
+    // Speaker on at hz, or off (hz 0).
+    void (*speaker)(unsigned hz) = nullptr;
+    // Gives the screen back. Must be safe from exit handlers and signal paths, and idempotent.
+    void (*stop)() = nullptr;
+    // Async-signal-safe last resort used from fatal signal handlers.
+    void (*emergencystop)() = nullptr;
+};
+
+// The display the machine shows its frames on; set before Boot/Run.
+void AttachDisplay(const Display& display);
+
+}  // namespace pc

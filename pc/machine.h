@@ -1,0 +1,112 @@
+// The host's side of the virtual PC: booting it, its settings, its clock, the frames its VGA
+// scans out and the keys that reach its keyboard. Displays (front/) and tests use this; the
+// viewer never does.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// ---- Settings ---------------------------------------------------------------------------------
+
+enum class DisplayKind { Auto, Terminal, Window, Headless };
+
+struct Settings {
+    DisplayKind display = DisplayKind::Auto;  // VEXO_DISPLAY: terminal, window, headless
+    size_t farheap = 0;                       // VEXO_FARHEAP: bytes (k/m suffix); 0: default
+    std::string printer;                      // VEXO_PRINTER: file or device; empty: spooler
+    bool virtualclock = false;                // headless runs on the virtual clock
+    std::string keyscript;                    // VEXO_KEYS: headless key script (see keyscript.h)
+    std::string shots;                        // VEXO_SHOTS: headless frames to write as PNG
+    bool window43 = false;                    // VEXO_ASPECT=4:3: the window in a VGA's shape
+    int windowscale = 0;                      // VEXO_SCALE: whole factor; 0: largest that fits
+};
+
+// Reads the VEXO_* environment variables. Bad values are reported on stderr and end the
+// program with exit code 1.
+Settings SettingsFromEnvironment();
+
+// ---- The machine ------------------------------------------------------------------------------
+
+// Boots the machine: memory, BIOS data area, mode 3, the DOS-like screen showing the prompt with
+// commandline, the heap of the given capacity. Calling it again resets everything (tests do).
+void Boot(const Settings& settings, const std::string& commandline);
+
+// Boots from the environment, runs program with argc/argv as DOS would and returns its exit
+// code; every way out (exit(), fatal signals) shuts the display down first.
+int Run(int argc, char** argv, int (*program)(int, char**));
+
+// Shuts the display down and gives the terminal back; safe to call more than once and from
+// exit handlers. Text the program wrote to stderr while a full-screen display was up is
+// written out after it.
+void Shutdown();
+
+// ---- Time -------------------------------------------------------------------------------------
+
+// The machine's clock in nanoseconds since boot: real time, or the virtual clock of a headless
+// run, which only moves when the program waits.
+int64_t Now();
+// Frames (vertical retraces begun) since boot.
+uint64_t FrameCount();
+constexpr double kFrameRate = 70.086;  // 25.175 MHz / (800 × 449)
+constexpr int kLinesPerFrame = 449;
+constexpr int kVisibleLines = 400;
+
+// ---- Frames -----------------------------------------------------------------------------------
+
+constexpr int kFrameWidth = 720, kFrameHeight = 400;  // the picture without its border
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+// One cell of the scan-out as a character display shows it: the character drawn at the cell's
+// top scan line and left pixel, its colours the mean over the cell's scan lines.
+struct Cell {
+    uint8_t ch, attr;
+    Rgb fg, bg;
+    bool cursor;  // the hardware cursor is shown in this cell now (blink phase included)
+    bool operator==(const Cell&) const = default;
+};
+
+struct Frame {
+    uint64_t number = 0;
+    std::vector<Rgb> pixels;  // kFrameWidth × kFrameHeight, row by row
+    Rgb border{};             // the overscan colour
+    Cell cells[25][80]{};
+    uint8_t cursorstart = 0, cursorend = 0;  // shape of the cursor (CRTC 0x0A, 0x0B)
+};
+
+// The last complete frame.
+const Frame& LastFrame();
+// Called after every complete frame, in the program's thread. Tests record with it.
+void OnFrame(std::function<void(const Frame&)> callback);
+
+// ---- Keys -------------------------------------------------------------------------------------
+
+// Puts a key into the BIOS keyboard buffer (scan code << 8 | ASCII). Dropped with a beep when
+// the buffer is full, as on a PC.
+void PushKey(uint16_t key);
+// Sets or clears bits of the shift flag byte (Alt held, Scroll Lock toggled ...).
+void SetShiftFlags(uint8_t set, uint8_t clear);
+// The Print Screen key: raises interrupt 05h at the program's next step.
+void PressPrintScreen();
+
+// ---- Inspection for tests ---------------------------------------------------------------------
+
+struct VgaRegisters {
+    uint8_t crtc[25];
+    uint8_t attr[21];
+    uint8_t dac[256][3];
+    bool attrpas;  // palette address source (display on)
+};
+VgaRegisters Registers();
+uint8_t* VideoMemory();  // 32 KiB
+bool SpeakerOn();
+unsigned SpeakerHz();
+
+}  // namespace pc

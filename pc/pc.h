@@ -1,0 +1,94 @@
+// The narrow interface through which the viewer reaches its machine: ports, the interrupt flag,
+// memory by segment and offset, and the BIOS and DOS services it calls. Everything behind it is
+// the virtual PC; the viewer sees nothing else of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- Ports and the interrupt flag -------------------------------------------------------------
+
+uint8_t inp(uint16_t port);
+void outp(uint16_t port, uint8_t value);
+// One 16-bit output: the low byte goes to port, the high byte to port + 1 (index and data of
+// the CRTC in one access).
+void outpw(uint16_t port, uint16_t value);
+void disable();  // CLI: no interrupt handler runs until enable()
+void enable();   // STI
+
+// ---- Memory -----------------------------------------------------------------------------------
+
+// Real-mode address segment:offset. Mapped: text video memory (segment 0xB800, 32 KiB) and the
+// BIOS data area (segment 0x0040, 256 bytes). Any other address is a fatal fault of the caller.
+uint8_t* MK_FP(uint16_t seg, uint16_t off);
+
+// ---- BIOS keyboard, int 16h -------------------------------------------------------------------
+
+// Function 0: waits for a key and takes it; the result is scan code << 8 | ASCII code. Extended
+// keys have ASCII 0 (or 0xE0 for the grey cursor block).
+uint16_t BiosReadKey();
+// Function 1: true when a key waits; it is not taken. *key receives it when given.
+bool BiosKeyAvailable(uint16_t* key = nullptr);
+// Function 2: the shift flag byte of 0040:0017.
+uint8_t BiosShiftFlags();
+
+// Bits of the shift flag byte at 0040:0017.
+constexpr uint8_t KF_RSHIFT = 0x01, KF_LSHIFT = 0x02, KF_CTRL = 0x04, KF_ALT = 0x08,
+                  KF_SCROLL = 0x10, KF_NUM = 0x20, KF_CAPS = 0x40, KF_INSERT = 0x80;
+
+// ---- BIOS video, int 10h ----------------------------------------------------------------------
+
+void BiosSetVideoMode(uint8_t mode);                 // function 00h; only mode 3 is known
+void BiosSetCursorPos(uint8_t row, uint8_t col);     // function 02h, page 0, 0-based
+void BiosGetCursorPos(uint8_t* row, uint8_t* col);   // function 03h, page 0, 0-based
+uint16_t BiosGetCursorShape();                       // function 03h: start << 8 | end scan line
+void BiosSetCursorShape(uint8_t start, uint8_t end); // function 01h
+void BiosSetBorderColor(uint8_t color);              // function 0Bh, sub-function 0
+
+// ---- BIOS printer, int 17h --------------------------------------------------------------------
+
+// Function 02h: the printer's status byte (0x80 not busy, 0x40 acknowledge, 0x20 out of paper,
+// 0x10 selected, 0x08 I/O error, 0x01 time-out).
+uint8_t BiosPrinterStatus(int printer);
+
+// ---- Interrupt vectors (DOS functions 25h and 35h) --------------------------------------------
+
+// A handler runs at interrupt time, between two of the program's own steps. The machine calls
+// the handler of vector 0x1C on every timer tick (18.2 per second) and that of vector 0x05 when
+// Print Screen is pressed. The initial vectors are the BIOS's own, which do nothing visible.
+using InterruptHandler = void (*)();
+InterruptHandler DosGetVect(uint8_t vector);
+void DosSetVect(uint8_t vector, InterruptHandler handler);
+// Chains to a previous handler as an interrupt would (pushf, call far).
+void CallInterruptHandler(InterruptHandler handler);
+
+// ---- The far heap -----------------------------------------------------------------------------
+
+// A heap of fixed capacity (a setting of the machine). FarCoreLeft is the free memory left.
+void* farmalloc(size_t size);
+void* farcalloc(size_t count, size_t size);
+void* farrealloc(void* block, size_t size);
+void farfree(void* block);
+size_t farcoreleft();
+
+// ---- The printer stream (DOS device PRN) ------------------------------------------------------
+
+// Sends bytes to the printer as they are, without newline translation. Returns the bytes taken.
+size_t PrinterWrite(const void* data, size_t size);
+
+// ---- The PC speaker and delays ----------------------------------------------------------------
+
+void sound(unsigned hz);  // speaker on at this frequency
+void nosound();
+void delay(unsigned milliseconds);
+
+// ---- DOS temporary names ----------------------------------------------------------------------
+
+// Creates a new empty file, exclusively and readable by its owner only, in the system's
+// temporary folder, its name beginning with prefix. Returns its descriptor open for writing and
+// stores its path in path (size bytes), or returns -1 with errno set.
+int DosCreateTempFile(const char* prefix, char* path, size_t size);
+// Registers a file to delete on every way out of the program (normal exit, fatal error,
+// signals); DosForgetTempFile takes it off again once it is deleted.
+void DosRemoveAtExit(const char* path);
+void DosForgetTempFile(const char* path);

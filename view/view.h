@@ -1,0 +1,36 @@
+// The window of screen rows over the file memory.
+#pragma once
+
+#include <cstdint>
+
+#include "filemem/file_memory.h"
+#include "filemem/line_ref.h"
+
+struct TView {
+    LineRef* rowtab;   // one reference per screen row, row 0 at the top
+    uint8_t* ffleft;   // next-page marker cells while hoff is 0
+    uint8_t* ffmid;    // ... while 0 < hoff < vcols - cols
+    uint8_t* ffright;  // ... while hoff = vcols - cols
+    uint16_t vofs;     // video offset of row 0
+    TFileMem* fm;
+    uint8_t margin;  // row of the current line
+    int32_t top;     // line shown on row 0
+    uint8_t hoff;    // horizontal offset in columns, 0 to vcols - cols
+};
+
+TView* NewTView(TView* self, uint16_t vofs, uint8_t margin, TFileMem* fm);
+void destroy(TView* v, int flags);
+
+void refill(TView* v);
+void markPage(TView* v, int row);
+void applyOffset(TView* v, int row);
+inline LineRef* rowTable(TView* v) { return v->rowtab; }
+
+void render(TView* v);
+int32_t moveRows(TView* v, int32_t n);
+int moveCols(TView* v, int n);
+int gotoLine(TView* v, int h, int32_t line);
+inline int32_t currentLine(const TView* v) { return v->top + v->margin; }
+bool isTextRow(const TView* v, LineRef ref);
+bool isLineShown(const TView* v, int32_t m, int32_t x);
+bool isMarkerRow(const TView* v, int row);
