@@ -23,6 +23,7 @@ struct Settings {
     std::string shots;                        // VEXO_SHOTS: headless frames to write as PNG
     bool window43 = false;                    // VEXO_ASPECT=4:3: the window in a VGA's shape
     int windowscale = 0;                      // VEXO_SCALE: whole factor; 0: largest that fits
+    double idlelimit = 60;                    // virtual seconds a headless run waits for keys
 };
 
 // Reads the VEXO_* environment variables. Bad values are reported on stderr and end the
@@ -95,6 +96,13 @@ void PushKey(uint16_t key);
 void SetShiftFlags(uint8_t set, uint8_t clear);
 // The Print Screen key: raises interrupt 05h at the program's next step.
 void PressPrintScreen();
+
+// Runs action (pushing keys, toggling Scroll Lock, pressing Print Screen, checking state) in
+// the program's thread when the given frame begins (its vertical retrace). Headless key
+// scripts and tests drive the program with it. On the virtual clock a program that waits for a
+// key jumps to the next scheduled action; with none left it waits idlelimit virtual seconds and
+// then ends with exit code 3 and "vexo: headless: nothing more to do" on stderr.
+void ScheduleAt(uint64_t frame, std::function<void()> action);
 
 // ---- Inspection for tests ---------------------------------------------------------------------
 
