@@ -1,0 +1,48 @@
+#include "help/help_screen.h"
+
+#include "display/console.h"
+#include "display/vga.h"
+#include "driver/program_state.h"
+#include "help/help_panel.h"
+#include "help/print_screen.h"
+
+namespace {
+
+constexpr int SLIDE_STEP = 4;  // scan lines per frame
+
+}  // namespace
+
+KeyEntry* HelpScreen(KeyEntry* entry) {
+    const int r = DrawHelpPanel(KeyTable);
+    const int H = state.screen.scanlines;
+    const int h = state.screen.cellh;
+    const int s = state.statusheight;
+    const int shown = H - h * r - 1;  // split line with the whole panel up
+    const int normal = H - s - 1;     // split line with only the status line
+
+    for (int v = normal; shown + 4 < v; v -= SLIDE_STEP) {
+        WaitRetraceStart();
+        SetLineCompare(v);
+    }
+    WaitRetraceStart();
+    SetLineCompare(shown);
+
+    while (!kbhit()) {
+        if (printreq) PrintScreen(static_cast<uint8_t>(r));
+    }
+    KeyEntry key;
+    ReadKey(&key);
+
+    for (int v = shown; v < normal - 4; v += SLIDE_STEP) {
+        WaitRetraceStart();
+        SetLineCompare(v);
+    }
+    WaitRetraceStart();
+    SetLineCompare(normal);
+
+    // Keys typed while the panel went down were meant for it, not for the text.
+    while (kbhit()) getch();
+
+    *entry = key;
+    return entry;
+}
