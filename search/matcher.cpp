@@ -19,6 +19,7 @@ struct Element {
 struct Pattern {
     const char* begin;
     const char* end;
+    size_t n;  // elements in [begin, end)
     bool regular;
     bool fold;
 };
@@ -43,23 +44,21 @@ inline bool IsSeparator(uint8_t ch) {
     return ch == ' ' || ch == '\t';
 }
 
-// A backslash with nothing after it to escape: such a pattern can match nothing.
-bool EndsInOpenEscape(const char* p, const char* end) {
-    while (p < end) {
-        if (*p == '\\') {
-            if (p + 1 == end) return true;
+// One pass over the pattern for its end and its number of elements. A backslash with nothing
+// after it to escape makes the pattern unmatchable; then the result's n is 0 and end is null.
+Pattern Analyse(const char* pattern, bool regular, bool fold) {
+    Pattern pat{pattern, nullptr, 0, regular, fold};
+    const char* p = pattern;
+    for (; *p != 0; ++pat.n) {
+        if (regular && *p == '\\') {
+            if (p[1] == 0) return Pattern{pattern, nullptr, 0, regular, fold};
             p += 2;
         } else {
             ++p;
         }
     }
-    return false;
-}
-
-size_t CountElements(const Pattern& pat) {
-    size_t n = 0;
-    for (const char* p = pat.begin; p < pat.end; ++n) TakeElement(p, pat.end, pat.regular);
-    return n;
+    pat.end = p;
+    return pat;
 }
 
 // Compares the pattern's elements with the cells from cell on; the cell after the last one
@@ -92,7 +91,7 @@ uint8_t* StartAnchored(uint8_t* line, const uint8_t* lineend, const Pattern& pat
 }
 
 uint8_t* EndAnchored(uint8_t* line, uint8_t* lineend, const Pattern& pat, bool words) {
-    const size_t n = CountElements(pat);
+    const size_t n = pat.n;
     if (n > static_cast<size_t>(lineend - line) / 2) return nullptr;
     uint8_t* first = lineend - 2 * n;
     if (MatchFrom(first, lineend, pat.begin, pat) == nullptr) return nullptr;
@@ -100,26 +99,61 @@ uint8_t* EndAnchored(uint8_t* line, uint8_t* lineend, const Pattern& pat, bool w
     return first;
 }
 
+inline bool IsWildcard(Element e) {
+    return e.ch == '.' && !e.escaped;
+}
+
 uint8_t* Unanchored(uint8_t* line, uint8_t* lineend, const Pattern& pat, bool words) {
-    const size_t n = CountElements(pat);
+    const size_t n = pat.n;
     const size_t cells = static_cast<size_t>(lineend - line) / 2;
     if (n > cells) return nullptr;
     // Candidates for the first cell lie where the whole pattern still fits.
-    const uint8_t* candidatesend = line + 2 * (cells - n + 1);
-    const char* rest = pat.begin;
-    const Element first = TakeElement(rest, pat.end, pat.regular);
-    const bool anyfirst = first.ch == '.' && !first.escaped;
-    const uint8_t a = pat.fold ? UpperChar(first.ch) : first.ch;
-    const uint8_t b = pat.fold ? FoldPartner(a) : a;
-    for (const uint8_t* s = line; s < candidatesend; s += 2) {
-        if (!anyfirst) {
-            s = FindCellChar(s, candidatesend, a, b);
-            if (s == candidatesend) break;
+    uint8_t* const candidatesend = line + 2 * (cells - n + 1);
+    auto accept = [&](uint8_t* s) {
+        if (words && !StartsWord(line, s)) return false;
+        const uint8_t* after = MatchFrom(s, lineend, pat.begin, pat);
+        return after != nullptr && (!words || EndsWord(after, lineend));
+    };
+
+    // The scan looks for the first element that is not a dot (the key), and for the element
+    // after it when that is no dot either; a candidate is then checked in full.
+    size_t keyindex = 0;
+    const char* p = pat.begin;
+    Element key{};
+    bool havekey = false;
+    while (p < pat.end && !havekey) {
+        key = TakeElement(p, pat.end, pat.regular);
+        if (IsWildcard(key)) {
+            ++keyindex;
+        } else {
+            havekey = true;
         }
-        if (words && !StartsWord(line, s)) continue;
-        const uint8_t* after = MatchFrom(s + 2, lineend, rest, pat);
-        if (after == nullptr || (words && !EndsWord(after, lineend))) continue;
-        return line + (s - line);
+    }
+    if (!havekey) {
+        for (uint8_t* s = line; s < candidatesend; s += 2) {
+            if (accept(s)) return s;
+        }
+        return nullptr;
+    }
+    Element second{};
+    bool havesecond = false;
+    if (p < pat.end) {
+        second = TakeElement(p, pat.end, pat.regular);
+        havesecond = !IsWildcard(second);
+    }
+    const uint8_t a1 = pat.fold ? UpperChar(key.ch) : key.ch;
+    const uint8_t b1 = pat.fold ? FoldPartner(a1) : a1;
+    const uint8_t a2 = pat.fold ? UpperChar(second.ch) : second.ch;
+    const uint8_t b2 = pat.fold ? FoldPartner(a2) : a2;
+    const uint8_t* from = line + 2 * keyindex;
+    const uint8_t* const keyend = candidatesend + 2 * keyindex;
+    while (from < keyend) {
+        const uint8_t* hit = havesecond ? FindCellPair(from, keyend, a1, b1, a2, b2)
+                                        : FindCellChar(from, keyend, a1, b1);
+        if (hit == keyend) break;
+        uint8_t* s = line + (hit - line) - 2 * keyindex;
+        if (accept(s)) return s;
+        from = hit + 2;
     }
     return nullptr;
 }
@@ -132,20 +166,23 @@ uint8_t* FindInLine(uint8_t* line, uint32_t len, const char* pattern, uint8_t mo
     }
     len &= ~1u;
     uint8_t* lineend = line + len;
-    const size_t plen = std::strlen(pattern);
     const bool regular = (mode & SEARCH_REGULAR) != 0;
     const bool words = (mode & SEARCH_WORDS) != 0;
-    Pattern pat{pattern, pattern + plen, regular, (mode & SEARCH_CASE) != 0};
+    Pattern pat = Analyse(pattern, regular, (mode & SEARCH_CASE) != 0);
+    if (pat.end == nullptr) return nullptr;
     if (!regular) return Unanchored(line, lineend, pat, words);
 
-    if (EndsInOpenEscape(pat.begin, pat.end)) return nullptr;
+    // The anchors are single plain elements: an escaped one fails the tests below.
+    const size_t plen = static_cast<size_t>(pat.end - pat.begin);
     if (pattern[0] == '^') {
         ++pat.begin;
+        --pat.n;
         return StartAnchored(line, lineend, pat, words);
     }
     if (plen == 1 && pattern[0] == '$') return lineend;
     if (plen >= 2 && pattern[plen - 1] == '$' && pattern[plen - 2] != '\\') {
         --pat.end;
+        --pat.n;
         return EndAnchored(line, lineend, pat, words);
     }
     return Unanchored(line, lineend, pat, words);
