@@ -1,0 +1,21 @@
+// The host's keyboard as the machine sees it: keys into the BIOS buffer, the lock and Alt flags,
+// the Print Screen key. Every display and the key scripts hand their keys over through these, so
+// that Alt and Scroll Lock behave the same everywhere.
+#pragma once
+
+#include "front/bios_keys.h"
+
+namespace front {
+
+// Puts a key into the BIOS buffer. alt: the Alt key is held with it. A program that reads a key
+// looks at the shift flags right after it (Alt+letter in the line editor), so the Alt flag stays
+// set until the next key arrives, which clears it unless it is an Alt key too.
+void DeliverKey(BiosKey key, bool alt = false);
+// Scroll Lock pressed: its flag toggles.
+void ToggleScrollLock();
+// Print Screen pressed.
+void DeliverPrintScreen();
+// Forgets the held Alt (a new machine was booted).
+void ResetKeyboard();
+
+}  // namespace front

@@ -1,0 +1,99 @@
+#include "front/shots.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "front/frame_image.h"
+#include "pc/machine.h"
+
+namespace front {
+namespace {
+
+std::function<RgbImage()> shotsource;
+std::vector<std::string> exitpaths;
+std::vector<Shot> pending;  // numbered shots whose frame has not come yet
+bool exitregistered = false;
+
+RgbImage CurrentPicture() {
+    if (shotsource) return shotsource();
+    return FrameImage(pc::LastFrame());
+}
+
+void Write(const std::string& path) {
+    std::string error;
+    if (!WritePng(path, CurrentPicture(), &error)) {
+        std::fprintf(stderr, "vexo: VEXO_SHOTS: %s\n", error.c_str());
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<Shot>> ParseShots(std::string_view text, std::string* error) {
+    std::vector<Shot> shots;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find(',', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view item = text.substr(pos, end - pos);
+        pos = end + 1;
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        if (item.empty()) continue;
+        const size_t colon = item.find(':');
+        if (colon == std::string_view::npos || colon == 0 || colon + 1 == item.size()) {
+            if (error) *error = "'" + std::string(item) + "' is not FRAME:PATH";
+            return std::nullopt;
+        }
+        std::string_view when = item.substr(0, colon);
+        Shot shot{.path = std::string(item.substr(colon + 1))};
+        if (when != "exit") {
+            uint64_t n = 0;
+            auto [at, ec] = std::from_chars(when.data(), when.data() + when.size(), n);
+            if (ec != std::errc() || at != when.data() + when.size()) {
+                if (error)
+                    *error = "'" + std::string(when) + "' is neither a frame number nor exit";
+                return std::nullopt;
+            }
+            shot.frame = n;
+        }
+        shots.push_back(std::move(shot));
+    }
+    return shots;
+}
+
+void SetShotSource(std::function<RgbImage()> source) {
+    shotsource = std::move(source);
+}
+
+void ArmShots(const std::vector<Shot>& shots) {
+    exitpaths.clear();
+    pending.clear();
+    for (const Shot& shot : shots) {
+        if (shot.frame) {
+            pending.push_back(shot);
+            pc::ScheduleAt(*shot.frame, [shot] {
+                std::erase(pending, shot);
+                Write(shot.path);
+            });
+        } else {
+            exitpaths.push_back(shot.path);
+        }
+    }
+    if (!shots.empty() && !exitregistered) {
+        exitregistered = true;
+        std::atexit(WriteExitShots);
+    }
+}
+
+void WriteExitShots() {
+    std::vector<std::string> paths;
+    paths.swap(exitpaths);
+    for (const std::string& path : paths) Write(path);
+    for (const Shot& shot : pending) {
+        std::fprintf(stderr, "vexo: VEXO_SHOTS: the run ended before frame %llu; %s not written\n",
+                     static_cast<unsigned long long>(*shot.frame), shot.path.c_str());
+    }
+    pending.clear();
+}
+
+}  // namespace front
