@@ -1,0 +1,98 @@
+#include "display/palette.h"
+
+#include <cstdio>
+
+#include "display/vga.h"
+#include "driver/program_state.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr uint16_t kDacReadIndex = 0x3C7;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
+constexpr int kPaletteBytes = 768;
+constexpr int kLevels = 64;
+
+bool ValidSpeed(int8_t speed) {
+    return speed >= -64 && speed <= 64;
+}
+
+// Speeds from 2 on move by the speed once a frame; the slow speeds move by 1 and, below -1,
+// hold each level for -speed frames.
+void EndStep(int8_t speed) {
+    const int waits = speed < -1 ? -speed : 1;
+    for (int i = 0; i < waits; ++i) WaitRetraceStart();
+    WriteDac();
+}
+
+}  // namespace
+
+void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    state.dacentry[0] = red;
+    state.dacentry[1] = green;
+    state.dacentry[2] = blue;
+    outp(kDacWriteIndex, index);
+    for (uint8_t component : state.dacentry) outp(kDacData, component);
+}
+
+void WriteDac() {
+    outp(kDacWriteIndex, 0);
+    for (uint8_t component : state.pal) outp(kDacData, component);
+}
+
+void ReadDac() {
+    outp(kDacReadIndex, 0);
+    for (uint8_t& component : state.pal) component = inp(kDacData);
+}
+
+void FadeIn(const uint8_t* target, int8_t speed) {
+    if (!ValidSpeed(speed)) {
+        std::fprintf(stderr, "FadeIn: Invalid speed (%d).\n", speed);
+        return;
+    }
+    uint8_t* pal = state.pal;
+    if (speed >= 2) {
+        // Start every component at its remainder, so that whole steps land it on its target and
+        // the palette rises from black together.
+        for (int i = 0; i < kPaletteBytes; ++i) pal[i] = target[i] % speed;
+        EndStep(speed);
+        for (int step = 0; step < kLevels / speed; ++step) {
+            for (int i = 0; i < kPaletteBytes; ++i)
+                if (pal[i] < target[i]) pal[i] = static_cast<uint8_t>(pal[i] + speed);
+            EndStep(speed);
+        }
+        return;
+    }
+    for (int step = 0; step < kLevels; ++step) {
+        for (int i = 0; i < kPaletteBytes; ++i)
+            if (pal[i] < target[i]) ++pal[i];
+        EndStep(speed);
+    }
+}
+
+void FadeOut(int8_t speed) {
+    if (!ValidSpeed(speed)) {
+        std::fprintf(stderr, "FadeOut: Invalid speed.\n");
+        return;
+    }
+    uint8_t* pal = state.pal;
+    if (speed >= 2) {
+        for (int i = 0; i < kPaletteBytes; ++i)
+            pal[i] = static_cast<uint8_t>(pal[i] - pal[i] % speed);
+        EndStep(speed);
+        for (int step = 0; step < kLevels / speed; ++step) {
+            for (int i = 0; i < kPaletteBytes; ++i)
+                if (pal[i] > 0) pal[i] = static_cast<uint8_t>(pal[i] - speed);
+            EndStep(speed);
+        }
+        return;
+    }
+    // A falling ceiling: the brightest components dim first, dark ones only when it reaches
+    // them.
+    for (int ceiling = kLevels - 1; ceiling >= 0; --ceiling) {
+        for (int i = 0; i < kPaletteBytes; ++i)
+            if (pal[i] > ceiling) --pal[i];
+        EndStep(speed);
+    }
+}
