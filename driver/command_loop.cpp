@@ -1,0 +1,336 @@
+#include "driver/command_loop.h"
+
+#include "display/console.h"
+#include "display/signals.h"
+#include "display/vga.h"
+#include "driver/program_state.h"
+#include "driver/status_line.h"
+#include "driver/waiting_keys.h"
+#include "filemem/file_memory.h"
+#include "help/help_screen.h"
+#include "help/print_screen.h"
+#include "search/search_command.h"
+#include "view/view.h"
+
+namespace {
+
+// One row less than the 24 visible rows, so one row of the old page stays in view.
+constexpr int32_t PAGE_ROWS = 23;
+constexpr int FAST_COLUMNS = 4;
+// gotoLine limits this to the last line, so it goes to the end of any file.
+constexpr int32_t END_OF_TEXT_LINE = 0x7FFFFFD0;
+// In 9-dot text mode this panning value shows the picture unshifted.
+constexpr uint8_t NO_PANNING = 8;
+
+// The view is redrawn and the status line rewritten after every jump.
+void ShowJump(TView* v) {
+    WaitRetraceStart();
+    render(v);
+    DrawStatusLine();
+}
+
+void TextBegin(bool smooth) {
+    TView* v = state.view;
+    if (smooth) {
+        // One row per frame without pixel steps: a long way, so only the line number follows.
+        while (moveRows(v, -1) < 0) {
+            WaitRetraceStart();
+            render(v);
+            UpdateLinePos(statuscol);
+            if (kbhit()) break;
+        }
+    } else {
+        DropWaitingKeys();
+        gotoLine(v, 0, 1);
+        WaitRetraceStart();
+        render(v);
+    }
+    DrawStatusLine();
+}
+
+void TextEnd(bool smooth) {
+    TView* v = state.view;
+    TFileMem* fm = state.filemem;
+    if (smooth) {
+        // Moves past the known end load the file as they go.
+        while (moveRows(v, +1) > 0) {
+            WaitRetraceStart();
+            render(v);
+            UpdateLinePos(statuscol);
+            if (kbhit()) break;
+        }
+    } else {
+        DropWaitingKeys();
+        const int32_t last = lastline(fm);
+        if (last <= 0 || !isLoaded(fm, last, 0)) SetBusy(true);
+        // A key pressed while this loads stops the loading; the loop serves it next.
+        gotoLine(v, 0, END_OF_TEXT_LINE);
+        WaitRetraceStart();
+        render(v);
+        SetBusy(false);
+    }
+    DrawStatusLine();
+}
+
+void LinesBegin(bool smooth) {
+    TView* v = state.view;
+    if (!smooth) {
+        ScrollCols(-state.screen.vcols, false);
+        return;
+    }
+    while (moveCols(v, -1) < 0) {
+        WaitRetraceStart();
+        render(v);
+        DrawStatusLine();
+        if (kbhit()) break;
+    }
+}
+
+void FastColumns(int direction, bool smooth) {
+    TView* v = state.view;
+    if (!smooth) {
+        ScrollCols(direction * FAST_COLUMNS, false);
+        return;
+    }
+    for (int i = 0; i < FAST_COLUMNS; ++i) {
+        if (moveCols(v, direction) == 0) break;
+        WaitRetraceStart();
+        render(v);
+        DrawStatusLine();
+    }
+}
+
+// Brings the end of the longest visible line to the screen's right edge.
+void LinesEnd(bool smooth) {
+    TView* v = state.view;
+    const int cols = state.screen.cols;
+    const LineRef* rowtab = rowTable(v);
+    int32_t longest = 0;
+    for (int row = 0; row <= state.screen.rows - 2; ++row)
+        if (!isMarkerRow(v, row) && rowtab[row].len > longest) longest = rowtab[row].len;
+    int d = static_cast<int>(longest / 2) - cols;
+    if (d == 0) return;
+    if (!smooth) {
+        ScrollCols(d, false);
+        return;
+    }
+    const int direction = d > 0 ? 1 : -1;
+    while (d != 0) {
+        if (moveCols(v, direction) == 0) break;
+        WaitRetraceStart();
+        render(v);
+        DrawStatusLine();
+        d -= direction;
+    }
+}
+
+// The keys that only close the help screen; any other is carried out next.
+bool ClosesHelpOnly(uint16_t cmd) {
+    switch (cmd) {
+        case CMD_HELP:
+        case CMD_LINE_UP:
+        case CMD_LINE_DOWN:
+        case CMD_COL_LEFT:
+        case CMD_COL_RIGHT:
+        case CMD_PAGE_UP:
+        case CMD_PAGE_DOWN:
+        case CMD_QUIT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Carries out one command; true when it was the quit command.
+bool CarryOut(const KeyEntry& current, KeyEntry* pending) {
+    const bool smooth = current.animated != 0 || ScrollLockOn();
+    switch (current.cmd) {
+        case CMD_LINE_UP:
+            ScrollRows(-1, smooth);
+            break;
+        case CMD_LINE_DOWN:
+            ScrollRows(+1, smooth);
+            break;
+        case CMD_PAGE_UP:
+            ScrollRows(-PAGE_ROWS, smooth);
+            break;
+        case CMD_PAGE_DOWN:
+            ScrollRows(+PAGE_ROWS, smooth);
+            break;
+        case CMD_TEXT_BEGIN:
+            TextBegin(smooth);
+            break;
+        case CMD_TEXT_END:
+            TextEnd(smooth);
+            break;
+        case CMD_QUIT:
+            return true;
+        case CMD_HELP:
+            HelpScreen(pending);
+            if (ClosesHelpOnly(pending->cmd)) *pending = KeyEntry{};
+            break;
+        case CMD_SEARCH:
+            SearchCommand(0);
+            break;
+        case CMD_SEARCH_AGAIN:
+            SearchCommand(1);
+            break;
+        case CMD_COL_RIGHT:
+            ScrollCols(+1, smooth);
+            break;
+        case CMD_COL_LEFT:
+            ScrollCols(-1, smooth);
+            break;
+        case CMD_LINES_BEGIN:
+            LinesBegin(smooth);
+            break;
+        case CMD_ANIM_FASTER:
+        case CMD_ANIM_SLOWER:
+        case CMD_ANIM_TOGGLE:
+            AutoScroll(pending, current.cmd);
+            // The toggle key pressed during the auto-scroll only stops it.
+            if (pending->cmd == CMD_ANIM_TOGGLE) *pending = KeyEntry{};
+            break;
+        case CMD_RIGHT_FAST:
+            FastColumns(+1, smooth);
+            break;
+        case CMD_LEFT_FAST:
+            FastColumns(-1, smooth);
+            break;
+        case CMD_LINES_END:
+            LinesEnd(smooth);
+            break;
+        default:  // CMD_NONE, CMD_ANIM_REVERSE outside the auto-scroll, unknown codes
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CommandLoop() {
+    KeyEntry pending{};
+    for (;;) {
+        if (printreq) PrintScreen(1);
+        // The loop polls instead of blocking, so that a Print Screen request is served at once.
+        if (pending.cmd == CMD_NONE && !kbhit()) continue;
+        KeyEntry current;
+        if (pending.cmd != CMD_NONE) {
+            current = pending;
+            pending.cmd = CMD_NONE;
+        } else {
+            ReadKey(&current);
+        }
+        DropWaitingKeys();
+        if (CarryOut(current, &pending)) return;
+    }
+}
+
+void ScrollRows(int32_t n, bool smooth) {
+    if (n == 0) return;
+    TView* v = state.view;
+    const int32_t last = lastline(state.filemem);
+    // A file that fits on one screen does not scroll by rows or pages.
+    if (last > 0 && last < state.screen.rows) return;
+    if (!smooth) {
+        moveRows(v, n);
+        ShowJump(v);
+        return;
+    }
+    const int cellh = state.screen.cellh;
+    const int vs = vstep;
+    if (n < 0) {
+        // The view moves first and is shown shifted down by all but one step, then glides.
+        for (int32_t i = 0; i < -n; ++i) {
+            if (moveRows(v, -1) == 0) return;
+            WaitRetraceStart();
+            SetPresetRowScan(static_cast<uint8_t>(cellh - vs));
+            render(v);
+            for (int k = cellh - 2 * vs; k >= 0; k -= vs) {
+                WaitRetraceStart();
+                SetPresetRowScan(static_cast<uint8_t>(k));
+            }
+            DrawStatusLine();
+            if (kbhit()) return;
+        }
+        return;
+    }
+    // The old drawing glides up, then the moved view is drawn as the preset returns to 0.
+    for (int32_t i = 0; i < n; ++i) {
+        if (moveRows(v, +1) == 0) return;
+        WaitRetraceStart();
+        for (int k = vs; k < cellh; k += vs) {
+            SetPresetRowScan(static_cast<uint8_t>(k));
+            WaitRetraceStart();
+        }
+        SetPresetRowScan(0);
+        render(v);
+        DrawStatusLine();
+        if (kbhit()) return;
+    }
+}
+
+void ScrollCols(int n, bool smooth) {
+    if (n == 0) return;
+    TView* v = state.view;
+    if (!smooth) {
+        moveCols(v, n);
+        ShowJump(v);
+        return;
+    }
+    const int cellw = state.screen.cellw;
+    const int hs = hstep;
+    if (n < 0) {
+        for (int i = 0; i < -n; ++i) {
+            if (moveCols(v, -1) == 0) return;
+            int k = cellw - hs - 1;
+            WaitRetraceStart();
+            SetPixelPanning(static_cast<uint8_t>(k));
+            render(v);
+            while (k - hs >= 0) {
+                k -= hs;
+                WaitRetraceStart();
+                SetPixelPanning(static_cast<uint8_t>(k));
+            }
+            WaitRetraceStart();
+            SetPixelPanning(NO_PANNING);
+            DrawStatusLine();
+            if (kbhit()) return;
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (moveCols(v, +1) == 0) return;
+        // Rows are drawn one cell wider than the screen, so the column sliding in is there.
+        for (int k = hs - 1; k < NO_PANNING; k += hs) {
+            WaitRetraceStart();
+            SetPixelPanning(static_cast<uint8_t>(k));
+        }
+        WaitRetraceStart();
+        SetPixelPanning(NO_PANNING);
+        render(v);
+        DrawStatusLine();
+        if (kbhit()) return;
+    }
+}
+
+int AnimSpeedStep(uint16_t code) {
+    const int cellh = state.screen.cellh;
+    if (code == CMD_ANIM_FASTER) {
+        // The speeds -1, 0 and 1 are one: the next step up is 2 scan lines a frame.
+        if (animspeed >= -1 && animspeed <= 1)
+            animspeed = 2;
+        else if (animspeed < cellh)
+            ++animspeed;
+    } else if (code == CMD_ANIM_SLOWER) {
+        if (animspeed >= -1 && animspeed <= 1)
+            animspeed = -2;
+        else if (animspeed > -25)
+            --animspeed;
+    }
+    return animspeed > 1 ? animspeed : 1;
+}
+
+bool ScrollLockOn() {
+    return (BiosShiftFlags() & KF_SCROLL) != 0;
+}

@@ -1,0 +1,160 @@
+// The program's run: save what the viewer changes, build the file memory and the view, put
+// the viewer on the screen, run the command loop, and undo everything in reverse.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cmdline/file_spec.h"
+#include "cmdline/program_options.h"
+#include "display/console.h"
+#include "display/palette.h"
+#include "display/signals.h"
+#include "display/vga.h"
+#include "driver/command_loop.h"
+#include "driver/program_state.h"
+#include "driver/status_line.h"
+#include "editor/history.h"
+#include "filemem/file_memory.h"
+#include "view/view.h"
+
+namespace {
+
+constexpr int HISTORY_SIZE = 10;
+constexpr uint16_t BLOCK_SIZE = 32766;
+constexpr uint8_t VIEW_MARGIN = 3;
+constexpr int8_t FADE_SPEED = 3;
+constexpr uint8_t LOCK_FLAGS = KF_SCROLL | KF_NUM | KF_CAPS;
+// CRTC Offset as one 16-bit output: index 0x13 low, value high.
+constexpr uint16_t CRTC_INDEX = 0x3D4;
+constexpr uint16_t OFFSET_WIDE = 0x5013;    // 160 cells per display row
+constexpr uint16_t OFFSET_NORMAL = 0x2813;  // 80 cells per display row
+constexpr uint8_t PULSE_ENTRY = 20;         // text colour 6, which the timer pulses
+constexpr uint8_t STATUS_BLUE_ENTRY = 5;
+constexpr uint8_t NORMAL_ATTR = 0x07;
+
+// Failures before the screen has changed: the prefix and the system's text for errno. An
+// allocation that yields nothing without saying why ran out of memory.
+[[noreturn]] void StartupFailure(const char* prefix) {
+    const int error = errno != 0 ? errno : ENOMEM;
+    std::fflush(nullptr);
+    std::fprintf(stderr, "%s: %s\n", prefix, std::strerror(error));
+    std::exit(1);
+}
+
+void SaveMachineState() {
+    errno = 0;
+    state.savedscreen = static_cast<uint8_t*>(farmalloc(SAVED_SCREEN_BYTES));
+    if (state.savedscreen == nullptr) StartupFailure("Out of memory (savedscreen)");
+    std::memcpy(state.savedscreen, MK_FP(state.screen.vseg, 0), SAVED_SCREEN_BYTES);
+    ReadDac();
+    std::memcpy(state.savedpal, state.pal, sizeof state.savedpal);
+    state.savedx = static_cast<uint16_t>(wherex());
+    state.savedy = static_cast<uint16_t>(wherey());
+    state.savedlocks = BiosShiftFlags() & LOCK_FLAGS;
+}
+
+int WrapMode() {
+    if (state.options.optColWrap) return 1;
+    if (state.options.optWordWrap) return 2;
+    return 0;
+}
+
+void BuildObjects() {
+    state.history = NewTHistory(nullptr, HISTORY_SIZE);
+    errno = 0;
+    state.file.handle = open(state.file.path, O_RDONLY);
+    if (state.file.handle < 0) StartupFailure(ProgramName);
+    errno = 0;
+    state.filemem =
+        NewTFileMem(nullptr, state.file.handle, state.screen.rows, WrapMode(), BLOCK_SIZE);
+    if (state.filemem == nullptr) StartupFailure(ProgramName);
+    errno = 0;
+    state.view = NewTView(nullptr, static_cast<uint16_t>(VIEW_PAGE * state.screen.pagesize),
+                          VIEW_MARGIN, state.filemem);
+    if (state.view == nullptr) StartupFailure(ProgramName);
+}
+
+void ShowViewer() {
+    TView* v = state.view;
+    FadeOut(FADE_SPEED);
+    outpw(CRTC_INDEX, OFFSET_WIDE);
+    // The console writes straight into video memory from the program's start; nothing to
+    // switch here.
+    ShowPage(VIEW_PAGE);
+    // A file of one to three lines shows its last line on the margin row.
+    const int32_t last = lastline(state.filemem);
+    if (last > 0 && currentLine(v) > last)
+        gotoLine(v, 0, last);
+    else
+        refill(v);
+    render(v);
+    state.statusheight = state.screen.cellh;
+    SetLineCompare(state.screen.scanlines - state.statusheight - 1);
+    SetBlink(false);
+    SetPanningMode(true);
+    statuscol = DrawStatusLine();
+    // The cell after the six digits of the line number, where the ':' stands.
+    busycell = MK_FP(state.screen.vseg, static_cast<uint16_t>((statuscol + 6) * 2));
+    defpal[3 * PULSE_ENTRY] = 63;
+    defpal[3 * PULSE_ENTRY + 1] = 63;
+    defpal[3 * PULSE_ENTRY + 2] = 21;
+    FadeIn(defpal, FADE_SPEED);
+    state.oldint05 = DosGetVect(0x05);
+    state.oldint1c = DosGetVect(0x1C);
+    DosSetVect(0x1C, TimerTick);
+    DosSetVect(0x05, PrintScreenHook);
+    // The timer handler writes the DAC too; it must not come between index and colour.
+    disable();
+    SetDacEntry(STATUS_BLUE_ENTRY, 0, 0, 15);
+    enable();
+}
+
+void ShutDown() {
+    close(state.file.handle);
+    if (state.options.optPipe) {
+        // The temporary copy of standard input.
+        unlink(state.options.fileName);
+        DosForgetTempFile(state.options.fileName);
+    }
+    ReadDac();
+    DosSetVect(0x1C, state.oldint1c);
+    DosSetVect(0x05, state.oldint05);
+    FadeOut(FADE_SPEED);
+    ShowPage(0);
+    SetLineCompare(-1);
+    SetBlink(true);
+    SetPanningMode(false);
+    outpw(CRTC_INDEX, OFFSET_NORMAL);
+    std::memcpy(MK_FP(state.screen.vseg, 0), state.savedscreen, SAVED_SCREEN_BYTES);
+    gotoxy(state.savedx, state.savedy);
+    farfree(state.savedscreen);
+    state.savedscreen = nullptr;
+    destroy(state.view, 3);
+    state.view = nullptr;
+    destroy(state.filemem, 3);
+    state.filemem = nullptr;
+    destroy(state.history, 3);
+    state.history = nullptr;
+    FadeIn(state.savedpal, FADE_SPEED);
+    RestoreLocks(state.savedlocks);
+    textattr(NORMAL_ATTR);
+}
+
+}  // namespace
+
+int VexoMain(int argc, char** argv) {
+    state.screen = SCREEN_GEOMETRY;
+    InitScrollSteps();
+    SaveMachineState();
+    // May end the program: title screen, listings, a specification that matches no file.
+    ProcessArguments(argc, argv);
+    BuildObjects();
+    ShowViewer();
+    CommandLoop();
+    ShutDown();
+    return 0;
+}
