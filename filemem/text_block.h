@@ -20,13 +20,19 @@ struct TBlock {
 };
 
 // Builds a block and fills it from buf (n bytes); none when the record cannot be allocated.
-// buf must hold at least size / 2 bytes: init may write one line feed into it.
+// The piece is only read: a missing final line feed of the last piece is supplied by the parse.
 TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
                   bool last, int wrap);
+// Parses the piece buf[0 .. n) into b, replacing what it held; last: the piece reaches the end
+// of the file. wrap: 0 none, 1 column wrap, 2 word wrap, at the screen's width.
 void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap);
 void addbreak(TBlock* b, uint16_t offset);
 LineRef line(TBlock* b, uint32_t k);
-inline uint16_t nlines(const TBlock* b) { return b->nlines; }
-inline uint16_t used(const TBlock* b) { return b->used; }
+inline uint16_t nlines(const TBlock* b) {
+    return b->nlines;
+}
+inline uint16_t used(const TBlock* b) {
+    return b->used;
+}
 // Frees the cells and tables; bit 0 of flags frees the record too.
 void destroy(TBlock* b, int flags);

@@ -1,0 +1,105 @@
+#include "filemem/text_block.h"
+
+#include <cstring>
+
+#include "driver/program_state.h"
+#include "filemem/block_fill.h"
+#include "filemem/fatal.h"
+#include "filemem/line_wrap.h"
+#include "pc/pc.h"
+
+TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
+                  bool last, int wrap) {
+    TBlock* b = self ? self : static_cast<TBlock*>(farmalloc(sizeof(TBlock)));
+    if (!b) return nullptr;
+    std::memset(b, 0, sizeof *b);
+    size &= static_cast<uint16_t>(~1u);  // cells come in pairs of bytes
+    if (size < MIN_BLOCK_SIZE)
+        FatalOnScreenKeepCursor("%u is too small a block size. Minimum is %d.\n", size,
+                                MIN_BLOCK_SIZE);
+    b->size = size;
+    b->maxlines = static_cast<uint16_t>(size / 64);
+    b->fofs = static_cast<uint16_t*>(farcalloc(b->maxlines, sizeof *b->fofs));
+    b->zlen = static_cast<uint16_t*>(farcalloc(b->maxlines, sizeof *b->zlen));
+    if (!b->fofs || !b->zlen) FatalOnScreen("block init: zlen, fofs: Out of Memory.\n");
+    b->dat = static_cast<uint8_t*>(farmalloc(size));
+    if (!b->dat) FatalOnScreen("block init: dat: Out of Memory.\n");
+    init(b, blockno, buf, n, last, wrap);
+    return b;
+}
+
+void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap) {
+    if (!buf) FatalOnScreen("block init: readbuf was (null).\n");
+    FillBlock(b, blockno, buf, n, last, wrap, state.screen.cols, CellScan::Best);
+}
+
+void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
+               int width, CellScan scan) {
+    if (n == 0) return;
+    b->used = 0;
+    b->nlines = 0;
+    b->cur = 0;
+    b->blockno = blockno;
+    // Whole lines only: what follows the last line feed of a middle piece is parsed again at
+    // the start of the next block. A middle piece without any line feed is one long line that
+    // the parse ends where the piece or the cells end, losing no byte of it.
+    uint32_t count = n;
+    bool endline = false;
+    if (!last) {
+        const void* lf = memrchr(buf, '\n', n);
+        if (lf) count = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - buf) + 1;
+    } else {
+        endline = buf[n - 1] != '\n';
+    }
+    addbreak(b, 0);
+    ParseCells(b, buf, count, endline, scan);
+    WrapLines(b, wrap, width);
+}
+
+void addbreak(TBlock* b, uint16_t offset) {
+    if (offset > b->size - 2) return;
+    if (b->nlines >= b->maxlines) FatalOnScreen("Tovrik goofed! Too many lines in block.\n");
+    if (b->nlines == 0) {
+        b->fofs[0] = 0;
+        b->zlen[0] = 0;
+        b->nlines = 1;
+        return;
+    }
+    uint32_t last = b->nlines - 1u;
+    if (offset >= b->fofs[last]) {
+        b->fofs[b->nlines] = offset;
+        b->zlen[last] = static_cast<uint16_t>(offset - b->fofs[last]);
+        ++b->nlines;
+        return;
+    }
+    // A wrap break: it goes in order, and cuts the line it falls into.
+    uint32_t k = 0;
+    while (k + 1 < b->nlines && b->fofs[k + 1] <= offset) ++k;
+    uint32_t end = b->fofs[k] + b->zlen[k];
+    uint32_t later = b->nlines - (k + 1);
+    std::memmove(b->fofs + k + 2, b->fofs + k + 1, later * sizeof *b->fofs);
+    std::memmove(b->zlen + k + 2, b->zlen + k + 1, later * sizeof *b->zlen);
+    b->fofs[k + 1] = offset;
+    b->zlen[k] = static_cast<uint16_t>(offset - b->fofs[k]);
+    b->zlen[k + 1] = static_cast<uint16_t>(end > offset ? end - offset : 0);
+    ++b->nlines;
+}
+
+LineRef line(TBlock* b, uint32_t k) {
+    b->cur = 0;
+    if (k >= b->nlines) return LineRef{0, nullptr};
+    b->cur = static_cast<uint16_t>(k);
+    uint16_t len = b->zlen[k];
+    return LineRef{len, len ? b->dat + b->fofs[k] : nullptr};
+}
+
+void destroy(TBlock* b, int flags) {
+    if (!b) return;
+    farfree(b->dat);
+    farfree(b->fofs);
+    farfree(b->zlen);
+    b->dat = nullptr;
+    b->fofs = nullptr;
+    b->zlen = nullptr;
+    if (flags & 1) farfree(b);
+}

@@ -1,0 +1,115 @@
+// The vector parse against the plain one on random pieces: every scan, wrap mode, block size
+// and kind of text, including pieces that fill the cells or the line table.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "block_helpers.h"
+#include "filemem/block_fill.h"
+#include "pc/far_heap.h"
+#include "reference_parser.h"
+
+namespace {
+
+// Byte mixes that reach different paths: prose, dense control bytes, runs of NULs, nothing but
+// line ends, long runs without any, tabs that fill the cells.
+enum class Mix { Prose, Dense, Nuls, LineEnds, LongRuns, Tabs, AnyByte, Count };
+
+uint8_t Draw(std::mt19937& rng, Mix mix) {
+    std::uniform_int_distribution<int> pct(0, 99);
+    int p = pct(rng);
+    auto ordinary = [&] {
+        return static_cast<uint8_t>(std::uniform_int_distribution<int>(0x20, 0xFF)(rng));
+    };
+    auto any = [&] {
+        return static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 0xFF)(rng));
+    };
+    static const uint8_t specials[] = {0x00, 0x09, 0x0A, 0x0C, 0x0D, 0x01, 0x1A, 0x1F, ' '};
+    auto special = [&] { return specials[std::uniform_int_distribution<int>(0, 8)(rng)]; };
+    switch (mix) {
+        case Mix::Prose:
+            return p < 2 ? '\n' : p < 15 ? ' ' : p < 16 ? '\t' : p < 17 ? '\r' : ordinary();
+        case Mix::Dense:
+            return p < 50 ? special() : ordinary();
+        case Mix::Nuls:
+            return p < 90 ? 0 : p < 93 ? '\n' : ordinary();
+        case Mix::LineEnds:
+            return p < 70 ? '\n' : p < 80 ? '\f' : p < 85 ? '\r' : ordinary();
+        case Mix::LongRuns:
+            return p < 1 ? special() : ordinary();
+        case Mix::Tabs:
+            return p < 60 ? '\t' : p < 61 ? '\n' : p < 62 ? '\f' : ordinary();
+        default:
+            return any();
+    }
+}
+
+std::vector<uint8_t> Piece(std::mt19937& rng, uint32_t n) {
+    std::vector<uint8_t> piece(n);
+    Mix mix = static_cast<Mix>(std::uniform_int_distribution<int>(0, int(Mix::Count) - 1)(rng));
+    for (auto& c : piece) c = Draw(rng, mix);
+    return piece;
+}
+
+void ExpectSame(const ReferenceBlock& want, const TBlock* got, const std::string& what) {
+    ASSERT_EQ(got->nlines, want.fofs.size()) << what;
+    EXPECT_EQ(got->used, want.used) << what;
+    for (size_t k = 0; k < want.fofs.size(); ++k) {
+        ASSERT_EQ(got->fofs[k], want.fofs[k]) << what << " line " << k;
+        ASSERT_EQ(got->zlen[k], want.zlen[k]) << what << " line " << k;
+    }
+    for (size_t q = 0; q < want.dat.size(); ++q)
+        ASSERT_EQ(got->dat[q], want.dat[q]) << what << " byte " << q;
+}
+
+TEST(CellParserFuzz, EveryScanMatchesThePlainParse) {
+    pc::ResetFarHeap(pc::kDefaultFarHeap);
+    std::mt19937 rng(20240611);
+    const uint16_t sizes[] = {4096, 4097, 5000, 8192, 32766};
+    const CellScan scans[] = {CellScan::Best, CellScan::Avx2, CellScan::Sse2, CellScan::Word};
+    std::vector<uint8_t> buf(kBlockSize / 2);
+    int cases = 0, tablefull = 0, cellsfull = 0, wrapped = 0;
+    for (uint16_t size : sizes) {
+        TBlock* b = NewTBlock(nullptr, 0, size, buf.data(), 0, false, 0);
+        ASSERT_NE(b, nullptr);
+        for (int round = 0; round < 300; ++round) {
+            uint32_t half = b->size / 2u;
+            uint32_t n = std::uniform_int_distribution<uint32_t>(1, half)(rng);
+            if (round % 7 == 0) n = std::uniform_int_distribution<uint32_t>(1, 64)(rng);
+            std::vector<uint8_t> piece = Piece(rng, n);
+            bool last = rng() % 2;
+            int wrap = static_cast<int>(rng() % 3);
+            int width = round % 3 == 0 ? 80 : static_cast<int>(rng() % 100) + 1;
+            ReferenceBlock want = ReferenceParse(size, piece, last, wrap, width);
+            uint32_t maxlines = b->maxlines;
+            tablefull += want.fofs.size() >= maxlines - 2;
+            cellsfull += want.fofs.size() == 1 && want.used < n;
+            wrapped += wrap != 0 && want.fofs.size() > 1;
+            for (CellScan scan : scans) {
+                if (!CellScanAvailable(scan)) continue;
+                std::fill(buf.begin(), buf.end(), 0xAA);
+                std::copy(piece.begin(), piece.end(), buf.begin());
+                // What a previous piece left behind must not show through.
+                std::fill(b->dat, b->dat + b->size, 0x55);
+                FillBlock(b, 1, buf.data(), static_cast<uint16_t>(n), last, wrap, width, scan);
+                std::string what = "size " + std::to_string(size) + " round " +
+                                   std::to_string(round) + " scan " +
+                                   std::to_string(static_cast<int>(scan)) + " wrap " +
+                                   std::to_string(wrap) + " width " + std::to_string(width);
+                ExpectSame(want, b, what);
+                if (HasFatalFailure()) return;
+                ++cases;
+            }
+        }
+        destroy(b, 1);
+    }
+    EXPECT_GT(cases, 3000);
+    // The random pieces reach the limits of the block, not only its middle.
+    EXPECT_GT(tablefull, 50);
+    EXPECT_GT(cellsfull, 15);
+    EXPECT_GT(wrapped, 200);
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// A block's parse written the plain way, one byte at a time, straight from the rules: the
+// yardstick that the vector parse of the file memory is held against.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct ReferenceBlock {
+    std::vector<uint8_t> dat;  // size bytes of cells
+    std::vector<uint16_t> fofs, zlen;
+    uint32_t used = 0;
+};
+
+ReferenceBlock ReferenceParse(uint16_t size, const std::vector<uint8_t>& piece, bool last, int wrap,
+                              int width);
