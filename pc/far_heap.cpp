@@ -18,7 +18,9 @@ size_t inuse = 0;
 
 constexpr size_t kOverhead = sizeof(Header);
 
-Header* HeaderOf(void* block) { return static_cast<Header*>(block) - 1; }
+Header* HeaderOf(void* block) {
+    return static_cast<Header*>(block) - 1;
+}
 
 }  // namespace
 
@@ -29,7 +31,9 @@ void ResetFarHeap(size_t newcapacity) {
     inuse = 0;
 }
 
-size_t FarHeapCapacity() { return capacity; }
+size_t FarHeapCapacity() {
+    return capacity;
+}
 
 }  // namespace pc
 
@@ -69,4 +73,6 @@ void* farrealloc(void* block, size_t size) {
     return moved + 1;
 }
 
-size_t farcoreleft() { return inuse >= capacity ? 0 : capacity - inuse; }
+size_t farcoreleft() {
+    return inuse >= capacity ? 0 : capacity - inuse;
+}

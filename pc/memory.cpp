@@ -29,3 +29,11 @@ uint8_t* MK_FP(uint16_t seg, uint16_t off) {
     std::fprintf(stderr, "vexo: machine fault: no memory at %04X:%04X\n", seg, off);
     std::abort();
 }
+
+namespace pc {
+
+uint8_t* VideoMemory() {
+    return video;
+}
+
+}  // namespace pc

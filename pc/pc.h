@@ -38,12 +38,12 @@ constexpr uint8_t KF_RSHIFT = 0x01, KF_LSHIFT = 0x02, KF_CTRL = 0x04, KF_ALT = 0
 
 // ---- BIOS video, int 10h ----------------------------------------------------------------------
 
-void BiosSetVideoMode(uint8_t mode);                 // function 00h; only mode 3 is known
-void BiosSetCursorPos(uint8_t row, uint8_t col);     // function 02h, page 0, 0-based
-void BiosGetCursorPos(uint8_t* row, uint8_t* col);   // function 03h, page 0, 0-based
-uint16_t BiosGetCursorShape();                       // function 03h: start << 8 | end scan line
-void BiosSetCursorShape(uint8_t start, uint8_t end); // function 01h
-void BiosSetBorderColor(uint8_t color);              // function 0Bh, sub-function 0
+void BiosSetVideoMode(uint8_t mode);                  // function 00h; only mode 3 is known
+void BiosSetCursorPos(uint8_t row, uint8_t col);      // function 02h, page 0, 0-based
+void BiosGetCursorPos(uint8_t* row, uint8_t* col);    // function 03h, page 0, 0-based
+uint16_t BiosGetCursorShape();                        // function 03h: start << 8 | end scan line
+void BiosSetCursorShape(uint8_t start, uint8_t end);  // function 01h
+void BiosSetBorderColor(uint8_t color);               // function 0Bh, sub-function 0
 
 // ---- BIOS printer, int 17h --------------------------------------------------------------------
 

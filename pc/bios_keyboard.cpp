@@ -1,0 +1,117 @@
+#include "pc/bios_keyboard.h"
+
+#include <cstring>
+
+#include "pc/display_link.h"
+#include "pc/interrupts.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/pc.h"
+#include "pc/program_step.h"
+#include "pc/schedule.h"
+#include "pc/speaker.h"
+#include "pc/waiting.h"
+
+namespace pc {
+
+namespace {
+
+// The buffer lives where a PC's BIOS keeps it: 16 words at 0040:001E, head and tail pointers
+// (offsets in segment 0040) at 0040:001A and 0040:001C. One slot stays free, so it holds 15.
+constexpr uint16_t kHead = 0x1A, kTail = 0x1C, kStart = 0x1E, kEnd = 0x3E;
+constexpr uint16_t kBdaBufferStart = 0x80, kBdaBufferEnd = 0x82;
+
+uint16_t Word(uint16_t off) {
+    uint16_t v;
+    std::memcpy(&v, biosdata + off, sizeof v);
+    return v;
+}
+
+void SetWord(uint16_t off, uint16_t v) {
+    std::memcpy(biosdata + off, &v, sizeof v);
+}
+
+uint16_t Advance(uint16_t p) {
+    return p + 2 >= kEnd ? kStart : static_cast<uint16_t>(p + 2);
+}
+
+bool Peek(uint16_t* key) {
+    uint16_t head = Word(kHead);
+    if (head == Word(kTail)) return false;
+    if (key) *key = Word(head);
+    return true;
+}
+
+uint16_t Take() {
+    uint16_t head = Word(kHead);
+    uint16_t key = Word(head);
+    SetWord(kHead, Advance(head));
+    return key;
+}
+
+// The program touch count at the last key test that found nothing: a test that follows another
+// empty test with nothing done in between is a polling loop and may wait.
+uint64_t emptypolltouches = ~uint64_t{0};
+
+}  // namespace
+
+void ResetKeyboard() {
+    SetWord(kHead, kStart);
+    SetWord(kTail, kStart);
+    SetWord(kBdaBufferStart, kStart);
+    SetWord(kBdaBufferEnd, kEnd);
+    biosdata[kBdaShiftFlags] = 0;
+    emptypolltouches = ~uint64_t{0};
+}
+
+void PushKey(uint16_t key) {
+    NoteActivity();
+    uint16_t tail = Word(kTail);
+    uint16_t next = Advance(tail);
+    if (next == Word(kHead)) {
+        BeepBriefly();
+        return;
+    }
+    SetWord(tail, key);
+    SetWord(kTail, next);
+}
+
+void SetShiftFlags(uint8_t set, uint8_t clear) {
+    biosdata[kBdaShiftFlags] = static_cast<uint8_t>((biosdata[kBdaShiftFlags] & ~clear) | set);
+}
+
+void PressPrintScreen() {
+    NoteActivity();
+    RaisePrintScreen();
+}
+
+}  // namespace pc
+
+uint16_t BiosReadKey() {
+    pc::ProgramStep();
+    while (!pc::Peek(nullptr)) {
+        pc::PollDisplayInput(0);
+        if (pc::Peek(nullptr)) break;
+        pc::WaitForSomething();
+    }
+    return pc::Take();
+}
+
+bool BiosKeyAvailable(uint16_t* key) {
+    pc::ProgramStep(false);
+    if (pc::Peek(key)) return true;
+    pc::PollDisplayInput(0);
+    if (pc::Peek(key)) return true;
+    uint64_t touches = pc::ProgramTouches();
+    if (touches == pc::emptypolltouches && !pc::InHostCode()) {
+        pc::WaitForSomething();
+        if (pc::Peek(key)) return true;
+    }
+    pc::emptypolltouches = touches;
+    return false;
+}
+
+uint8_t BiosShiftFlags() {
+    pc::ProgramStep(false);
+    return pc::biosdata[pc::kBdaShiftFlags];
+}

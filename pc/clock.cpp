@@ -1,0 +1,55 @@
+#include "pc/clock.h"
+
+#include <cerrno>
+#include <ctime>
+
+#include "pc/beam.h"
+#include "pc/machine.h"
+
+namespace {
+
+bool virtualclock = false;
+int64_t bootns = 0;
+
+int64_t MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+namespace pc {
+
+void ResetClock(bool isvirtual) {
+    virtualclock = isvirtual;
+    bootns = MonotonicNs();
+}
+
+bool IsVirtualClock() {
+    return virtualclock;
+}
+
+uint64_t RealDots() {
+    return NsToDots(MonotonicNs() - bootns);
+}
+
+uint64_t MachineDots() {
+    return virtualclock ? BeamDots() : RealDots();
+}
+
+void SleepUntilDots(uint64_t dots) {
+    // Round up so that real time has surely reached dots when we wake.
+    int64_t target = bootns + static_cast<int64_t>((dots * 40000 + 1006) / 1007);
+    timespec ts{};
+    ts.tv_sec = target / 1'000'000'000;
+    ts.tv_nsec = target % 1'000'000'000;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+int64_t Now() {
+    return virtualclock ? DotsToNs(BeamDots()) : MonotonicNs() - bootns;
+}
+
+}  // namespace pc

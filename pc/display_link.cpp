@@ -1,0 +1,120 @@
+#include "pc/display_link.h"
+
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/memory.h"
+#include "pc/program_step.h"
+#include "pc/stderr_capture.h"
+#include "pc/vga_version.h"
+
+namespace pc {
+
+namespace {
+
+Display display;
+volatile sig_atomic_t started = 0;
+bool booting = false;
+bool bootmarked = false;
+uint64_t bootversion = 0;
+std::vector<uint8_t> bootvideo(kVideoBytes);
+
+bool HidesTerminal() {
+    return display.hidesterminal || (display.name && std::strcmp(display.name, "terminal") == 0);
+}
+
+}  // namespace
+
+void AttachDisplay(const Display& d) {
+    display = d;
+}
+
+const Display& AttachedDisplay() {
+    return display;
+}
+
+bool DisplayStarted() {
+    return started != 0;
+}
+
+void SetBooting(bool on) {
+    booting = on;
+}
+
+void MarkBootScreen() {
+    bootversion = vgaversion;
+    std::memcpy(bootvideo.data(), video, kVideoBytes);
+    bootmarked = true;
+}
+
+void RequestDisplayStart() {
+    if (started || booting) return;
+    started = 1;
+    if (display.start) {
+        HostCode host;
+        display.start();
+    }
+    if (HidesTerminal()) BeginStderrCapture();
+}
+
+void NoteFrameForDisplayStart() {
+    if (started || booting || !bootmarked) return;
+    if (vgaversion != bootversion || std::memcmp(bootvideo.data(), video, kVideoBytes) != 0)
+        RequestDisplayStart();
+}
+
+void PresentFrame(const Frame& frame) {
+    if (started && display.present) {
+        HostCode host;
+        display.present(frame);
+    }
+}
+
+void PollDisplayInput(int64_t timeoutns) {
+    if (display.pollinput) {
+        HostCode host;
+        display.pollinput(timeoutns);
+    } else if (timeoutns > 0) {
+        SleepUntilDots(RealDots() + NsToDots(timeoutns));
+    }
+}
+
+void WaitForInputUntil(uint64_t dots) {
+    while (true) {
+        uint64_t now = RealDots();
+        if (now >= dots) return;
+        if (!display.pollinput) {
+            SleepUntilDots(dots);
+            return;
+        }
+        bool arrived;
+        {
+            HostCode host;
+            arrived = display.pollinput(DotsToNs(dots - now) + 1);
+        }
+        if (arrived) return;
+    }
+}
+
+void DisplaySpeaker(unsigned hz) {
+    if (display.speaker) display.speaker(hz);
+}
+
+void StopDisplay() {
+    if (!started) return;
+    if (display.speaker) display.speaker(0);
+    if (display.stop) display.stop();
+    started = 0;
+    EndStderrCapture();
+}
+
+void EmergencyStopDisplay() {
+    if (!started) return;
+    if (display.emergencystop) display.emergencystop();
+    started = 0;
+    EndStderrCaptureFromSignal();
+}
+
+}  // namespace pc

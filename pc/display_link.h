@@ -1,0 +1,35 @@
+// The machine's side of the attached display: starting it lazily, handing it frames, asking it
+// for input and for the speaker, and giving the screen back.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/display.h"
+
+namespace pc {
+
+const Display& AttachedDisplay();
+bool DisplayStarted();
+
+// Boot marks the state the display must not be started for (the boot screen); the first
+// change of the picture after it starts the display.
+void MarkBootScreen();
+// While booting, the machine's own resets change the picture without starting the display.
+void SetBooting(bool on);
+void RequestDisplayStart();
+// At a finished frame: starts the display once the picture differs from the boot screen.
+void NoteFrameForDisplayStart();
+
+void PresentFrame(const Frame& frame);
+// Collects input, waiting at most timeoutns.
+void PollDisplayInput(int64_t timeoutns);
+// Waits until real time reaches dots, collecting input meanwhile (returns early when some came).
+void WaitForInputUntil(uint64_t dots);
+void DisplaySpeaker(unsigned hz);
+
+// Gives the screen back and writes out what the program wrote to stderr meanwhile. Idempotent.
+void StopDisplay();
+// From a fatal signal handler: only async-signal-safe work.
+void EmergencyStopDisplay();
+
+}  // namespace pc

@@ -1,0 +1,68 @@
+#include "pc/frames.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "pc/beam.h"
+#include "pc/clock.h"
+#include "pc/crtc.h"
+#include "pc/display_link.h"
+#include "pc/machine.h"
+#include "pc/program_step.h"
+#include "pc/scan_out.h"
+#include "pc/schedule.h"
+#include "pc/settings.h"
+
+namespace pc {
+
+namespace {
+
+uint64_t framecount = 0;
+std::vector<std::function<void(const Frame&)>> callbacks;
+
+// A headless run ends by itself once nothing can happen any more: no scheduled action and no
+// key for the idle limit.
+void CheckIdleLimit() {
+    if (!IsVirtualClock() || HasScheduledActions()) return;
+    double idle = static_cast<double>(BeamDots() - LastActivityDots()) / kDotsPerSecond;
+    if (idle < CurrentSettings().idlelimit) return;
+    std::fputs("vexo: headless: nothing more to do\n", stderr);
+    std::exit(3);
+}
+
+}  // namespace
+
+void ResetFrames() {
+    framecount = 0;
+    callbacks.clear();
+}
+
+void RetraceBegins(bool shown) {
+    ++framecount;
+    CrtcLatchStartAddress();
+    if (shown) {
+        const Frame& frame = FinishFrame(framecount);
+        NoteFrameForDisplayStart();
+        PresentFrame(frame);
+        if (!callbacks.empty()) {
+            HostCode host;
+            // A callback may register another; iterate by index over the ones present now.
+            for (size_t i = 0, n = callbacks.size(); i < n; ++i) callbacks[i](frame);
+        }
+        if (!IsVirtualClock()) PollDisplayInput(0);
+    }
+    RunScheduledActions(framecount);
+    CheckIdleLimit();
+}
+
+uint64_t FrameCount() {
+    return framecount;
+}
+
+void OnFrame(std::function<void(const Frame&)> callback) {
+    callbacks.push_back(std::move(callback));
+}
+
+}  // namespace pc

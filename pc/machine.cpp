@@ -1,0 +1,100 @@
+// Booting, running and shutting down the virtual PC.
+#include "pc/machine.h"
+
+#include <cstring>
+#include <string>
+
+#include "pc/attribute_controller.h"
+#include "pc/beam.h"
+#include "pc/bios_keyboard.h"
+#include "pc/bios_video.h"
+#include "pc/boot_screen.h"
+#include "pc/clock.h"
+#include "pc/crtc.h"
+#include "pc/dac.h"
+#include "pc/display_link.h"
+#include "pc/exit_handling.h"
+#include "pc/far_heap.h"
+#include "pc/font.h"
+#include "pc/frames.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+#include "pc/printer.h"
+#include "pc/program_step.h"
+#include "pc/scan_out.h"
+#include "pc/schedule.h"
+#include "pc/settings.h"
+#include "pc/speaker.h"
+
+namespace pc {
+
+namespace {
+
+bool shutdowndone = false;
+
+std::string JoinCommandLine(int argc, char** argv) {
+    // The program's name as typed at a DOS prompt: without its directory.
+    std::string line;
+    if (argc > 0 && argv[0]) {
+        const char* name = std::strrchr(argv[0], '/');
+        line = name ? name + 1 : argv[0];
+    }
+    for (int i = 1; i < argc; ++i) {
+        line += ' ';
+        line += argv[i] ? argv[i] : "";
+    }
+    return line;
+}
+
+}  // namespace
+
+void Boot(const Settings& settings, const std::string& commandline) {
+    SetBooting(true);
+    VgaFont();  // a missing font ends the program here, before anything has changed
+    SetCurrentSettings(settings);
+    ResetClock(settings.virtualclock);
+    ResetMemory();
+    ResetBeam();
+    ResetFrames();
+    ResetScanOut();
+    ResetSchedule();
+    ResetProgramSteps();
+    ResetInterrupts();
+    ResetKeyboard();
+    ResetSpeaker();
+    ResetFarHeap(settings.farheap ? settings.farheap : kDefaultFarHeap);
+    ResetPrinter(settings.printer);
+    SetTextMode3(true);
+    DrawBootScreen(commandline);
+    MarkBootScreen();
+    SetBooting(false);
+    shutdowndone = false;
+}
+
+int Run(int argc, char** argv, int (*program)(int, char**)) {
+    Settings settings = SettingsFromEnvironment();
+    Boot(settings, JoinCommandLine(argc, argv));
+    InstallExitHandling();
+    int code = program(argc, argv);
+    Shutdown();
+    return code;
+}
+
+void Shutdown() {
+    if (shutdowndone) return;
+    shutdowndone = true;
+    FlushPrinter();
+    StopDisplay();
+    RemoveRegisteredTempFiles();
+}
+
+VgaRegisters Registers() {
+    VgaRegisters r{};
+    std::memcpy(r.crtc, crtc.regs, sizeof r.crtc);
+    std::memcpy(r.attr, attr.regs, sizeof r.attr);
+    std::memcpy(r.dac, dac.rgb, sizeof r.dac);
+    r.attrpas = attr.pas;
+    return r;
+}
+
+}  // namespace pc

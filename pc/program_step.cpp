@@ -1,0 +1,43 @@
+#include "pc/program_step.h"
+
+#include "pc/beam.h"
+#include "pc/clock.h"
+#include "pc/interrupts.h"
+#include "pc/speaker.h"
+
+namespace pc {
+
+namespace {
+
+uint64_t touches = 0;
+int hostdepth = 0;
+
+}  // namespace
+
+HostCode::HostCode() {
+    ++hostdepth;
+}
+HostCode::~HostCode() {
+    --hostdepth;
+}
+bool InHostCode() {
+    return hostdepth > 0 || InInterruptHandler();
+}
+
+void ResetProgramSteps() {
+    touches = 0;
+}
+
+uint64_t ProgramTouches() {
+    return touches;
+}
+
+void ProgramStep(bool busy) {
+    if (!IsVirtualClock()) CatchUpBeam();
+    SpeakerStep();
+    CollectTicks();
+    DeliverPendingInterrupts();
+    if (busy && !InHostCode()) ++touches;
+}
+
+}  // namespace pc

@@ -1,0 +1,226 @@
+#include "pc/scan_out.h"
+
+#include <cstring>
+#include <vector>
+
+#include "pc/attribute_controller.h"
+#include "pc/crtc.h"
+#include "pc/dac.h"
+#include "pc/font.h"
+#include "pc/memory.h"
+#include "pc/vga_version.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kCols = 80;
+constexpr int kStreamCells = kCols + 1;  // panning shows part of one more cell
+constexpr int kCellWidth = 9;
+constexpr uint16_t kCellMask = kVideoBytes / 2 - 1;  // addresses wrap at 32 KiB
+constexpr uint8_t kNoCursor = 0xFF;
+
+// Everything a visible line's picture depends on; a line whose key is unchanged since it was
+// last drawn is not drawn again.
+struct LineKey {
+    uint64_t version;
+    uint16_t address;
+    uint8_t rowscan;
+    uint8_t shift;
+    uint8_t blank;
+    uint8_t blinkhidden;
+    uint8_t cursorcell;
+    uint8_t cells[kStreamCells * 2];
+};
+
+struct LineCells {
+    uint8_t ch[kCols], attr[kCols];
+    Rgb fg[kCols], bg[kCols];
+    bool cursor[kCols];
+};
+
+LineKey keys[kVisibleLines];
+bool drawn[kVisibleLines];
+LineCells linecells[kVisibleLines];
+std::vector<Rgb> working(kFrameWidth* kFrameHeight);
+bool changed = true;
+
+Frame last;
+uint64_t finishversion = ~uint64_t{0};
+uint64_t finishphase = ~uint64_t{0};
+std::vector<uint8_t> finishvideo(kVideoBytes);
+
+// Cursor and blink phases move every 16 frames: the cursor shows 16 frames and hides 16, the
+// foreground of blinking characters changes every 32.
+uint64_t Phase() {
+    return FrameCount() / 16;
+}
+bool CursorPhaseOn() {
+    return (Phase() & 1) == 0;
+}
+bool BlinkHidden() {
+    return (Phase() & 2) != 0;
+}
+
+void MakeKey(int line, LineKey& key) {
+    std::memset(&key, 0, sizeof key);
+    key.version = vgaversion;
+    int cellh = CrtcCellHeight();
+    int rowcells = CrtcRowCells();
+    int split = CrtcLineCompare();
+    int shift = AttrPixelShift();
+    uint32_t address;
+    int rowscan;
+    if (line > split) {
+        // Below the line compare the CRTC starts again from address 0 and row scan 0.
+        int k = line - split - 1;
+        address = static_cast<uint32_t>((k / cellh) * rowcells);
+        rowscan = k % cellh;
+        if (attr.regs[kAttrModeControl] & 0x20) shift = 0;
+    } else {
+        int k = line + crtc.presetlatch;
+        address = crtc.startlatch + static_cast<uint32_t>((k / cellh) * rowcells);
+        rowscan = k % cellh;
+    }
+    key.address = static_cast<uint16_t>(address & kCellMask);
+    key.rowscan = static_cast<uint8_t>(rowscan);
+    key.shift = static_cast<uint8_t>(shift);
+    key.blank = attr.pas ? 0 : 1;
+    key.blinkhidden = (attr.regs[kAttrModeControl] & 0x08) && BlinkHidden();
+    key.cursorcell = kNoCursor;
+    uint8_t cstart = crtc.regs[0x0A] & 0x1F, cend = crtc.regs[0x0B] & 0x1F;
+    if (!(crtc.regs[0x0A] & 0x20) && CursorPhaseOn() && cstart <= cend && rowscan >= cstart &&
+        rowscan <= cend) {
+        uint16_t offset = static_cast<uint16_t>((CrtcCursorLocation() - key.address) & kCellMask);
+        if (offset < kStreamCells) key.cursorcell = static_cast<uint8_t>(offset);
+    }
+    for (int j = 0; j < kStreamCells; ++j) {
+        uint32_t byte = ((key.address + j) & kCellMask) * 2u;
+        key.cells[2 * j] = video[byte];
+        key.cells[2 * j + 1] = video[byte + 1];
+    }
+}
+
+void Render(int line, const LineKey& key) {
+    Rgb* row = working.data() + line * kFrameWidth;
+    LineCells& out = linecells[line];
+    if (key.blank) {
+        std::fill(row, row + kFrameWidth, Rgb{0, 0, 0});
+        for (int c = 0; c < kCols; ++c) {
+            out.ch[c] = key.cells[2 * c];
+            out.attr[c] = key.cells[2 * c + 1];
+            out.fg[c] = out.bg[c] = Rgb{0, 0, 0};
+            out.cursor[c] = false;
+        }
+        return;
+    }
+    const FontTable& font = VgaFont();
+    Rgb colors[16];
+    for (int c = 0; c < 16; ++c) colors[c] = DacColor(AttrDacIndex(static_cast<uint8_t>(c)));
+    const uint8_t mode = attr.regs[kAttrModeControl];
+    const bool linegraphics = mode & 0x04;
+    const bool blink = mode & 0x08;
+    Rgb stream[kStreamCells * kCellWidth];
+    for (int j = 0; j < kStreamCells; ++j) {
+        uint8_t ch = key.cells[2 * j];
+        uint8_t at = key.cells[2 * j + 1];
+        Rgb fg = colors[at & 0x0F];
+        Rgb bg = colors[blink ? (at >> 4) & 0x07 : at >> 4];
+        uint8_t bits = key.rowscan < 16 ? font[ch][key.rowscan] : 0;
+        bool hidden = blink && (at & 0x80) && key.blinkhidden;
+        if (hidden) bits = 0;
+        // Line-graphics characters carry their eighth column into the ninth.
+        unsigned bits9 = unsigned{bits} << 1;
+        if (linegraphics && ch >= 0xC0 && ch <= 0xDF) bits9 |= bits & 1;
+        bool cursor = j == key.cursorcell;
+        if (cursor) bits9 = 0x1FF;
+        Rgb* px = stream + j * kCellWidth;
+        for (int k = 0; k < kCellWidth; ++k) px[k] = (bits9 & (0x100u >> k)) ? fg : bg;
+        if (j < kCols) {
+            out.ch[j] = ch;
+            out.attr[j] = at;
+            out.fg[j] = hidden ? bg : fg;
+            out.bg[j] = bg;
+            out.cursor[j] = cursor;
+        }
+    }
+    std::memcpy(row, stream + key.shift, sizeof(Rgb) * kFrameWidth);
+}
+
+uint8_t Mean(unsigned sum) {
+    return static_cast<uint8_t>((sum + 8) / 16);
+}
+
+void BuildCells() {
+    for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+            const LineCells& top = linecells[r * 16];
+            unsigned f[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+            bool cursor = false;
+            for (int y = r * 16; y < r * 16 + 16; ++y) {
+                const LineCells& lc = linecells[y];
+                f[0] += lc.fg[c].r, f[1] += lc.fg[c].g, f[2] += lc.fg[c].b;
+                b[0] += lc.bg[c].r, b[1] += lc.bg[c].g, b[2] += lc.bg[c].b;
+                cursor = cursor || lc.cursor[c];
+            }
+            Cell& cell = last.cells[r][c];
+            cell.ch = top.ch[c];
+            cell.attr = top.attr[c];
+            cell.fg = Rgb{Mean(f[0]), Mean(f[1]), Mean(f[2])};
+            cell.bg = Rgb{Mean(b[0]), Mean(b[1]), Mean(b[2])};
+            cell.cursor = cursor;
+        }
+    }
+}
+
+}  // namespace
+
+void ResetScanOut() {
+    std::memset(drawn, 0, sizeof drawn);
+    changed = true;
+    last = Frame{};
+    last.pixels.assign(kFrameWidth * kFrameHeight, Rgb{0, 0, 0});
+    finishversion = ~uint64_t{0};
+    finishphase = ~uint64_t{0};
+}
+
+void DrawScanLine(int line) {
+    if (line == 0) CrtcLatchPresetRowScan();
+    LineKey key;
+    MakeKey(line, key);
+    if (drawn[line] && std::memcmp(&key, &keys[line], sizeof key) == 0) return;
+    keys[line] = key;
+    drawn[line] = true;
+    changed = true;
+    Render(line, key);
+}
+
+const Frame& FinishFrame(uint64_t number) {
+    Rgb border = attr.pas ? DacColor(AttrBorderDacIndex()) : Rgb{0, 0, 0};
+    uint8_t cstart = crtc.regs[0x0A] & 0x1F, cend = crtc.regs[0x0B] & 0x1F;
+    if (changed || border != last.border || cstart != last.cursorstart || cend != last.cursorend) {
+        last.pixels = working;
+        BuildCells();
+        last.border = border;
+        last.cursorstart = cstart;
+        last.cursorend = cend;
+    }
+    last.number = number;
+    changed = false;
+    finishversion = vgaversion;
+    finishphase = Phase();
+    if (std::memcmp(finishvideo.data(), video, kVideoBytes) != 0)
+        std::memcpy(finishvideo.data(), video, kVideoBytes);
+    return last;
+}
+
+bool FrameWouldChange() {
+    return changed || finishversion != vgaversion || finishphase != Phase() ||
+           std::memcmp(finishvideo.data(), video, kVideoBytes) != 0;
+}
+
+const Frame& LastFrame() {
+    return last;
+}
+
+}  // namespace pc

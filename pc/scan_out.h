@@ -1,0 +1,18 @@
+// The scan-out: what the monitor shows, drawn line by line as the beam passes, each line from
+// the VGA's state and video memory as they stand at that moment.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+void ResetScanOut();
+void DrawScanLine(int line);
+// The frame whose lines the beam has passed, finished at the start of its vertical retrace.
+const Frame& FinishFrame(uint64_t number);
+// True when the next finished frame would differ from the last one.
+bool FrameWouldChange();
+
+}  // namespace pc

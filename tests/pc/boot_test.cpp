@@ -1,0 +1,203 @@
+// Booting: the DOS screen, the BIOS data area, the far heap and the settings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "pc/far_heap.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "pc_test_support.h"
+
+using namespace pctest;
+
+namespace {
+
+std::string ScreenRow(int row) {
+    std::string s;
+    const uint8_t* v = pc::VideoMemory();
+    for (int c = 0; c < 80; ++c) s += static_cast<char>(v[(row * 80 + c) * 2]);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+TEST(Boot, ShowsBannerPromptAndCommandLine) {
+    BootVirtual();
+    EXPECT_NE(ScreenRow(0).find("virtual PC"), std::string::npos);
+    EXPECT_EQ(ScreenRow(1), "");
+    EXPECT_EQ(ScreenRow(2), "C:\\>vexo test");
+    EXPECT_EQ(pc::VideoMemory()[2 * 160 + 1], 0x07);
+    uint8_t row = 0, col = 99;
+    BiosGetCursorPos(&row, &col);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(col, 0);
+}
+
+TEST(Boot, LongCommandLineWrapsAndTheCursorGoesBelowIt) {
+    pc::AttachDisplay(pc::Display{});
+    std::string cmd = "vexo " + std::string(90, 'x');
+    pc::Boot(VirtualSettings(), cmd);
+    EXPECT_EQ(ScreenRow(2), ("C:\\>" + cmd).substr(0, 80));
+    EXPECT_EQ(ScreenRow(3), ("C:\\>" + cmd).substr(80));
+    uint8_t row = 0, col = 99;
+    BiosGetCursorPos(&row, &col);
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(col, 0);
+}
+
+TEST(Boot, BiosDataAreaDescribesMode3) {
+    BootVirtual();
+    const uint8_t* bda = MK_FP(0x40, 0);
+    EXPECT_EQ(bda[0x49], 3);
+    EXPECT_EQ(bda[0x4A] | bda[0x4B] << 8, 80);
+    EXPECT_EQ(bda[0x84], 24);
+    EXPECT_EQ(bda[0x4C] | bda[0x4D] << 8, 4096);
+    EXPECT_EQ(bda[0x63] | bda[0x64] << 8, 0x3D4);
+    EXPECT_EQ(bda[0x60], 7);  // cursor end, then start
+    EXPECT_EQ(bda[0x61], 6);
+    EXPECT_EQ(bda[0x17], 0);
+}
+
+TEST(Boot, MemoryIsMappedBySegmentAndOffset) {
+    BootVirtual();
+    EXPECT_EQ(MK_FP(0xB800, 0), pc::VideoMemory());
+    EXPECT_EQ(MK_FP(0xB800, 16000), pc::VideoMemory() + 16000);
+    EXPECT_EQ(MK_FP(0xBC00, 0), pc::VideoMemory() + 0x4000);  // the same byte by another name
+    EXPECT_EQ(MK_FP(0x0000, 0x0417), MK_FP(0x0040, 0x0017));
+}
+
+TEST(BootDeath, UnmappedMemoryIsAFault) {
+    BootVirtual();
+    EXPECT_DEATH(MK_FP(0xA000, 0), "no memory at A000:0000");
+}
+
+TEST(Boot, BootingAgainResetsTheMachine) {
+    BootVirtual();
+    pc::PushKey(0x1E61);
+    SetDac(0, 63, 63, 63);
+    WaitFrames(5);
+    DosSetVect(0x1C, [] { std::abort(); });
+    pc::ScheduleAt(1000, [] { std::abort(); });
+    BootVirtual();
+    EXPECT_FALSE(BiosKeyAvailable());
+    EXPECT_EQ(pc::Registers().dac[0][0], 0);
+    EXPECT_EQ(pc::FrameCount(), 0u);
+    EXPECT_EQ(pc::Now(), 0);
+    delay(100);  // neither the old handler nor the old action runs
+    EXPECT_GT(pc::FrameCount(), 0u);
+}
+
+TEST(FarHeap, CountsEveryBlockAgainstItsCapacity) {
+    pc::Settings s = VirtualSettings();
+    s.farheap = 40 << 10;
+    BootVirtual(s);
+    EXPECT_EQ(farcoreleft(), size_t{40 << 10});
+    void* a = farmalloc(16000);
+    ASSERT_NE(a, nullptr);
+    size_t left = farcoreleft();
+    EXPECT_LE(left, size_t{(40 << 10) - 16000});
+    EXPECT_GE(left, size_t{(40 << 10) - 16000 - 64});
+    EXPECT_EQ(farmalloc(left + 1), nullptr);
+    void* b = farcalloc(100, 10);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(static_cast<uint8_t*>(b)[999], 0);
+    void* c = farrealloc(b, 5000);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(farrealloc(c, 1 << 20), nullptr);  // too big: the old block stays
+    farfree(a);
+    farfree(c);
+    EXPECT_EQ(farcoreleft(), size_t{40 << 10});
+}
+
+TEST(FarHeap, DefaultCapacity) {
+    pc::Settings s = VirtualSettings();
+    s.farheap = 0;
+    BootVirtual(s);
+    EXPECT_EQ(farcoreleft(), pc::kDefaultFarHeap);
+}
+
+// Settings from the environment: each case sets the variables it names, the others are unset.
+class SettingsEnv : public testing::Test {
+protected:
+    void SetUp() override { Clear(); }
+    void TearDown() override { Clear(); }
+    static void Clear() {
+        for (const char* v : {"VEXO_DISPLAY", "VEXO_FARHEAP", "VEXO_PRINTER", "VEXO_KEYS",
+                              "VEXO_SHOTS", "VEXO_ASPECT", "VEXO_SCALE", "VEXO_IDLE"})
+            unsetenv(v);
+    }
+};
+
+TEST_F(SettingsEnv, Defaults) {
+    pc::Settings s = pc::SettingsFromEnvironment();
+    EXPECT_EQ(s.display, pc::DisplayKind::Auto);
+    EXPECT_FALSE(s.virtualclock);
+    EXPECT_EQ(s.farheap, pc::kDefaultFarHeap);
+    EXPECT_TRUE(s.printer.empty());
+    EXPECT_FALSE(s.window43);
+    EXPECT_EQ(s.windowscale, 0);
+    EXPECT_EQ(s.idlelimit, 60);
+}
+
+TEST_F(SettingsEnv, ValuesAreRead) {
+    setenv("VEXO_DISPLAY", "headless", 1);
+    setenv("VEXO_FARHEAP", "40k", 1);
+    setenv("VEXO_PRINTER", "/tmp/printer.txt", 1);
+    setenv("VEXO_KEYS", "PgDn Esc", 1);
+    setenv("VEXO_SHOTS", "10,20", 1);
+    setenv("VEXO_ASPECT", "4:3", 1);
+    setenv("VEXO_SCALE", "2", 1);
+    setenv("VEXO_IDLE", "2.5", 1);
+    pc::Settings s = pc::SettingsFromEnvironment();
+    EXPECT_EQ(s.display, pc::DisplayKind::Headless);
+    EXPECT_TRUE(s.virtualclock);
+    EXPECT_EQ(s.farheap, size_t{40960});
+    EXPECT_EQ(s.printer, "/tmp/printer.txt");
+    EXPECT_EQ(s.keyscript, "PgDn Esc");
+    EXPECT_EQ(s.shots, "10,20");
+    EXPECT_TRUE(s.window43);
+    EXPECT_EQ(s.windowscale, 2);
+    EXPECT_EQ(s.idlelimit, 2.5);
+}
+
+TEST_F(SettingsEnv, SizesTakeSuffixes) {
+    const std::pair<const char*, size_t> cases[] = {
+        {"1000", 1000}, {"64k", 64u << 10}, {"3M", 3u << 20}, {"1g", size_t{1} << 30}};
+    for (const auto& [text, bytes] : cases) {
+        setenv("VEXO_FARHEAP", text, 1);
+        EXPECT_EQ(pc::SettingsFromEnvironment().farheap, bytes) << text;
+    }
+    const std::pair<const char*, pc::DisplayKind> kinds[] = {
+        {"terminal", pc::DisplayKind::Terminal},
+        {"window", pc::DisplayKind::Window},
+        {"auto", pc::DisplayKind::Auto}};
+    for (const auto& [text, kind] : kinds) {
+        setenv("VEXO_DISPLAY", text, 1);
+        EXPECT_EQ(pc::SettingsFromEnvironment().display, kind) << text;
+        EXPECT_FALSE(pc::SettingsFromEnvironment().virtualclock) << text;
+    }
+}
+
+using SettingsEnvDeath = SettingsEnv;
+
+TEST_F(SettingsEnvDeath, BadValuesEndTheProgram) {
+    const std::pair<const char*, const char*> cases[] = {{"VEXO_DISPLAY", "vga"},
+                                                         {"VEXO_FARHEAP", "12q"},
+                                                         {"VEXO_FARHEAP", "k"},
+                                                         {"VEXO_FARHEAP", "0"},
+                                                         {"VEXO_FARHEAP", "99999999999999999999"},
+                                                         {"VEXO_ASPECT", "16:9"},
+                                                         {"VEXO_SCALE", "-1"},
+                                                         {"VEXO_SCALE", "2x"},
+                                                         {"VEXO_IDLE", "0"},
+                                                         {"VEXO_IDLE", "soon"}};
+    for (const auto& [name, value] : cases) {
+        Clear();
+        setenv(name, value, 1);
+        EXPECT_EXIT(pc::SettingsFromEnvironment(), testing::ExitedWithCode(1),
+                    std::string("vexo: ") + name + "=\"")
+            << name << "=" << value;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The BIOS keyboard buffer, key waits on the virtual clock and scheduled actions.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "pc_test_support.h"
+
+using namespace pctest;
+
+namespace {
+
+class Keyboard : public testing::Test {
+protected:
+    void SetUp() override { BootVirtual(); }
+};
+
+TEST_F(Keyboard, KeysComeOutInTheOrderTheyWentIn) {
+    EXPECT_FALSE(BiosKeyAvailable());
+    pc::PushKey(0x1E61);  // a
+    pc::PushKey(0x5100);  // Page Down
+    pc::PushKey(0x48E0);  // grey Up
+    uint16_t key = 0;
+    ASSERT_TRUE(BiosKeyAvailable(&key));
+    EXPECT_EQ(key, 0x1E61);
+    EXPECT_TRUE(BiosKeyAvailable(&key));  // a peek does not take it
+    EXPECT_EQ(BiosReadKey(), 0x1E61);
+    EXPECT_EQ(BiosReadKey(), 0x5100);
+    EXPECT_EQ(BiosReadKey(), 0x48E0);
+    EXPECT_FALSE(BiosKeyAvailable());
+}
+
+TEST_F(Keyboard, BufferHoldsFifteenKeysAndBeepsAtTheSixteenth) {
+    for (uint16_t i = 1; i <= 15; ++i) pc::PushKey(i);
+    EXPECT_FALSE(pc::SpeakerOn());
+    pc::PushKey(16);
+    EXPECT_TRUE(pc::SpeakerOn());
+    for (uint16_t i = 1; i <= 15; ++i) EXPECT_EQ(BiosReadKey(), i);
+    EXPECT_FALSE(BiosKeyAvailable());
+    delay(300);
+    EXPECT_FALSE(pc::SpeakerOn());  // the beep was brief
+    // The ring buffer goes on working after wrapping around.
+    for (uint16_t i = 20; i < 30; ++i) pc::PushKey(i);
+    for (uint16_t i = 20; i < 30; ++i) EXPECT_EQ(BiosReadKey(), i);
+}
+
+TEST_F(Keyboard, ShiftFlagsLiveInTheBiosDataArea) {
+    pc::SetShiftFlags(KF_SCROLL | KF_ALT, 0);
+    EXPECT_EQ(BiosShiftFlags(), KF_SCROLL | KF_ALT);
+    EXPECT_EQ(*MK_FP(0x40, 0x17), KF_SCROLL | KF_ALT);
+    pc::SetShiftFlags(KF_NUM, KF_ALT);
+    EXPECT_EQ(BiosShiftFlags(), KF_SCROLL | KF_NUM);
+    *MK_FP(0x40, 0x17) &= static_cast<uint8_t>(~KF_SCROLL);  // a program restoring the locks
+    EXPECT_EQ(BiosShiftFlags(), KF_NUM);
+}
+
+TEST_F(Keyboard, ReadKeyWaitsForAScheduledKey) {
+    uint64_t when = pc::FrameCount() + 35;
+    pc::ScheduleAt(when, [] { pc::PushKey(0x011B); });
+    EXPECT_EQ(BiosReadKey(), 0x011B);
+    EXPECT_EQ(pc::FrameCount(), when);
+}
+
+TEST_F(Keyboard, ScheduledActionsRunInOrderAtTheirRetrace) {
+    std::vector<std::pair<int, uint64_t>> runs;
+    pc::ScheduleAt(5, [&] { runs.push_back({1, pc::FrameCount()}); });
+    pc::ScheduleAt(3, [&] { runs.push_back({2, pc::FrameCount()}); });
+    pc::ScheduleAt(5, [&] { runs.push_back({3, pc::FrameCount()}); });
+    delay(1000);  // the clock jumps over them
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0], std::make_pair(2, uint64_t{3}));
+    EXPECT_EQ(runs[1], std::make_pair(1, uint64_t{5}));
+    EXPECT_EQ(runs[2], std::make_pair(3, uint64_t{5}));
+}
+
+TEST_F(Keyboard, ScheduledActionSeesTheFrameJustFinished) {
+    uint64_t seen = 0;
+    pc::ScheduleAt(4, [&] { seen = pc::LastFrame().number; });
+    WaitFrames(6);
+    EXPECT_EQ(seen, 4u);
+}
+
+TEST_F(Keyboard, APollingLoopWaitsButTheTestAfterAReadReturnsAtOnce) {
+    pc::PushKey(0x1E61);
+    pc::PushKey(0x1F73);
+    WaitRetraceStart();
+    int64_t before = pc::Now();
+    // Throwing away waiting keys after a read: no time passes.
+    EXPECT_EQ(BiosReadKey(), 0x1E61);
+    while (BiosKeyAvailable()) BiosReadKey();
+    EXPECT_EQ(pc::Now(), before);
+    // A loop that does nothing but ask waits for the next thing that can happen.
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(BiosKeyAvailable());
+    EXPECT_GT(pc::Now() - before, int64_t{500'000'000});
+}
+
+TEST_F(Keyboard, AnimationTestingForKeysKeepsItsPace) {
+    WaitRetraceStart();
+    uint64_t frames = pc::FrameCount();
+    for (int i = 0; i < 70; ++i) {
+        WaitRetraceStart();
+        ASSERT_FALSE(BiosKeyAvailable());
+    }
+    EXPECT_EQ(pc::FrameCount(), frames + 70);
+}
+
+TEST_F(Keyboard, PollingLoopFindsAScheduledKey) {
+    pc::ScheduleAt(100, [] { pc::PushKey(0x2064); });
+    int polls = 0;
+    while (!BiosKeyAvailable()) ++polls;
+    EXPECT_EQ(BiosReadKey(), 0x2064);
+    EXPECT_EQ(pc::FrameCount(), 100u);
+    EXPECT_LT(polls, 200);  // each empty poll jumped ahead, at least to the next tick
+}
+
+using KeyboardDeath = Keyboard;
+
+TEST_F(KeyboardDeath, HeadlessRunWithNothingMoreToDoEnds) {
+    pc::Settings s = VirtualSettings();
+    s.idlelimit = 2;
+    BootVirtual(s);
+    EXPECT_EXIT(BiosReadKey(), testing::ExitedWithCode(3), "vexo: headless: nothing more to do");
+}
+
+TEST_F(KeyboardDeath, IdleLimitCountsFromTheLastScheduledAction) {
+    pc::Settings s = VirtualSettings();
+    s.idlelimit = 1;
+    BootVirtual(s);
+    pc::ScheduleAt(140, [] {});  // two seconds in
+    EXPECT_EXIT({ BiosReadKey(); }, testing::ExitedWithCode(3), "nothing more to do");
+    // Before the limit runs out nothing ends: a key scheduled within it is read.
+    BootVirtual(s);
+    pc::ScheduleAt(140, [] { pc::ScheduleAt(200, [] { pc::PushKey(0x1C0D); }); });
+    EXPECT_EQ(BiosReadKey(), 0x1C0D);
+    EXPECT_EQ(pc::FrameCount(), 200u);
+}
+
+}  // namespace
