@@ -1,0 +1,49 @@
+// Search and Search Again: the prompt, the walk from where the strategy says, and the signal
+// when nothing is found. Either way the command ends with no key waiting and no Print Screen
+// request pending.
+#include "search/search_command.h"
+
+#include "display/signals.h"
+#include "driver/program_state.h"
+#include "driver/waiting_keys.h"
+#include "search/search_panel.h"
+#include "search/search_state.h"
+#include "search/search_walk.h"
+#include "view/view.h"
+
+namespace {
+constexpr int32_t END_OF_TEXT = 2147483600;  // the view limits it to the file's last line
+}
+
+void SearchCommand(uint16_t again) {
+    if (again && LastMatch.line < 1) return;
+    if (!again) PromptForSearch();
+    DropWaitingKeys();
+    if (SearchPattern == nullptr) {
+        printreq = 0;
+        return;
+    }
+    SetBusy(true);
+    TView* v = state.view;
+    const uint8_t strategy = SearchOptions.strategy;
+    SearchWalk walk{};
+    walk.origcol = v->hoff;
+    walk.startline = currentLine(v);
+    walk.backward = strategy == STRATEGY_GLOBAL_BACKWARD || strategy == STRATEGY_BACKWARD;
+    walk.afterlast = again || strategy == STRATEGY_FORWARD || strategy == STRATEGY_BACKWARD;
+    if (again) {
+        gotoLine(v, 0, LastMatch.line);
+    } else if (strategy == STRATEGY_GLOBAL_FORWARD) {
+        gotoLine(v, 0, 1);
+    } else if (strategy == STRATEGY_GLOBAL_BACKWARD) {
+        gotoLine(v, 0, END_OF_TEXT);
+    }
+    if (!WalkToMatch(walk)) {
+        // Nothing was drawn during the walk, so the screen still shows the old place.
+        gotoLine(v, walk.origcol, walk.startline);
+        Flash(1);
+    }
+    DropWaitingKeys();
+    SetBusy(false);
+    printreq = 0;
+}

@@ -1,0 +1,72 @@
+// The panel is console rows 3 to 5, which with the viewer's 320-byte display rows stand in the
+// left halves of display rows 1 and 2, just under the status line in video memory. Lowering
+// the line compare therefore lifts the status line and brings the prompt and options up below
+// it, with no copy of anything.
+#include "search/search_panel.h"
+
+#include "display/console.h"
+#include "display/vga.h"
+#include "driver/program_state.h"
+#include "editor/line_editor.h"
+#include "pc/pc.h"
+#include "search/search_command.h"
+#include "search/search_state.h"
+
+namespace {
+
+constexpr int PROMPT_ROW = 3;
+constexpr int FIELD_COLUMN = 13;
+constexpr uint8_t PANEL_TEXT = 6, PANEL_BACKGROUND = 5, LABEL_COLOUR = 9, MARK_COLOUR = 1;
+
+void DrawPanel() {
+    const int cols = state.screen.cols;
+    gotoxy(1, PROMPT_ROW);
+    textcolor(PANEL_TEXT);
+    textbackground(PANEL_BACKGROUND);
+    for (int i = 0; i < 3 * cols; ++i) cprintf(" ");
+    gotoxy(1, PROMPT_ROW);
+    textcolor(LABEL_COLOUR);
+    cprintf("search for:");
+    gotoxy(cols, PROMPT_ROW);
+    textcolor(MARK_COLOUR);
+    cprintf("%c", 0x17);
+    gotoxy(FIELD_COLUMN, PROMPT_ROW);
+    DrawSearchOptions();
+}
+
+// One line-compare step per frame, three scan lines at a time.
+void SlideIn() {
+    const int H = state.screen.scanlines, S = state.statusheight, h = state.screen.cellh;
+    for (int v = H - S - 1; v > H - 3 * h + 3; v -= 3) {
+        WaitRetraceStart();
+        SetLineCompare(v);
+    }
+    WaitRetraceStart();
+    SetLineCompare(H - 3 * h - 1);
+}
+
+void SlideOut() {
+    const int H = state.screen.scanlines, S = state.statusheight, h = state.screen.cellh;
+    for (int v = H - 3 * h - 1; v < H - S - 5; v += 3) {
+        WaitRetraceStart();
+        SetLineCompare(v);
+    }
+    WaitRetraceStart();
+    SetLineCompare(H - S - 1);
+}
+
+}  // namespace
+
+void PromptForSearch() {
+    DrawPanel();
+    SlideIn();
+    farfree(SearchPattern);
+    SearchPattern = nullptr;
+    char allowed[0x100 - 0x20 + 1];
+    for (int ch = 0x20; ch <= 0xFF; ++ch) allowed[ch - 0x20] = static_cast<char>(ch);
+    allowed[0x100 - 0x20] = 0;
+    textcolor(PANEL_TEXT);
+    SearchPattern = Eingabe(static_cast<uint8_t>(state.screen.cols - 14), allowed, state.history,
+                            "cwarsCWARS", ToggleSearchOption, 1);
+    SlideOut();
+}

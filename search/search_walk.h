@@ -1,0 +1,17 @@
+// The search's walk through the file and what it does with a match.
+#pragma once
+
+#include <cstdint>
+
+struct SearchWalk {
+    bool backward;      // towards the start of the file
+    bool afterlast;     // on the last match's line, look only after that match's first cell
+    int origcol;        // the view's horizontal offset when the command began
+    int32_t startline;  // the view's current line when the command began
+};
+
+// Tests line after line from the view's current line on, moving the view without drawing,
+// until a match, the end (or start) of the file, or a waiting key. A match is coloured, the
+// previous one turned to VisitedAttr, LastMatch updated and the view brought to the match.
+// Returns whether a match was found; otherwise the view is left wherever the walk stopped.
+bool WalkToMatch(const SearchWalk& walk);
