@@ -1,0 +1,69 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "display/title_screen.h"
+#include "display/vga.h"
+#include "driver/program_state.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr uint16_t kMaxCopperSize = 127;
+constexpr uint16_t kMinCopperSize = 2;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
+constexpr uint16_t kInputStatus1 = 0x3DA;
+constexpr uint8_t kDisplayDisabled = 0x01;
+
+[[noreturn]] void CopperFail(const char* format, int limit) {
+    std::fprintf(stderr, format, limit);
+    std::fflush(nullptr);
+    std::exit(1);
+}
+
+// Rides on the beam: returns as the next horizontal blanking begins.
+void WaitNextBlanking() {
+    while (inp(kInputStatus1) & kDisplayDisabled) {
+    }
+    while (!(inp(kInputStatus1) & kDisplayDisabled)) {
+    }
+}
+
+void SetBackgroundGrey(uint8_t level) {
+    for (int i = 0; i < 3; ++i) outp(kDacData, level);
+}
+
+}  // namespace
+
+void CopperInit(uint16_t size) {
+    if (size > kMaxCopperSize) CopperFail("Copper Size exceeded (max. %d)", kMaxCopperSize);
+    // Below 2 the half height is 0 and the step would divide by it.
+    if (size < kMinCopperSize) CopperFail("Copper Size too small (min. %d)", kMinCopperSize);
+    state.coppersize = size;
+    state.copperhalf = static_cast<uint16_t>(size / 2 - 1);
+    state.copperlast = static_cast<uint16_t>(size - 1);
+    state.copperstep = static_cast<uint8_t>((128 / (size / 2)) / state.screen.copperdiv);
+}
+
+void CopperDraw(uint16_t position) {
+    const int p = position;
+    const int end = p + state.coppersize;
+    WaitRetraceStart();
+    for (int n = 1; n <= end; ++n) {
+        int d = n - p;
+        if (d > state.copperhalf) d = state.copperlast - d;
+        if (d < 0) d = 0;
+        // Everything but the colour bytes is done before the wait, so that the change falls
+        // inside the blanking.
+        outp(kDacWriteIndex, 0);
+        const uint8_t level = d == 0 ? 0 : static_cast<uint8_t>(state.copperstep * d - 1);
+        disable();
+        WaitNextBlanking();
+        SetBackgroundGrey(level);
+    }
+    while (!(inp(kInputStatus1) & kDisplayDisabled)) {
+    }
+    outp(kDacWriteIndex, 0);
+    SetBackgroundGrey(0);
+    enable();
+}

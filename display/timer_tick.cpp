@@ -1,0 +1,56 @@
+#include "display/signals.h"
+#include "driver/program_state.h"
+#include "pc/pc.h"
+
+TickState tick;
+
+namespace {
+
+constexpr char kSpinner[] = "|/-\\";
+
+// Text colour 6 swings between yellow and near white through the blue of its DAC entry.
+void Pulse() {
+    outp(0x3C8, 20);
+    outp(0x3C9, 63);
+    outp(0x3C9, 63);
+    outp(0x3C9, tick.pulselevel);
+    tick.pulselevel = static_cast<uint8_t>((tick.pulselevel + tick.pulsestep) & 63);
+    if (tick.pulselevel == 0)
+        tick.pulsestep = 2;
+    else if (tick.pulselevel == 62)
+        tick.pulsestep = -2;
+}
+
+void Spin() {
+    if (tick.spincount % 4 == 0 && busycell != nullptr)
+        *busycell = static_cast<uint8_t>(kSpinner[(tick.spincount & 12) / 4]);
+    tick.spincount = static_cast<uint8_t>((tick.spincount + 1) & 15);
+}
+
+}  // namespace
+
+void TimerTick() {
+    if (tick.tickgate == 0) {
+        tick.tickgate = 1;
+        return;
+    }
+    tick.tickgate = 0;
+    Pulse();
+    if (tick.busyon) Spin();
+    // The previous handler hears only every second tick.
+    if (state.oldint1c != nullptr) CallInterruptHandler(state.oldint1c);
+}
+
+void PrintScreenHook() {
+    // A second press before the loop has served the first merges with it.
+    if (printreq == 0) printreq = 1;
+}
+
+void SetBusy(bool on) {
+    if (on) {
+        tick.busyon = 1;
+        return;
+    }
+    tick.busyon = 0;
+    if (busycell != nullptr) *busycell = ':';
+}
