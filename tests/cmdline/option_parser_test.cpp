@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,10 @@ const ParseCase kCases[] = {
      "",
      0},
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class ParseCommandLineTest : public testing::TestWithParam<ParseCase> {};
 

@@ -1,0 +1,73 @@
+// The program's file: the typed specification resolved to one regular file, or the end.
+#include "cmdline/file_spec.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cmdline/vevuvaroraze.h"
+
+namespace {
+
+constexpr size_t SHOWN_NAME = sizeof(ResolvedFile::name) - 1;
+
+// DOS line ends its messages here; a Linux shell would put its prompt right behind them.
+[[noreturn]] void Fail(const char* format, const char* spec) {
+    std::fflush(nullptr);
+    std::fprintf(stderr, format, ProgramName, spec);
+    std::exit(1);
+}
+
+// The name as the status line shows it: a lone '.' after a name without extension, and a
+// name too long for the status line cut to its first 11 characters and '~'.
+void SetShownName(char* shown, const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    const size_t n = std::strlen(name);
+    const bool dot = std::strchr(name, '.') != nullptr;
+    if (n + (dot ? 0 : 1) <= SHOWN_NAME) {
+        std::memcpy(shown, name, n);
+        if (!dot) shown[n] = '.';
+        shown[n + (dot ? 0 : 1)] = '\0';
+    } else {
+        std::memcpy(shown, name, SHOWN_NAME - 1);
+        shown[SHOWN_NAME - 1] = '~';
+        shown[SHOWN_NAME] = '\0';
+    }
+}
+
+}  // namespace
+
+void CheckFileSpec(ResolvedFile* result, const char* spec) {
+    std::memset(result, 0, sizeof *result);
+    if (spec == nullptr) return;
+
+    char* p = Vevuvaroraze(spec, ProgramName, CONFIRM_LETTERS);
+    if (p == nullptr) Fail("%s: Unable to find a file matching \"%s\".\n", spec);
+    const size_t plen = std::strlen(p);
+    if (plen >= sizeof result->path) {
+        std::fflush(nullptr);
+        std::fprintf(stderr, "%s: The path of \"%s\" is too long (%zu characters, at most %zu).\n",
+                     ProgramName, spec, plen, sizeof result->path - 1);
+        std::exit(1);
+    }
+    struct stat st;
+    if (stat(p, &st) != 0) {
+        std::fflush(nullptr);
+        std::perror("Invalid file spec");
+        std::exit(1);
+    }
+    if (!S_ISREG(st.st_mode)) Fail("%s: '%s' does not match a regular file.\n", spec);
+
+    std::memcpy(result->path, p, plen + 1);
+    const char* slash = std::strrchr(p, '/');
+    const size_t dlen = slash ? static_cast<size_t>(slash - p) + 1 : 0;
+    std::memcpy(result->dir, p, dlen);
+    result->dir[dlen] = '\0';
+    SetShownName(result->name, p);
+    result->size = st.st_size;
+    result->handle = 0;
+    std::free(p);
+}

@@ -1,0 +1,242 @@
+// The passes of Vevuvaroraze over one directory listing.
+#include "cmdline/vevuvaroraze.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "display/console.h"
+#include "search/matcher.h"
+
+namespace {
+
+const char DEFAULT_PREFIX[] = "zIdoza";
+constexpr int ESC = 27;
+
+[[noreturn]] void OutOfMemory(const char* lead) {
+    std::fflush(nullptr);
+    std::fputs(lead, stderr);
+    std::perror(" (abort)");
+    std::exit(1);
+}
+
+// A new copy of n characters of text; the program cannot go on without it.
+char* CopyText(const char* text, size_t n, const char* prefix, size_t extra = 0) {
+    char* copy = static_cast<char*>(std::malloc(n + extra + 1));
+    if (copy == nullptr) OutOfMemory(prefix);
+    std::memcpy(copy, text, n);
+    copy[n] = '\0';
+    return copy;
+}
+
+void UpperText(char* s) {
+    for (; *s; ++s) *s = static_cast<char>(UpperChar(static_cast<uint8_t>(*s)));
+}
+
+// The typed name opens as it is: a file, not a directory (Linux would open one). O_NONBLOCK
+// keeps a named pipe from holding the program up; the later checks refuse it.
+bool OpensAsTyped(const char* spec) {
+    const int fd = open(spec, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool isdir = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    close(fd);
+    return !isdir;
+}
+
+bool IsRegularFile(const char* dir, const char* name) {
+    char* path = CopyText(dir, std::strlen(dir), DEFAULT_PREFIX, std::strlen(name));
+    std::strcat(path, name);
+    struct stat st;
+    const bool regular = stat(path, &st) == 0 && S_ISREG(st.st_mode);
+    std::free(path);
+    return regular;
+}
+
+bool IsDotEntry(const char* name) {
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// What the passes share: the split specification and the open listing.
+struct Search {
+    const char* prefix;
+    char* dirpart;    // as typed, ending in '/'; empty when the spec has no directory
+    char* namepart;   // as typed, or "*.*" for a spec that ends in '/'
+    char* uppername;  // namepart through UpperChar
+    DIR* listing;
+};
+
+enum Pass { SWAPPED, PREFIX, WILDCARD, ALL_LETTERS, MOST_LETTERS };
+
+// The upper-cased entry qualifies for a pass that reads the listing.
+bool Qualifies(const Search& s, Pass pass, const char* entry, const char* upperentry) {
+    switch (pass) {
+        case SWAPPED:
+            return LetterCoverage(s.uppername, upperentry) == 100 &&
+                   NearlyEqual(s.uppername, upperentry, 1, 2) && IsReadableFile(s.dirpart, entry);
+        case PREFIX:
+            return std::strncmp(upperentry, s.uppername, std::strlen(s.uppername)) == 0 &&
+                   IsReadableFile(s.dirpart, entry);
+        case ALL_LETTERS:
+            return LetterCoverage(s.uppername, upperentry) == 100 &&
+                   IsReadableFile(s.dirpart, entry);
+        case MOST_LETTERS:
+            return LetterCoverage(s.uppername, upperentry) >= 80 &&
+                   IsReadableFile(s.dirpart, entry);
+        case WILDCARD:
+            break;
+    }
+    return false;
+}
+
+// The first entry of the listing that passes, joined to the directory part; null for none.
+char* RunPass(Search& s, Pass pass) {
+    rewinddir(s.listing);
+    // A READ* without extension finds files with one too.
+    char* pattern = nullptr;
+    if (pass == WILDCARD) {
+        const size_t n = std::strlen(s.namepart);
+        pattern = CopyText(s.namepart, n, s.prefix, 2);
+        if (n > 0 && pattern[n - 1] == '*' && std::strchr(pattern, '.') == nullptr)
+            std::strcat(pattern, ".*");
+    }
+    char* found = nullptr;
+    for (const dirent* e; found == nullptr && (e = readdir(s.listing)) != nullptr;) {
+        if (IsDotEntry(e->d_name)) continue;
+        bool take;
+        if (pass == WILDCARD) {
+            // As a DOS file search: files of any attribute but no directories or devices.
+            take = WildcardMatch(pattern, e->d_name) && IsRegularFile(s.dirpart, e->d_name);
+        } else {
+            char* upper = CopyText(e->d_name, std::strlen(e->d_name), s.prefix);
+            UpperText(upper);
+            take = Qualifies(s, pass, e->d_name, upper);
+            std::free(upper);
+        }
+        // The directory's own spelling, not the typed one: case matters on Linux.
+        if (take) found = JoinPath(s.dirpart, e->d_name);
+    }
+    std::free(pattern);
+    return found;
+}
+
+bool NeedsConfirming(Pass pass, uint16_t level) {
+    return pass >= ALL_LETTERS ? level >= CONFIRM_LETTERS : level >= CONFIRM_SEARCH;
+}
+
+// Puts the result to the user where the level asks for it; a no frees it.
+char* Confirmed(const char* prefix, char* result, bool ask) {
+    if (result == nullptr || !ask || ConfirmCandidate(prefix, result)) return result;
+    std::free(result);
+    return nullptr;
+}
+
+void CloseListing(Search& s) {
+    if (s.listing != nullptr && closedir(s.listing) != 0) std::perror(s.prefix);
+    s.listing = nullptr;
+}
+
+void FreeSearch(Search& s) {
+    CloseListing(s);
+    std::free(s.dirpart);
+    std::free(s.namepart);
+    std::free(s.uppername);
+}
+
+}  // namespace
+
+char* JoinPath(const char* dir, const char* name) {
+    if (IsEmptyText(name)) return nullptr;
+    if (dir == nullptr) dir = "";
+    const size_t dlen = std::strlen(dir);
+    const bool slash = dlen > 0 && dir[dlen - 1] != '/';
+    const size_t nlen = std::strlen(name);
+    char* path = static_cast<char*>(std::malloc(dlen + slash + nlen + 1));
+    if (path == nullptr) OutOfMemory(DEFAULT_PREFIX);
+    std::memcpy(path, dir, dlen);
+    if (slash) path[dlen] = '/';
+    std::memcpy(path + dlen + slash, name, nlen + 1);
+    return path;
+}
+
+bool IsReadableFile(const char* dir, const char* name) {
+    if (IsEmptyText(name)) return false;
+    if (dir == nullptr) dir = "";
+    char* path = CopyText(dir, std::strlen(dir), DEFAULT_PREFIX, std::strlen(name));
+    std::strcat(path, name);
+    struct stat st;
+    bool readable = false;
+    if (stat(path, &st) != 0)
+        std::perror(DEFAULT_PREFIX);
+    else
+        readable = S_ISREG(st.st_mode) && access(path, R_OK) == 0;
+    std::free(path);
+    return readable;
+}
+
+bool ConfirmCandidate(const char* prefix, const char* path) {
+    std::printf("%s: CORRECT?> \"%s\" (Y/n) ", prefix ? prefix : DEFAULT_PREFIX, path);
+    std::fflush(stdout);
+    int key = getch();
+    // An extended key is an answer too; its scan code must not reach the viewer as a key.
+    if (key == 0) getch();
+    std::printf("\n");
+    std::fflush(stdout);
+    return !(key == 'n' || key == 'N' || key == ESC);
+}
+
+char* Vevuvaroraze(const char* spec, const char* prefix, uint16_t level) {
+    if (IsEmptyText(spec)) return nullptr;
+    if (prefix == nullptr) prefix = DEFAULT_PREFIX;
+
+    // Directory part up to the last '/', name part after it; "dir/" names every file there.
+    Search s{prefix, nullptr, nullptr, nullptr, nullptr};
+    const char* slash = std::strrchr(spec, '/');
+    const char* name = slash ? slash + 1 : spec;
+    s.dirpart = CopyText(spec, static_cast<size_t>(name - spec), prefix);
+    s.namepart = *name ? CopyText(name, std::strlen(name), prefix) : CopyText("*.*", 3, prefix);
+    s.uppername = CopyText(s.namepart, std::strlen(s.namepart), prefix);
+    UpperText(s.uppername);
+
+    char* result = nullptr;
+    if (OpensAsTyped(spec)) {
+        result = Confirmed(prefix, JoinPath(s.dirpart, s.namepart), level >= CONFIRM_ALL);
+        FreeSearch(s);
+        return result;
+    }
+
+    errno = 0;
+    s.listing = opendir(*s.dirpart ? s.dirpart : ".");
+    if (s.listing == nullptr) {
+        const int error = errno;
+        if (error == ENOENT) {
+            std::perror(DEFAULT_PREFIX);
+        } else if (error == ENOMEM) {
+            OutOfMemory(prefix);
+        } else {
+            std::fputs(prefix, stderr);
+            std::perror(" (unknown error)");
+        }
+        FreeSearch(s);
+        return nullptr;
+    }
+
+    // The first pass that finds anything decides, even when the user then says no.
+    for (Pass pass : {SWAPPED, PREFIX, WILDCARD, ALL_LETTERS, MOST_LETTERS}) {
+        result = RunPass(s, pass);
+        if (result != nullptr) {
+            CloseListing(s);
+            result = Confirmed(prefix, result, NeedsConfirming(pass, level));
+            break;
+        }
+    }
+    FreeSearch(s);
+    return result;
+}
