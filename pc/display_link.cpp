@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/exit_handling.h"
 #include "pc/memory.h"
 #include "pc/program_step.h"
 #include "pc/stderr_capture.h"
@@ -28,6 +29,7 @@ bool HidesTerminal() {
 }  // namespace
 
 void AttachDisplay(const Display& d) {
+    StopDisplay();  // a new display starts afresh; the old one gives its screen back
     display = d;
 }
 
@@ -52,6 +54,8 @@ void MarkBootScreen() {
 void RequestDisplayStart() {
     if (started || booting) return;
     started = 1;
+    // From now on every way out must give the screen back.
+    InstallExitHandling();
     if (display.start) {
         HostCode host;
         display.start();
@@ -104,17 +108,19 @@ void DisplaySpeaker(unsigned hz) {
 
 void StopDisplay() {
     if (!started) return;
+    RestoreStderr();
     if (display.speaker) display.speaker(0);
     if (display.stop) display.stop();
     started = 0;
-    EndStderrCapture();
+    WriteOutHeldStderr();
 }
 
 void EmergencyStopDisplay() {
     if (!started) return;
+    RestoreStderrFromSignal();
     if (display.emergencystop) display.emergencystop();
     started = 0;
-    EndStderrCaptureFromSignal();
+    WriteOutHeldStderrFromSignal();
 }
 
 }  // namespace pc

@@ -29,13 +29,18 @@ void CopyOut(int from, int to) {
     }
 }
 
-void End() {
-    int mem = capturefd, saved = savedfd;
-    if (mem < 0 || saved < 0) return;
-    capturefd = -1;
+void Restore() {
+    int saved = savedfd;
+    if (saved < 0) return;
     savedfd = -1;
     dup2(saved, 2);
     close(saved);
+}
+
+void WriteOut() {
+    int mem = capturefd;
+    if (mem < 0) return;
+    capturefd = -1;
     CopyOut(mem, 2);
     close(mem);
 }
@@ -57,13 +62,21 @@ void BeginStderrCapture() {
     capturefd = mem;
 }
 
-void EndStderrCapture() {
+void RestoreStderr() {
     std::fflush(stderr);
-    End();
+    Restore();
 }
 
-void EndStderrCaptureFromSignal() {
-    End();
+void WriteOutHeldStderr() {
+    WriteOut();
+}
+
+void RestoreStderrFromSignal() {
+    Restore();
+}
+
+void WriteOutHeldStderrFromSignal() {
+    WriteOut();
 }
 
 }  // namespace pc

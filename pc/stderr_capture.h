@@ -5,8 +5,12 @@
 namespace pc {
 
 void BeginStderrCapture();
-void EndStderrCapture();
-// Async-signal-safe variant for fatal signal handlers.
-void EndStderrCaptureFromSignal();
+// Giving the terminal back takes two steps around the display's stop: fd 2 is the real stderr
+// again before the display restores the terminal, and what was held back is written after.
+void RestoreStderr();
+void WriteOutHeldStderr();
+// Async-signal-safe variants for fatal signal handlers.
+void RestoreStderrFromSignal();
+void WriteOutHeldStderrFromSignal();
 
 }  // namespace pc

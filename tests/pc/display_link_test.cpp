@@ -1,0 +1,162 @@
+// What an attached display sees: a lazy start, one frame per retrace, input polls, the speaker
+// and a clean stop; and what the program wrote to stderr while a full-screen display was up.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pc/display.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "pc_test_support.h"
+
+using namespace pctest;
+
+namespace {
+
+struct Recorder {
+    int starts = 0, stops = 0, polls = 0;
+    std::vector<uint64_t> presented;
+    std::vector<unsigned> speaker;
+};
+Recorder rec;
+
+pc::Display RecordingDisplay(const char* name = "recorder") {
+    pc::Display d;
+    d.name = name;
+    d.start = [] { ++rec.starts; };
+    d.present = [](const pc::Frame& f) { rec.presented.push_back(f.number); };
+    d.pollinput = [](int64_t) {
+        ++rec.polls;
+        return false;
+    };
+    d.speaker = [](unsigned hz) { rec.speaker.push_back(hz); };
+    d.stop = [] { ++rec.stops; };
+    d.emergencystop = [] {};
+    return d;
+}
+
+std::string TempDir() {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/";
+}
+
+class DisplayLink : public testing::Test {
+protected:
+    void SetUp() override {
+        rec = Recorder{};
+        pc::AttachDisplay(RecordingDisplay());
+        pc::Boot(VirtualSettings(), "vexo test");
+    }
+    void TearDown() override {
+        pc::Shutdown();
+        pc::AttachDisplay(pc::Display{});
+    }
+};
+
+TEST_F(DisplayLink, NotStartedByAProgramThatOnlyLooks) {
+    // What a program does before deciding to print a listing: read the palette, the cursor, the
+    // keyboard flags; frames pass meanwhile.
+    outp(0x3C7, 0);
+    for (int i = 0; i < 768; ++i) inp(0x3C9);
+    uint8_t row, col;
+    BiosGetCursorPos(&row, &col);
+    BiosShiftFlags();
+    BiosSetCursorPos(row, col);  // moving the cursor where it is changes nothing
+    WaitFrames(10);
+    EXPECT_EQ(rec.starts, 0);
+    EXPECT_TRUE(rec.presented.empty());
+    pc::Shutdown();
+    EXPECT_EQ(rec.stops, 0);
+}
+
+TEST_F(DisplayLink, StartsAtTheFirstChangeAndPresentsOncePerFrame) {
+    WaitFrames(3);
+    SetDac(0, 10, 0, 0);
+    EXPECT_EQ(rec.starts, 1);
+    WaitFrames(5);
+    ASSERT_EQ(rec.presented.size(), 5u);
+    for (size_t i = 1; i < rec.presented.size(); ++i)
+        EXPECT_EQ(rec.presented[i], rec.presented[i - 1] + 1);
+    SetDac(1, 10, 0, 0);
+    EXPECT_EQ(rec.starts, 1);
+    pc::Shutdown();
+    pc::Shutdown();
+    EXPECT_EQ(rec.stops, 1);
+}
+
+TEST_F(DisplayLink, StartsWhenVideoMemoryChangesTheScreen) {
+    pc::VideoMemory()[0] = 'X';
+    EXPECT_EQ(rec.starts, 0);  // a write to memory cannot be seen at once
+    WaitFrames(2);
+    EXPECT_EQ(rec.starts, 1);
+    EXPECT_FALSE(rec.presented.empty());
+}
+
+TEST_F(DisplayLink, KeyWaitsAskTheDisplayForInput) {
+    pc::ScheduleAt(30, [] { pc::PushKey(0x011B); });
+    EXPECT_EQ(BiosReadKey(), 0x011B);
+    EXPECT_GT(rec.polls, 0);
+}
+
+TEST_F(DisplayLink, SpeakerFollowsSoundAndNosound) {
+    sound(650);
+    EXPECT_TRUE(pc::SpeakerOn());
+    EXPECT_EQ(pc::SpeakerHz(), 650u);
+    delay(5);
+    nosound();
+    EXPECT_FALSE(pc::SpeakerOn());
+    EXPECT_EQ(rec.speaker, (std::vector<unsigned>{650, 0}));
+}
+
+using DisplayLinkDeath = DisplayLink;
+
+TEST_F(DisplayLinkDeath, StderrWrittenWhileTheTerminalIsTakenComesOutAfterStop) {
+    EXPECT_EXIT(
+        {
+            rec = Recorder{};
+            pc::AttachDisplay(RecordingDisplay("terminal"));
+            pc::Boot(VirtualSettings(), "vexo");
+            SetDac(0, 1, 2, 3);  // starts the display
+            std::fprintf(stderr, "vexo: something went wrong\n");
+            // Held back in a memory file while the display is up.
+            char link[128] = {};
+            if (readlink("/proc/self/fd/2", link, sizeof link - 1) < 0) _exit(9);
+            if (std::string(link).find("memfd:vexo-stderr") == std::string::npos) _exit(10);
+            std::exit(1);  // exit runs Shutdown, which stops the display and writes it out
+        },
+        testing::ExitedWithCode(1), "vexo: something went wrong");
+}
+
+TEST_F(DisplayLinkDeath, FatalSignalStopsTheDisplayAndRemovesTempFiles) {
+    // A fixed name: the death test's child runs this body again from the start.
+    const std::string name = TempDir() + "vexo-test-signal-removes";
+    const char* path = name.c_str();
+    int fd = open(path, O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EXIT(
+        {
+            pc::Display d = RecordingDisplay("terminal");
+            d.emergencystop = [] {
+                static const char msg[] = "display restored\n";
+                if (write(2, msg, sizeof msg - 1) < 0) _exit(8);
+            };
+            pc::AttachDisplay(d);
+            pc::Boot(VirtualSettings(), "vexo");
+            DosRemoveAtExit(path);
+            SetDac(0, 1, 2, 3);
+            std::fprintf(stderr, "held back until the display was restored\n");
+            raise(SIGTERM);
+        },
+        testing::KilledBySignal(SIGTERM), "display restored\nheld back until");
+    EXPECT_NE(access(path, F_OK), 0);
+    unlink(path);
+}
+
+}  // namespace
