@@ -1,4 +1,6 @@
 // Reading a command line through an option table.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -21,8 +23,15 @@ const char* NextArgument(int i) {
     return parseargv[i + 1];
 }
 
+// On Linux a path begins with '/' as well. An argument that goes on with a further '/', or
+// names something that exists, is a path and no option; a bare '/' stays an option.
 bool IsOptionStart(const char* arg) {
-    return arg[0] == '-' || arg[0] == '/';
+    if (arg[0] == '-') return true;
+    if (arg[0] != '/') return false;
+    if (arg[1] == '\0') return true;
+    if (std::strchr(arg + 1, '/') != nullptr) return false;
+    struct stat st;
+    return stat(arg, &st) != 0;
 }
 
 bool StartsWith(const char* text, const char* start) {

@@ -1,0 +1,74 @@
+// From the command line to the viewer's input: title screen, listings, pipe mode, options and
+// the file to view.
+#include "cmdline/program_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "cmdline/file_spec.h"
+#include "cmdline/listings.h"
+#include "display/title_screen.h"
+#include "driver/program_state.h"
+
+const char ProgramName[] = "vexo";
+const char VersionText[] = "1.14\xE1\xFD";
+
+const OptionDef ProgramOptionTable[] = {
+    {ARG_MANDATORY, "", "filename", "", 1, TYPE_STRING, "", 0, state.options.fileName,
+     "is the file to be displayed", sizeof state.options.fileName},
+    {OPT_SWITCH, "?", "help", "-h", 1, TYPE_FLAG, "", 0, &state.options.optHelp,
+     "Show this complete list of command line options"},
+    {OPT_SWITCH, "", "bugs", "", 1, TYPE_FLAG, "", 0, &state.options.optBugs,
+     "Display a listing of known bugs and planned future enhancements"},
+    {OPT_SWITCH, "", "keys", "", 1, TYPE_FLAG, "", 0, &state.options.optKeys,
+     "Show a table giving ALL key commands supported within vexo."},
+    {OPT_SWITCH, "p", "pipe", "", 1, TYPE_FLAG, "", 0, &state.options.optPipe,
+     "Take input from stdin (this doesn't work, so DON'T do it)"},
+    {OPT_SWITCH, "wc", "colwrap", "", 1, TYPE_FLAG, "", 0, &state.options.optColWrap,
+     "Automatically break lines longer than your screen width"},
+    {OPT_SWITCH, "ww", "wordwrap", "", 1, TYPE_FLAG, "", 0, &state.options.optWordWrap,
+     "Like -wc, but tries not to rip a word apart (word wrap)"},
+    {ARG_MANDATORY, "", "-EOL-", "", 0, TYPE_FLAG, "", 0, nullptr, ""},
+};
+
+namespace {
+
+bool PipeRequested(int argc, char** argv) {
+    for (const char* spelling : {"-p", "/p", "-pipe", "/pipe"})
+        if (FindArgument(argc, argv, spelling) != 0) return true;
+    return false;
+}
+
+}  // namespace
+
+void ProcessArguments(int argc, char** argv) {
+    if (argc <= 1) {
+        TitleScreen();
+        std::exit(0);
+    }
+    // The listings and pipe mode are looked for before the table is read: they work anywhere
+    // on the line and without a file name, in the order help, bugs, keys, pipe.
+    ShowHelpListing(argc, argv, 0);
+    std::memset(&state.options, 0, sizeof state.options);
+    ShowBugsListing(argc, argv);
+    ShowKeysListing(argc, argv);
+    ProgramOptions& o = state.options;
+    if (PipeRequested(argc, argv)) {
+        // Every other argument, a file name and the wrap switches too, is ignored.
+        o.optPipe = 1;
+    } else if (ParseCommandLine(argc, argv, ProgramOptionTable) == 0) {
+        ShowHelpListing(argc, argv, 1);
+    }
+    if (o.optColWrap && o.optWordWrap) {
+        std::fprintf(stderr, "%s: Ambiguous specification. Using word wrap.\n", ProgramName);
+        o.optColWrap = 0;
+    }
+    if (o.optPipe && ReadPipeInput() == 0) {
+        std::fflush(nullptr);
+        std::fprintf(stderr, "%s: Couldn't initialize and prepare input.\n", ProgramName);
+        std::exit(1);
+    }
+    CheckFileSpec(&state.file, o.fileName);
+}

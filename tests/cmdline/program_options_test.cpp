@@ -1,0 +1,436 @@
+// What the command line makes of the program: the listings byte for byte with their exit
+// codes, which of them wins, the options handed to the viewer, pipe mode.
+#include "cmdline/program_options.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cmdline/listings.h"
+#include "display/console.h"
+#include "display/palette.h"
+#include "driver/program_state.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "tests/cmdline/capture.h"
+#include "tests/cmdline/scratch_dir.h"
+
+namespace {
+
+using cmdlinetest::ReadWholeFile;
+using cmdlinetest::ScratchDir;
+
+// The listings as a UTF-8 terminal shows them: the version is 1.14 with a beta sign (code page
+// 437 0xE1) and a superscript two (0xFD).
+const std::string kHelpListing =
+    "vexo 1.14\u00DF\u00B2  Special FX DOS text file viewer  Provided as is, without warranty.\n"
+    "Synopsis: vexo [<filename>] [options]\n"
+    "\n"
+    "  where <filename> is the file to be displayed.\n"
+    "\n"
+    "Options:\n"
+    "\n"
+    "  -?      (same as -help and -h)\n"
+    "          Show this complete list of command line options\n"
+    "  -bugs   Display a listing of known bugs and planned future enhancements\n"
+    "  -keys   Show a table giving ALL key commands supported within vexo.\n"
+    "  -p      (same as -pipe)\n"
+    "          Take input from stdin (this doesn't work, so DON'T do it)\n"
+    "  -wc     (same as -colwrap)\n"
+    "          Automatically break lines longer than your screen width\n"
+    "  -ww     (same as -wordwrap)\n"
+    "          Like -wc, but tries not to rip a word apart (word wrap)\n"
+    "\n"
+    "Options may also start with a slash ('/'). If you specify -?, -bugs, -keys or\n"
+    "-pipe, you don't need to give any other arguments (like a filename). If part\n"
+    "of this list has scrolled out of your view, please use \"vexo -? | more\" to view\n"
+    "all of it page by page.\n";
+
+std::string Rule() {
+    std::string r = "   ";
+    for (int i = 0; i < 68; ++i) r += "\u2500";  // code page 437 0xC4
+    return r + "\n";
+}
+
+const std::string kKeysListing =
+    "vexo 1.14\u00DF\u00B2 - Complete List of Key Commands Supported by the Viewer\n"
+    "\n"
+    "     Code->Cmd        Key :  Description            Features\n" +
+    Rule() +
+    "    [0:48]->01     Arrow↑ :  Scroll Up              (animated)\n"
+    "    [0:50]->02     Arrow↓ :  Scroll Down            (animated)\n"
+    "    [0:4d]->11    Arrow-> :  Scroll Right           (animated)\n"
+    "    [0:4b]->12    Arrow<- :  Scroll Left            (animated)\n"
+    "    [0:74]->18    Ctrl--> :  Scroll Right Fast      (animated)\n"
+    "    [0:73]->19    Ctrl-<- :  Scroll Left Fast       (animated)\n"
+    "    [0:47]->13       Home :  Beginning of Lines     (animated, in help)\n"
+    "    [0:4f]->20        End :  End of Lines           (animated, in help)\n"
+    "    [0:49]->03       PgUp :  Page Up                (in help)\n"
+    "    [0:84]->05  Ctrl-PgUp :  Beginning of Text      (in help)\n"
+    "    [0:51]->04       PgDn :  Page Down              (in help)\n"
+    "    [0:76]->06  Ctrl-PgDn :  End of Text            (in help)\n"
+    "    [0:75]->06   Ctrl-End :  End of Text            \n"
+    "    [0:77]->05  Ctrl-Home :  Beginning of Text      \n"
+    "    [0:41]->09         F7 :  Search                 (animated, in help)\n"
+    "    [-:13]->09     Ctrl-S :  Search                 (animated)\n"
+    "    [0:3d]->10         F3 :  Search Again           (animated, in help)\n"
+    "    [-:17]->10     Ctrl-W :  Search Again           (animated)\n"
+    "    [0:3b]->08         F1 :  Commands Overview      (animated)\n"
+    "    [-:2a]->16     Gray * :  (De-)Activate Anim     (in help)\n"
+    "    [-:2f]->17     Gray / :  Switch Anim Dir        (in help)\n"
+    "    [-:2b]->14     Gray + :  Accelerate Anim        (in help)\n"
+    "    [-:2d]->15     Gray - :  Decelerate Anim        (in help)\n"
+    "    [-:1b]->07        Esc :  Exit Viewer            (in help)\n"
+    "    [-:6b]->01          k :  Scroll Up              (animated)\n"
+    "    [-:6a]->02          j :  Scroll Down            (animated)\n"
+    "    [-:6c]->11          l :  Scroll Right           (animated)\n"
+    "    [-:68]->12          h :  Scroll Left            (animated)\n"
+    "    [-:02]->03     Ctrl-B :  Page Up                \n"
+    "    [-:06]->04     Ctrl-F :  Page Down              \n"
+    "\n"
+    "If part of this list has scrolled out of your view, please use\n"
+    "\"vexo -keys | more\" to view all of it page by page.\n";
+
+const std::string kBugsHead =
+    "vexo 1.14\u00DF\u00B2 - Some known bugs, observations and planned enhancements\n\n";
+const std::string kBugsTail =
+    "Mind that the program is physically incapable of damaging your files.\n"
+    "If part of this list has scrolled out of your view, call it up again using\n"
+    "\"vexo -bugs | more\". This list may be in German, because it is copied from\n"
+    "the author's project notes, which are edited hastily and frequently.\n"
+    "If a bug you have discovered does not appear here, feel free to contact me.\n";
+
+class ProgramOptionsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true}, "");
+        // The child of a death test writes its streams into files the parent then reads.
+        GTEST_FLAG_SET(death_test_style, "fast");
+        const char* old = std::getenv("TMPDIR");
+        oldtmp = old ? old : "";
+        hadtmp = old != nullptr;
+        tmp.Add("tmp/");
+        setenv("TMPDIR", (tmp / "tmp").c_str(), 1);
+        std::memset(&state.options, 0, sizeof state.options);
+        std::memset(&state.file, 0, sizeof state.file);
+    }
+    void TearDown() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        if (hadtmp)
+            setenv("TMPDIR", oldtmp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
+    struct Outcome {
+        std::string out, err;
+    };
+
+    // ProcessArguments in a child that must end with the exit code; its stdout and stderr.
+    Outcome RunToExit(const std::vector<std::string>& args, int code,
+                      const std::vector<uint16_t>& keys = {}) {
+        std::vector<std::string> words{"vexo"};
+        words.insert(words.end(), args.begin(), args.end());
+        cmdlinetest::Argv argv(words);
+        const std::string outpath = tmp / "stdout", errpath = tmp / "stderr";
+        std::remove(outpath.c_str());
+        std::remove(errpath.c_str());
+        EXPECT_EXIT(
+            {
+                if (!std::freopen(outpath.c_str(), "w", stdout) ||
+                    !std::freopen(errpath.c_str(), "w", stderr))
+                    std::_Exit(98);
+                for (uint16_t k : keys) pc::PushKey(k);
+                ProcessArguments(argv.argc(), argv.argv());
+                std::_Exit(99);  // it returned: the viewer would start
+            },
+            testing::ExitedWithCode(code), "");
+        return {ReadWholeFile(outpath), ReadWholeFile(errpath)};
+    }
+
+    std::string TempNames() { return cmdlinetest::ListNames(tmp / "tmp"); }
+
+    ScratchDir tmp;
+    std::string oldtmp;
+    bool hadtmp = false;
+};
+
+// ---- The listings and what wins -------------------------------------------------------------
+
+enum class Listing { Help, Bugs, Keys };
+
+struct ListingCase {
+    const char* title;
+    std::vector<std::string> args;
+    Listing listing;
+    std::string err;
+};
+
+void PrintTo(const ListingCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+const ListingCase kListingCases[] = {
+    {"help", {"-?"}, Listing::Help, ""},
+    {"help with a slash", {"/?"}, Listing::Help, ""},
+    {"h, which the table does not define", {"-h"}, Listing::Help, ""},
+    {"h with a slash", {"/h"}, Listing::Help, ""},
+    {"help by its long name", {"-help"}, Listing::Help, ""},
+    {"long name with a slash", {"/help"}, Listing::Help, ""},
+    {"help after a file name", {"file.txt", "-wc", "-?"}, Listing::Help, ""},
+    {"help before bugs", {"-bugs", "-?"}, Listing::Help, ""},
+    {"bugs", {"-bugs"}, Listing::Bugs, ""},
+    {"bugs with a slash", {"/bugs"}, Listing::Bugs, ""},
+    {"bugs before keys", {"file.txt", "-keys", "-bugs"}, Listing::Bugs, ""},
+    {"keys", {"-keys"}, Listing::Keys, ""},
+    {"keys with a slash", {"/keys"}, Listing::Keys, ""},
+    {"keys before pipe", {"-pipe", "-keys"}, Listing::Keys, ""},
+    {"missing file name shows the help",
+     {"-wc"},
+     Listing::Help,
+     "Mandatory argument <filename> not specified.\n"},
+    {"help in capitals is no help",
+     {"-HELP"},
+     Listing::Help,
+     "Mandatory argument <filename> not specified.\n"},
+    {"file name longer than any path",
+     {std::string(5000, 'a')},
+     Listing::Help,
+     "Mandatory argument <filename> is too long (at most 4095 characters).\n"},
+};
+
+class ListingTest : public ProgramOptionsTest, public testing::WithParamInterface<ListingCase> {};
+
+TEST_P(ListingTest, PrintsItsListingAndEndsWithCode0) {
+    const ListingCase& c = GetParam();
+    const Outcome o = RunToExit(c.args, 0);
+    EXPECT_EQ(o.err, c.err);
+    switch (c.listing) {
+        case Listing::Help:
+            EXPECT_EQ(o.out, kHelpListing);
+            break;
+        case Listing::Keys:
+            EXPECT_EQ(o.out, kKeysListing);
+            break;
+        case Listing::Bugs:
+            EXPECT_EQ(o.out.substr(0, kBugsHead.size()), kBugsHead);
+            ASSERT_GE(o.out.size(), kBugsTail.size());
+            EXPECT_EQ(o.out.substr(o.out.size() - kBugsTail.size()), kBugsTail);
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListingTest, testing::ValuesIn(kListingCases),
+                         [](const testing::TestParamInfo<ListingCase>& param) {
+                             return cmdlinetest::TestName(param.param.title);
+                         });
+
+// The notes themselves are ours; their shape and their items are fixed.
+TEST_F(ProgramOptionsTest, BugNotesAreAListOfItemsInGerman) {
+    const Outcome o = RunToExit({"-bugs"}, 0);
+    ASSERT_GT(o.out.size(), kBugsHead.size() + kBugsTail.size());
+    const std::string notes =
+        o.out.substr(kBugsHead.size(), o.out.size() - kBugsHead.size() - kBugsTail.size());
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.substr(0, 4), "  - ");
+    size_t start = 0;
+    while (start < notes.size()) {
+        const size_t end = notes.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the notes end with a line end";
+        const std::string line = notes.substr(start, end - start);
+        EXPECT_TRUE(line.rfind("  - ", 0) == 0 || line.rfind("    ", 0) == 0) << line;
+        size_t columns = 0;  // characters, not bytes
+        for (unsigned char ch : line) columns += (ch & 0xC0) != 0x80;
+        EXPECT_LE(columns, 79u) << line;
+        start = end + 1;
+    }
+    // Umlauts reach the terminal as UTF-8, not as code page 437 bytes.
+    EXPECT_NE(notes.find("l\u00E4uft"), std::string::npos);
+    EXPECT_EQ(notes.find('\x84'), std::string::npos);
+    for (const char* item :
+         {"Strg-Alt-Entf", "-pipe", "^...$", "Animation", "leerer Zeilen", "80-Prozent"})
+        EXPECT_NE(notes.find(item), std::string::npos) << item;
+}
+
+TEST_F(ProgramOptionsTest, NoArgumentsShowTheTitleScreenAndNothingOnStdout) {
+    // What the start-up saves before it reads the command line; the title screen returns to it.
+    std::vector<uint8_t> saved(SAVED_SCREEN_BYTES);
+    std::memcpy(saved.data(), pc::VideoMemory(), saved.size());
+    state.screen = SCREEN_GEOMETRY;
+    state.savedscreen = saved.data();
+    ReadDac();
+    std::memcpy(state.savedpal, state.pal, sizeof state.savedpal);
+    state.savedx = static_cast<uint16_t>(wherex());
+    state.savedy = static_cast<uint16_t>(wherey());
+    const Outcome o = RunToExit({}, 0, {0x1C0D});
+    state.savedscreen = nullptr;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "");
+}
+
+TEST_F(ProgramOptionsTest, NoFileMatchingEndsWithCode1) {
+    tmp.Add("a.txt");
+    const std::string spec = tmp / "zzqq";
+    const Outcome o = RunToExit({spec}, 1);
+    EXPECT_EQ(o.err, "vexo: Unable to find a file matching \"" + spec + "\".\n");
+    EXPECT_EQ(o.out, "");
+}
+
+// ---- Options for the viewer -----------------------------------------------------------------
+
+TEST_F(ProgramOptionsTest, BothWrapSwitchesGiveWordWrap) {
+    tmp.Add("notes.txt", "abc");
+    cmdlinetest::Argv argv({"vexo", tmp / "notes.txt", "-wc", "/ww"});
+    testing::internal::CaptureStderr();
+    ProcessArguments(argv.argc(), argv.argv());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vexo: Ambiguous specification. Using word wrap.\n");
+    EXPECT_EQ(state.options.optColWrap, 0);
+    EXPECT_EQ(state.options.optWordWrap, 1);
+    EXPECT_EQ(state.options.optPipe, 0);
+    EXPECT_EQ(std::string(state.file.path), tmp / "notes.txt");
+    EXPECT_STREQ(state.file.name, "notes.txt");
+    EXPECT_EQ(state.file.size, 3);
+}
+
+TEST_F(ProgramOptionsTest, WarningsDoNotStopTheViewer) {
+    tmp.Add("first.txt");
+    tmp.Add("second.txt");
+    cmdlinetest::Argv argv({"vexo", tmp / "first.txt", tmp / "second.txt", "-HELP", "-wc"});
+    testing::internal::CaptureStderr();
+    ProcessArguments(argv.argc(), argv.argv());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "'" + (tmp / "second.txt") +
+                  "' should be an option, but doesn't start with a slash (/) or hyphen (-). "
+                  "Ignored.\nUnrecognized parameter: -HELP\n");
+    EXPECT_EQ(std::string(state.file.path), tmp / "first.txt");
+    EXPECT_EQ(state.options.optColWrap, 1);
+}
+
+// ---- Pipe mode ------------------------------------------------------------------------------
+
+// Standard input replaced for the length of a test.
+class StdinFrom {
+public:
+    explicit StdinFrom(int fd) : saved_(dup(STDIN_FILENO)) {
+        dup2(fd, STDIN_FILENO);
+        close(fd);
+    }
+    ~StdinFrom() {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+// A pipe whose writer hands the text over in small pieces with pauses, as a slow program does.
+int SlowPipe(const std::string& text, std::thread* writer) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    *writer = std::thread([fd = fds[1], text] {
+        for (size_t at = 0; at < text.size(); at += 5000) {
+            const size_t n = std::min<size_t>(5000, text.size() - at);
+            if (write(fd, text.data() + at, n) != static_cast<ssize_t>(n)) break;
+            usleep(2000);
+        }
+        close(fd);
+    });
+    return fds[0];
+}
+
+std::string Numbered(int lines) {
+    std::string text;
+    for (int i = 1; i <= lines; ++i) text += "line " + std::to_string(i) + " of the pipe\n";
+    return text;
+}
+
+TEST_F(ProgramOptionsTest, PipeModeCopiesAllOfStdinAndIgnoresTheRest) {
+    const std::string text = Numbered(3000);  // about 60 KB, many short reads
+    std::thread writer;
+    const int fd = SlowPipe(text, &writer);
+    ASSERT_GE(fd, 0);
+    {
+        StdinFrom in(fd);
+        cmdlinetest::Argv argv({"vexo", "-pipe", tmp / "ignored.txt", "-wc"});
+        ProcessArguments(argv.argc(), argv.argv());
+    }
+    writer.join();
+    const std::string path = state.options.fileName;
+    EXPECT_EQ(state.options.optPipe, 1);
+    EXPECT_EQ(state.options.optColWrap, 0);
+    EXPECT_EQ(path.rfind(tmp / "tmp/vexo", 0), 0u) << path;
+    EXPECT_EQ(std::string(state.file.path), path);
+    EXPECT_EQ(ReadWholeFile(path), text);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // The normal shut-down's part.
+    unlink(path.c_str());
+    DosForgetTempFile(path.c_str());
+}
+
+TEST_F(ProgramOptionsTest, PipeSpellingsAreFoundAnywhere) {
+    for (const char* spelling : {"-p", "/p", "-pipe", "/pipe"}) {
+        SCOPED_TRACE(spelling);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], "x\n", 2), 2);
+        close(fds[1]);
+        {
+            StdinFrom in(fds[0]);
+            cmdlinetest::Argv argv({"vexo", "-ww", spelling});
+            ProcessArguments(argv.argc(), argv.argv());
+        }
+        EXPECT_EQ(state.options.optPipe, 1);
+        EXPECT_EQ(state.options.optWordWrap, 0);
+        EXPECT_EQ(ReadWholeFile(state.options.fileName), "x\n");
+        unlink(state.options.fileName);
+        DosForgetTempFile(state.options.fileName);
+    }
+    EXPECT_EQ(TempNames(), "");
+}
+
+TEST_F(ProgramOptionsTest, UnreadableStdinEndsWithCode1AndLeavesNoFile) {
+    const int fd = open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY);  // read() fails: EISDIR
+    ASSERT_GE(fd, 0);
+    StdinFrom in(fd);
+    const Outcome o = RunToExit({"-pipe"}, 1);
+    EXPECT_EQ(o.err, "vexo: Couldn't initialize and prepare input.\n");
+    EXPECT_EQ(TempNames(), "");
+}
+
+TEST_F(ProgramOptionsTest, TemporaryFileGoesAtEveryWayOut) {
+    for (bool bysignal : {false, true}) {
+        SCOPED_TRACE(bysignal ? "signal" : "exit");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], "x\n", 2), 2);
+        close(fds[1]);
+        StdinFrom in(fds[0]);
+        auto run = [&] {
+            if (ReadPipeInput() != 1) std::_Exit(98);
+            if (access(state.options.fileName, F_OK) != 0) std::_Exit(97);
+            if (bysignal) raise(SIGTERM);
+            std::exit(5);  // as a fatal error ends the program
+        };
+        if (bysignal)
+            EXPECT_EXIT(run(), testing::KilledBySignal(SIGTERM), "");
+        else
+            EXPECT_EXIT(run(), testing::ExitedWithCode(5), "");
+        EXPECT_EQ(TempNames(), "");
+    }
+}
+
+}  // namespace
