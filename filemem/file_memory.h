@@ -25,3 +25,10 @@ LineRef getLine(TFileMem* fm, int32_t line);    // in memory only
 bool isLoaded(TFileMem* fm, int32_t line, int n);
 int32_t lastLoadedLine(TFileMem* fm);
 int32_t lastline(const TFileMem* fm);  // -1 until known
+
+// Blocks put into slots so far. A caller that keeps references across a fetchLine compares it
+// before and after: when it changed, cells it points into may hold other lines now.
+uint64_t blockLoads(const TFileMem* fm);
+// read() calls made on the file so far.
+uint64_t fileReads(const TFileMem* fm);
+uint32_t slotsInUse(const TFileMem* fm);

@@ -1,0 +1,120 @@
+// Reading one block of the file into a slot: the only place that touches the file.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "filemem/fatal.h"
+#include "filemem/file_memory_record.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr size_t kReserve = 12288;
+
+// Errors while the constructor loads come before the viewer is on the screen; later ones
+// must first give the user a readable screen back.
+[[noreturn]] void FailErrno(const TFileMem* fm, int err) {
+    if (fm->ready) FatalErrnoOnScreen(err);
+    FatalErrnoBeforeScreen(err);
+}
+
+[[noreturn]] void FailNoMemory(const TFileMem* fm) {
+    if (fm->ready) FatalOnScreen("readblock: Out of memory.\n");
+    FatalBeforeScreen(1, "readblock: Out of memory.\n");
+}
+
+// Up to want bytes from offset p into the read buffer; fewer only at the end of the file.
+uint32_t ReadPiece(TFileMem* fm, int64_t p, uint32_t want) {
+    if (fm->filepos != p) {
+        fm->filepos = -1;
+        if (lseek(fm->fd, static_cast<off_t>(p), SEEK_SET) < 0) FailErrno(fm, errno);
+        fm->filepos = p;
+    }
+    uint32_t got = 0;
+    while (got < want) {
+        ++fm->nreads;
+        ssize_t r = read(fm->fd, fm->readbuf + got, want - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            fm->filepos = -1;
+            FailErrno(fm, errno);
+        }
+        if (r == 0) break;
+        got += static_cast<uint32_t>(r);
+    }
+    fm->filepos = p + got;
+    return got;
+}
+
+// The file ends at offset p, before block a: it was shorter than its length said, or has
+// shrunk since. Nothing beyond p is read again, and the end becomes known if it was not.
+void NoteEnd(TFileMem* fm, uint32_t a, int64_t p) {
+    if (p < fm->flen) fm->flen = p;
+    if (fm->lastline < 0 && a <= fm->nblocks) fm->lastline = BlockFirst(fm, a) - 1;
+}
+
+}  // namespace
+
+int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
+    if (p < 0 || b >= fm->nslots || a > fm->nblocks) return RB_INVALID;
+    const bool isnew = a == fm->nblocks;
+    // Past the known end (or the largest line number) the file has nothing more for us.
+    if (isnew && fm->lastline >= 0) return RB_EOF;
+    if (p >= fm->flen) {
+        NoteEnd(fm, a, p);
+        return RB_EOF;
+    }
+    // Never more than the length the file had: a file that grows is shown as it was.
+    uint32_t want = static_cast<uint32_t>(std::min<int64_t>(fm->bsize / 2, fm->flen - p));
+    uint32_t got = ReadPiece(fm, p, want);
+    if (got == 0) {
+        NoteEnd(fm, a, p);
+        return RB_EOF;
+    }
+    if (got < want) fm->flen = p + got;  // the file has shrunk: this piece is its last
+    if (isnew && !GrowBlockTable(fm)) return RB_NOMEM;
+    const bool last = p + got >= fm->flen;
+    if (!fm->ready && isnew) {
+        size_t need = fm->bsize + 4u * (fm->bsize / 64u) + 256u;
+        if (farcoreleft() < kReserve + need) return RB_NOMEM;
+    }
+
+    TBlock* t = fm->bdat[b];
+    const bool hadold = t != nullptr;
+    const uint32_t old = hadold ? t->blockno : 0;
+    if (!t) {
+        t = NewTBlock(nullptr, a, fm->bsize, fm->readbuf, static_cast<uint16_t>(got), last,
+                      fm->wrap);
+        if (!t) FailNoMemory(fm);
+        fm->bdat[b] = t;
+    } else {
+        init(t, a, fm->readbuf, static_cast<uint16_t>(got), last, fm->wrap);
+    }
+    NoteSlotLoaded(fm, b, hadold, old, a);
+    ++fm->nloads;
+    const bool complete = last && t->used >= got;  // its lines cover all the rest of the file
+
+    if (!isnew) {
+        // Read again from where it was first found. Its record stays as it is; only a file
+        // that has shrunk onto this block can make the end known here.
+        const BlockInfo& bi = fm->binfo[a];
+        if (complete && fm->lastline < 0)
+            fm->lastline = bi.first + std::min<int32_t>(t->nlines, bi.lines) - 1;
+        return RB_DONE;
+    }
+    BlockInfo& bi = fm->binfo[a];
+    bi.offset = p;
+    bi.first = BlockFirst(fm, a);
+    int64_t lines = t->nlines;
+    bool end = complete;
+    if (bi.first + lines - 1 > fm->linelimit) {  // no line number beyond the limit
+        lines = fm->linelimit - bi.first + 1;
+        end = true;
+    }
+    bi.lines = static_cast<uint16_t>(lines);
+    ++fm->nblocks;
+    fm->nextofs = p + t->used;
+    if (end) fm->lastline = bi.first + bi.lines - 1;
+    return RB_DONE;
+}

@@ -1,0 +1,116 @@
+#include "filemem/file_memory.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "filemem/fatal.h"
+#include "filemem/file_memory_record.h"
+#include "pc/pc.h"
+
+namespace {
+
+// Free far memory kept back for everything that is allocated after the file memory.
+constexpr size_t kReserve = 12288;
+constexpr uint32_t kSlotGrowth = 5;
+
+// Room for kSlotGrowth more slots in bdat and inslots.
+bool GrowSlotTable(TFileMem* fm) {
+    uint32_t cap = fm->bdatcap + kSlotGrowth;
+    auto* bdat = static_cast<TBlock**>(farrealloc(fm->bdat, cap * sizeof *fm->bdat));
+    if (!bdat) return false;
+    fm->bdat = bdat;
+    for (uint32_t s = fm->bdatcap; s < cap; ++s) bdat[s] = nullptr;
+    auto* inslots = static_cast<uint32_t*>(farrealloc(fm->inslots, cap * sizeof *fm->inslots));
+    if (!inslots) return false;  // bdat is larger than needed; harmless
+    fm->inslots = inslots;
+    fm->bdatcap = cap;
+    return true;
+}
+
+}  // namespace
+
+TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize) {
+    TFileMem* fm = self ? self : static_cast<TFileMem*>(farmalloc(sizeof(TFileMem)));
+    if (!fm) return nullptr;
+    std::memset(fm, 0, sizeof *fm);
+    fm->fd = fd;
+    fm->bsize = blocksize;
+    fm->lookahead = lookahead;
+    fm->wrap = wrap;
+    fm->curline = -1;
+    fm->lastline = -1;
+    fm->filepos = -1;
+    fm->linelimit = MAX_LINE_NUMBER;
+
+    struct stat st;
+    if (fstat(fd, &st) != 0) FatalErrnoBeforeScreen(errno);
+    fm->flen = st.st_size;
+    if (fm->flen <= 0) FatalBeforeScreen(0, "File has 0 bytes.\n");
+
+    fm->readbuf = static_cast<uint8_t*>(farmalloc(fm->bsize / 2u));
+    if (!fm->readbuf) FatalBeforeScreen(1, "TFileMem readbuf malloc: Out of memory.\n");
+
+    // The block table lives beside the far heap: a few bytes per block of the file, however
+    // large the file. The slots and their blocks take the far memory.
+    int64_t expected = fm->flen / (fm->bsize / 2) + 2;
+    fm->binfocap = expected > INT32_MAX ? INT32_MAX : static_cast<uint32_t>(expected);
+    fm->binfo = static_cast<BlockInfo*>(std::malloc(fm->binfocap * sizeof *fm->binfo));
+    fm->slotof = static_cast<int32_t*>(std::malloc(fm->binfocap * sizeof *fm->slotof));
+    size_t free = farcoreleft();
+    fm->bdatcap = free > kReserve ? static_cast<uint32_t>((free - kReserve) / fm->bsize) : 0;
+    if (fm->bdatcap > 0) {
+        fm->bdat = static_cast<TBlock**>(farcalloc(fm->bdatcap, sizeof *fm->bdat));
+        fm->inslots = static_cast<uint32_t*>(farmalloc(fm->bdatcap * sizeof *fm->inslots));
+    }
+    if (!fm->binfo || !fm->slotof || !fm->bdat || !fm->inslots)
+        FatalBeforeScreen(1, "TFileMem bdat: Out of memory.\n");
+    for (uint32_t k = 0; k < fm->binfocap; ++k) fm->slotof[k] = -1;
+
+    fm->nslots = 1;
+    int result = readblock(fm, 0, 0, 0);
+    if (result == RB_EOF) FatalBeforeScreen(0, "File has 0 bytes.\n");  // emptied meanwhile
+    if (result != RB_DONE) FatalErrnoBeforeScreen(result == RB_NOMEM ? ENOMEM : EINVAL);
+    for (;;) {
+        if (fm->nslots == fm->bdatcap && !GrowSlotTable(fm)) break;
+        ++fm->nslots;
+        if (readblock(fm, fm->nslots - 1, fm->nslots - 1, fm->nextofs) != RB_DONE) {
+            --fm->nslots;
+            break;
+        }
+    }
+    fm->ready = 1;
+    return fm;
+}
+
+void destroy(TFileMem* fm, int flags) {
+    if (!fm) return;
+    farfree(fm->readbuf);
+    std::free(fm->binfo);
+    std::free(fm->slotof);
+    if (fm->bdat)
+        for (uint32_t s = 0; s < fm->bdatcap; ++s) destroy(fm->bdat[s], 1);
+    farfree(fm->bdat);
+    farfree(fm->inslots);
+    fm->readbuf = nullptr;
+    fm->binfo = nullptr;
+    fm->slotof = nullptr;
+    fm->bdat = nullptr;
+    fm->inslots = nullptr;
+    if (flags & 1) farfree(fm);
+}
+
+int32_t lastline(const TFileMem* fm) {
+    return fm->lastline;
+}
+uint64_t blockLoads(const TFileMem* fm) {
+    return fm->nloads;
+}
+uint64_t fileReads(const TFileMem* fm) {
+    return fm->nreads;
+}
+uint32_t slotsInUse(const TFileMem* fm) {
+    return fm->nslots;
+}

@@ -1,0 +1,160 @@
+// Files beyond the widths of the DOS original (more than 2 GiB, more than 65,535 blocks), and
+// files that change while they are shown.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "block_helpers.h"
+#include "driver/program_state.h"
+#include "file_fixtures.h"
+
+namespace {
+
+constexpr int kLookahead = 25;
+constexpr int32_t kEnd = 2147483600;  // where the viewer's End of Text goes
+
+class FileMemoryLimits : public testing::Test {
+protected:
+    void SetUp() override { state.screen = SCREEN_GEOMETRY; }
+    void TearDown() override {
+        destroy(fm, 1);
+        pc::ResetFarHeap(pc::kDefaultFarHeap);
+    }
+    void Open(const TempFile& file, uint32_t slots) {
+        pc::ResetFarHeap(HeapForSlots(slots));
+        fm = NewTFileMem(nullptr, file.fd(), kLookahead, 0, kBlockSize);
+        ASSERT_EQ(slotsInUse(fm), slots);
+    }
+    TFileMem* fm = nullptr;
+};
+
+TEST_F(FileMemoryLimits, SparseFileBeyondTwoGibibytes) {
+    // Holes read as NULs: a line of 16,383 cells per block, 131,000 blocks and more.
+    const int64_t length = (int64_t{1} << 31) + 40000;
+    TempFile file("", SparseFolder());
+    file.Truncate(length);
+    Open(file, 4);
+    EXPECT_EQ(fetchLine(fm, kEnd).len, 0);
+    const int64_t piece = kBlockSize / 2;
+    const int32_t lines = static_cast<int32_t>((length + piece - 1) / piece);
+    ASSERT_EQ(lastline(fm), lines);
+    EXPECT_GT(fm->nblocks, 65535u);
+    EXPECT_EQ(fm->binfo[fm->nblocks - 1].offset, (lines - 1) * piece);
+    EXPECT_GT(fm->binfo[fm->nblocks - 1].offset, INT32_MAX);
+
+    LineRef lastref = fetchLine(fm, lines);
+    EXPECT_EQ(lastref.len, 2 * (length - (lines - 1) * piece));
+    EXPECT_EQ(Chars(lastref).substr(0, 3), "@@@");
+    EXPECT_EQ(fetchLine(fm, 1).len, kBlockSize);
+    EXPECT_EQ(fetchLine(fm, lines / 2).len, kBlockSize);
+    EXPECT_EQ(fetchLine(fm, lines - 30).len, kBlockSize);
+}
+
+TEST_F(FileMemoryLimits, MoreThanSixtyFiveThousandBlocks) {
+    // A form feed makes two lines, so 255 of them fill a block's table: 65,537 blocks from
+    // 16.7 MB.
+    const uint32_t full = 65536;
+    TempFile file(std::string(size_t{full} * 255 + 100, '\f'));
+    Open(file, 4);
+    EXPECT_EQ(fetchLine(fm, kEnd).len, 0);
+    ASSERT_EQ(fm->nblocks, full + 1);
+    const int32_t lines = static_cast<int32_t>(full * 510 + 201);
+    ASSERT_EQ(lastline(fm), lines);
+    EXPECT_EQ(fm->binfo[full].offset, int64_t{full} * 255);
+    // Each block: an empty line and a form feed, by turns; the last ends with an empty line.
+    EXPECT_EQ(Chars(fetchLine(fm, lines - 1)), "\f");
+    EXPECT_EQ(fetchLine(fm, lines).len, 0);
+    EXPECT_EQ(Chars(fetchLine(fm, 2)), "\f");
+    const int32_t inlastblock = static_cast<int32_t>(full * 510 + 2);  // block 65,536
+    EXPECT_EQ(Chars(fetchLine(fm, 40000 * 510 + 2)), "\f");
+    EXPECT_EQ(Chars(fetchLine(fm, inlastblock)), "\f");
+    EXPECT_EQ(fetchLine(fm, inlastblock + 1).len, 0);
+    EXPECT_EQ(blockOfLine(fm, inlastblock), static_cast<int32_t>(full));
+}
+
+// What a fetched line may be once the file has changed under the viewer: the line that was
+// there, a piece of it cut off by the end, or nothing.
+void ExpectPlausible(LineRef r, int32_t line) {
+    if (r.text == nullptr) return;
+    std::string text = Chars(r), want = NumberedLine(line);
+    EXPECT_EQ(want.substr(0, text.size()), text) << "line " << line;
+}
+
+TEST_F(FileMemoryLimits, FileThatShrinksWhileShown) {
+    TempFile file(NumberedText(40000));
+    Open(file, 4);
+    EXPECT_EQ(Chars(fetchLine(fm, 100)), NumberedLine(100));
+    const int64_t half = static_cast<int64_t>(NumberedText(20000).size()) + 7;
+    file.Truncate(half);
+    for (int32_t top = 1; top <= 40000 && (lastline(fm) < 0 || top <= lastline(fm)); top += 23) {
+        ExpectPlausible(fetchLine(fm, top), top);
+        for (int k = 1; k <= kLookahead; ++k) ExpectPlausible(nextLine(fm), top + k);
+    }
+    EXPECT_EQ(fetchLine(fm, kEnd).len, 0);
+    EXPECT_GE(lastline(fm), 20000);
+    EXPECT_LE(lastline(fm), 20001);
+    EXPECT_EQ(Chars(fetchLine(fm, 20000)), NumberedLine(20000));
+    EXPECT_EQ(fetchLine(fm, 30000).len, 0);
+    EXPECT_EQ(fm->flen, half);
+}
+
+TEST_F(FileMemoryLimits, FileThatShrinksBehindTheKnownBlocks) {
+    TempFile file(NumberedText(40000));
+    Open(file, 2);
+    fetchLine(fm, 30000);  // blocks up to line 30,000 known, the end not yet
+    ASSERT_EQ(lastline(fm), -1);
+    file.Truncate(1000);
+    // The known blocks beyond the new end cannot be read again: their lines come back empty,
+    // and the end becomes known so that nothing waits for lines that will never come.
+    ExpectPlausible(fetchLine(fm, 20000), 20000);
+    EXPECT_EQ(fetchLine(fm, kEnd).len, 0);
+    EXPECT_GE(lastline(fm), 1);
+    ExpectPlausible(fetchLine(fm, 1), 1);
+    for (int32_t line = 1; line <= 40; ++line) ExpectPlausible(fetchLine(fm, line), line);
+}
+
+TEST_F(FileMemoryLimits, FileEmptiedWhileShown) {
+    TempFile file(NumberedText(40000));
+    Open(file, 2);
+    file.Truncate(0);
+    EXPECT_EQ(fetchLine(fm, 39000).len, 0);
+    EXPECT_GE(lastline(fm), 0);
+    ExpectPlausible(fetchLine(fm, 1), 1);  // still in memory
+    EXPECT_EQ(fetchLine(fm, kEnd).len, 0);
+}
+
+TEST_F(FileMemoryLimits, FileThatGrowsIsShownAsItWas) {
+    TempFile file(NumberedText(40000));
+    Open(file, 2);
+    file.Append(NumberedText(100));
+    EXPECT_EQ(fetchLine(fm, kEnd).len, 0);
+    EXPECT_EQ(lastline(fm), 40000);
+    EXPECT_EQ(Chars(fetchLine(fm, 40000)), NumberedLine(40000));
+}
+
+TEST_F(FileMemoryLimits, FileRewrittenWhileShownKeepsTheTablesWhole) {
+    TempFile file(NumberedText(40000));
+    Open(file, 3);
+    fetchLine(fm, kEnd);
+    ASSERT_EQ(lastline(fm), 40000);
+    const std::string before = NumberedText(40000);
+    // The same length, other line ends: blocks read again from their old offsets now parse
+    // into other lines.
+    std::string other(before.size(), 'x');
+    for (size_t k = 0; k < other.size(); k += 7) other[k] = '\n';
+    file.Write(other);
+    for (int32_t top = 40000; top >= 1; top -= 997) {
+        LineRef r = fetchLine(fm, top);
+        if (r.text) {
+            EXPECT_LE(r.len, kBlockSize);
+        }
+        for (int k = 0; k < kLookahead; ++k) nextLine(fm);
+    }
+    for (uint32_t k = 1; k < fm->nblocks; ++k) {
+        ASSERT_GT(fm->binfo[k].offset, fm->binfo[k - 1].offset);
+        ASSERT_EQ(fm->binfo[k].first, fm->binfo[k - 1].first + fm->binfo[k - 1].lines);
+    }
+    EXPECT_EQ(lastline(fm), 40000);
+}
+
+}  // namespace
