@@ -1,0 +1,380 @@
+// The display in the terminal the program runs in. It opens /dev/tty for itself (so standard
+// input may be a pipe), takes the terminal over lazily when the program first changes the
+// screen, draws the frames' cells, reads keys through libtermkey and gives everything back on
+// every way out.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "front/displays.h"
+#include "front/keyboard.h"
+#include "front/shots.h"
+#include "front/terminal_input.h"
+#include "front/terminal_output.h"
+#include "front/terminal_signals.h"
+
+namespace front {
+namespace {
+
+constexpr int64_t kBellSpacingNs = 100'000'000;
+
+struct Terminal {
+    int fd = -1;
+    int openerror = 0;
+    bool taken = false;  // alternate screen and raw input are in force
+    termios saved{};
+    bool savedvalid = false;
+    TerminalScreen screen;
+    KeyDecoder decoder;
+    int64_t escdeadline = 0;  // when a partial key sequence is taken as it stands
+    std::string pending;      // output the terminal has not taken yet
+    size_t pendingsent = 0;
+    bool speakeron = false;
+    // The frame last drawn, to pass over repeats of it quickly.
+    pc::Cell lastcells[25][80]{};
+    pc::Rgb lastborder{};
+    uint8_t lastcursorstart = 0, lastcursorend = 0;
+    int64_t lastbell = -kBellSpacingNs;
+};
+
+Terminal term;
+
+int64_t MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+void SetNonBlocking(bool on) {
+    const int flags = fcntl(term.fd, F_GETFL);
+    if (flags < 0) return;
+    fcntl(term.fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
+}
+
+// Writes all of data, waiting a little for a terminal that is slow to take it, never for ever.
+// Async-signal-safe.
+void WriteAll(const char* data, size_t size) {
+    int stalls = 0;
+    while (size > 0) {
+        const ssize_t n = write(term.fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ++stalls <= 20) {
+            pollfd p{term.fd, POLLOUT, 0};
+            poll(&p, 1, 50);
+            continue;
+        }
+        return;  // the terminal is gone or stuck
+    }
+}
+
+// Gives the terminal back: leaves the alternate screen, shows the cursor, restores the modes.
+// Async-signal-safe: used by the stop handler and the emergency stop.
+void GiveBack() {
+    if (term.fd < 0) return;
+    const char* restore = RestoreSequence();
+    WriteAll(restore, std::strlen(restore));
+    if (term.savedvalid) tcsetattr(term.fd, TCSANOW, &term.saved);
+}
+
+std::pair<int, int> TerminalSize() {
+    winsize ws{};
+    if (ioctl(term.fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
+        return {80, 25};  // a terminal that does not say: take it at its word that it fits
+    }
+    return {ws.ws_col, ws.ws_row};
+}
+
+void SetRawInput() {
+    termios raw = term.saved;
+    // Keys as they come, no echo, no signal keys (Ctrl-C is a key of the line editor, Ctrl-Z
+    // is handled by the decoder), no flow control, CR kept as CR. Output processing stays.
+    raw.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(term.fd, TCSANOW, &raw);
+}
+
+// Sends what the terminal takes now; keeps the rest for later. False while some is left.
+bool FlushPending() {
+    BeginTerminalWrite();
+    while (term.pendingsent < term.pending.size()) {
+        const ssize_t n = write(term.fd, term.pending.data() + term.pendingsent,
+                                term.pending.size() - term.pendingsent);
+        if (n > 0) {
+            term.pendingsent += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            term.pending.clear();  // the terminal is gone; the hang-up signal ends the program
+            term.pendingsent = 0;
+            break;
+        }
+    }
+    const bool done = term.pendingsent >= term.pending.size();
+    if (done) {
+        term.pending.clear();
+        term.pendingsent = 0;
+    }
+    EndTerminalWrite();
+    return done;
+}
+
+void Redraw(const pc::Frame& frame) {
+    // What was still on its way is out of date: the whole screen is drawn again.
+    term.pending.clear();
+    term.pendingsent = 0;
+    auto [cols, rows] = TerminalSize();
+    term.screen.cols = cols;
+    term.screen.rows = rows;
+    term.screen.valid = false;
+    term.screen.sgrknown = false;
+    term.screen.shapeknown = false;
+    term.screen.cursor = CursorShape::Hidden;
+    term.screen.toosmallshown = false;
+    term.screen.outrow = term.screen.outcol = -1;
+    RenderFrame(&term.screen, frame, &term.pending);
+    FlushPending();
+}
+
+void TakeOver() {
+    SetRawInput();
+    SetNonBlocking(true);
+    const char* takeover = TakeOverSequence();
+    WriteAll(takeover, std::strlen(takeover));
+}
+
+void HandleSignalEvents(bool drain) {
+    const TerminalEvents events = TakeTerminalEvents(drain);
+    if (!term.taken) return;
+    if (events.resumed) TakeOver();
+    if (events.resumed || events.resized) Redraw(pc::LastFrame());
+}
+
+void Deliver(const TerminalKey& key) {
+    switch (key.kind) {
+        case TerminalKey::Kind::Key:
+            // Before the terminal is taken its line discipline is in force: Enter arrives as a
+            // line feed.
+            if (!term.taken && key.key == 0x240A) {
+                DeliverKey(*KeyPair(scan::kEnter));
+            } else {
+                DeliverKey(key.key, key.alt);
+            }
+            break;
+        case TerminalKey::Kind::ScrollLock:
+            ToggleScrollLock();
+            break;
+        case TerminalKey::Kind::PrintScreen:
+            DeliverPrintScreen();
+            break;
+        case TerminalKey::Kind::Suspend:
+            if (term.taken) SuspendProgram();
+            break;
+    }
+}
+
+// Takes the keys the decoder has complete; forces a partial sequence once its wait is over.
+bool TakeKeys() {
+    bool any = false;
+    while (auto key = NextTerminalKey(&term.decoder, false)) {
+        Deliver(*key);
+        any = true;
+    }
+    if (KeyBytesPending(&term.decoder)) {
+        const int64_t now = MonotonicNs();
+        if (term.escdeadline == 0) {
+            term.escdeadline = now + int64_t{KeyWaitMs(&term.decoder)} * 1'000'000;
+        } else if (now >= term.escdeadline) {
+            while (auto key = NextTerminalKey(&term.decoder, true)) {
+                Deliver(*key);
+                any = true;
+            }
+            term.escdeadline = 0;
+        }
+    } else {
+        term.escdeadline = 0;
+    }
+    return any;
+}
+
+bool ReadKeys() {
+    char bytes[4096];
+    bool any = false;
+    for (;;) {
+        const ssize_t n = read(term.fd, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        size_t fed = 0;
+        while (fed < static_cast<size_t>(n)) {
+            const size_t took = FeedKeyBytes(&term.decoder, bytes + fed, n - fed);
+            fed += took;
+            any |= TakeKeys();
+            if (took == 0) break;  // the decoder is full of a sequence it cannot end
+        }
+        if (n < static_cast<ssize_t>(sizeof bytes)) break;
+    }
+    any |= TakeKeys();
+    return any;
+}
+
+// ---- The display's operations ------------------------------------------------------------
+
+void Start() {
+    if (term.fd < 0) {
+        std::fprintf(stderr, "vexo: the terminal display needs a terminal: /dev/tty: %s\n",
+                     std::strerror(term.openerror));
+        std::exit(1);
+    }
+    auto [cols, rows] = TerminalSize();
+    if (cols < 80 || rows < 25) {
+        std::fprintf(stderr, "vexo: the terminal is %d x %d; vexo needs at least 80 x 25.\n", cols,
+                     rows);
+        std::exit(1);
+    }
+    term.savedvalid = tcgetattr(term.fd, &term.saved) == 0;
+    if (!InstallTerminalSignals(GiveBack)) {
+        std::fprintf(stderr, "vexo: terminal: %s\n", std::strerror(errno));
+        std::exit(1);
+    }
+    term.screen = TerminalScreen{.cols = cols, .rows = rows, .colours = term.screen.colours};
+    TakeOver();
+    term.taken = true;
+}
+
+void Present(const pc::Frame& frame) {
+    if (!term.taken) return;
+    HandleSignalEvents(false);
+    // Most frames of an idle viewer are the last one again.
+    if (term.screen.valid && term.pending.empty() && frame.border == term.lastborder &&
+        frame.cursorstart == term.lastcursorstart && frame.cursorend == term.lastcursorend &&
+        std::memcmp(frame.cells, term.lastcells, sizeof term.lastcells) == 0) {
+        return;
+    }
+    // A terminal still busy with an earlier frame misses this one; the next shows what is new.
+    if (!FlushPending()) return;
+    RenderFrame(&term.screen, frame, &term.pending);
+    std::memcpy(term.lastcells, frame.cells, sizeof term.lastcells);
+    term.lastborder = frame.border;
+    term.lastcursorstart = frame.cursorstart;
+    term.lastcursorend = frame.cursorend;
+    FlushPending();
+}
+
+bool PollInput(int64_t timeoutns) {
+    if (term.fd < 0) {
+        if (timeoutns > 0) {
+            timespec ts{static_cast<time_t>(timeoutns / 1'000'000'000),
+                        static_cast<long>(timeoutns % 1'000'000'000)};
+            nanosleep(&ts, nullptr);
+        }
+        return false;
+    }
+    HandleSignalEvents(false);
+    const int64_t deadline = MonotonicNs() + (timeoutns > 0 ? timeoutns : 0);
+    bool any = false;
+    for (;;) {
+        int64_t wait = deadline - MonotonicNs();
+        if (term.escdeadline != 0) wait = std::min(wait, term.escdeadline - MonotonicNs());
+        if (wait < 0) wait = 0;
+        pollfd fds[2] = {{term.fd, POLLIN, 0}, {TerminalSignalFd(), POLLIN, 0}};
+        const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+        // While output waits for the terminal, wake when it can take more.
+        if (!term.pending.empty()) fds[0].events |= POLLOUT;
+        timespec ts{static_cast<time_t>(wait / 1'000'000'000),
+                    static_cast<long>(wait % 1'000'000'000)};
+        const int ready = ppoll(fds, count, &ts, nullptr);
+        if (ready < 0 && errno != EINTR) return any;
+        if (ready > 0 && count == 2 && (fds[1].revents & POLLIN)) HandleSignalEvents(true);
+        if (ready > 0 && (fds[0].revents & POLLOUT)) FlushPending();
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            any |= ReadKeys();
+            // A hung-up terminal stays readable: do not spin on it.
+            if ((fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN)) {
+                const int64_t left = deadline - MonotonicNs();
+                if (left > 0) {
+                    timespec rest{static_cast<time_t>(left / 1'000'000'000),
+                                  static_cast<long>(left % 1'000'000'000)};
+                    nanosleep(&rest, nullptr);
+                }
+                return any;
+            }
+        }
+        if (term.escdeadline != 0 && MonotonicNs() >= term.escdeadline) any |= TakeKeys();
+        if (any || MonotonicNs() >= deadline) return any;
+    }
+}
+
+void Speaker(unsigned hz) {
+    const bool on = hz > 0;
+    if (on && !term.speakeron && term.taken) {
+        const int64_t now = pc::Now();
+        if (now - term.lastbell >= kBellSpacingNs) {
+            term.lastbell = now;
+            term.pending += '\a';
+            FlushPending();
+        }
+    }
+    term.speakeron = on;
+}
+
+void Stop() {
+    WriteExitShots();
+    if (!term.taken) return;
+    term.taken = false;
+    RemoveTerminalSignals();
+    term.pending.clear();
+    term.pendingsent = 0;
+    GiveBack();
+}
+
+void EmergencyStop() {
+    if (!term.taken) return;
+    term.taken = false;
+    GiveBack();
+}
+
+}  // namespace
+
+pc::Display TerminalDisplay(const pc::Settings&) {
+    if (term.fd < 0) {
+        term.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        term.openerror = errno;
+        if (term.fd >= 0) {
+            // The display's own open file: non-blocking input here leaves the shell's alone.
+            const int flags = fcntl(term.fd, F_GETFL);
+            fcntl(term.fd, F_SETFL, flags | O_NONBLOCK);
+        }
+    }
+    if (!term.decoder.termkey) term.decoder = NewKeyDecoder(std::getenv("TERM"));
+    term.screen.colours = ColourModeFromEnvironment();
+    pc::Display d;
+    d.name = "terminal";
+    d.start = Start;
+    d.present = Present;
+    d.pollinput = PollInput;
+    d.speaker = Speaker;
+    d.stop = Stop;
+    d.emergencystop = EmergencyStop;
+    d.hidesterminal = true;
+    return d;
+}
+
+}  // namespace front

@@ -1,0 +1,52 @@
+// Keys from a terminal, decoded by libtermkey and turned into what a PC keyboard would have
+// given: BIOS pairs (scan code << 8 | ASCII), the Alt flag, Scroll Lock and Print Screen.
+//
+// Terminals do not report Scroll Lock or Print Screen, so two keys no part of the viewer uses
+// stand in for them: F12 toggles Scroll Lock, F11 presses Print Screen. Ctrl-Z suspends the
+// program, as the terminal's own suspend key would (the terminal's signal keys are off so that
+// Ctrl-C reaches the line editor as a key).
+#pragma once
+
+#include <termkey.h>
+
+#include <cstddef>
+#include <optional>
+
+#include "front/bios_keys.h"
+
+namespace front {
+
+struct TerminalKey {
+    enum class Kind { Key, ScrollLock, PrintScreen, Suspend };
+    Kind kind = Kind::Key;
+    BiosKey key = 0;
+    bool alt = false;  // an Alt combination: the Alt flag is held with it
+    bool operator==(const TerminalKey&) const = default;
+};
+
+// The PC key for one key as libtermkey reports it; nullopt for keys a PC has no pair for (mouse
+// reports, characters outside code page 437 ...).
+std::optional<TerminalKey> TranslateTermKey(const TermKeyKey& key);
+
+// A libtermkey instance fed with the bytes read from the terminal.
+struct KeyDecoder {
+    TermKey* termkey = nullptr;
+    bool partial = false;  // the last look found the start of a sequence and waits for more
+};
+
+// term: the terminal type ($TERM) whose terminfo key strings are known besides the usual
+// escape sequences. The Esc key is told from the start of a sequence by waitms.
+KeyDecoder NewKeyDecoder(const char* term, int waitms = 40);
+void FreeKeyDecoder(KeyDecoder* decoder);
+// Hands over bytes read from the terminal; returns how many were taken (the rest did not fit).
+size_t FeedKeyBytes(KeyDecoder* decoder, const char* bytes, size_t size);
+
+// The next complete key, skipping keys without a PC pair. With force, a lone Esc (or a
+// sequence cut short) is taken as it stands instead of waiting for more bytes.
+std::optional<TerminalKey> NextTerminalKey(KeyDecoder* decoder, bool force);
+// True when bytes wait that could be the start of a longer sequence (a lone Esc).
+bool KeyBytesPending(KeyDecoder* decoder);
+// How long to wait for the rest of a sequence before forcing it, in milliseconds.
+int KeyWaitMs(KeyDecoder* decoder);
+
+}  // namespace front

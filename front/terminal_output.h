@@ -1,0 +1,65 @@
+// What the terminal shows, and the escape sequences that bring it up to date with a frame: the
+// 80 × 25 cells centred, in 24-bit or 256 colours, the area around them in the border colour,
+// the hardware cursor with its shape. Only what changed is sent.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace front {
+
+enum class ColourMode { Direct, Palette256 };
+
+// Direct colour where $COLORTERM says the terminal has it (truecolor, 24bit), else 256.
+ColourMode ColourModeFromEnvironment();
+
+// The xterm 256-colour palette entry nearest to a colour (its 6 × 6 × 6 cube or gray ramp).
+uint8_t Palette256(pc::Rgb colour);
+
+// One cell as the terminal shows it.
+struct ShownCell {
+    uint8_t ch = 0;
+    pc::Rgb fg{}, bg{};
+    bool operator==(const ShownCell&) const = default;
+};
+
+enum class CursorShape : uint8_t { Hidden, Underline, Block };
+
+struct TerminalScreen {
+    int cols = 80, rows = 25;  // the terminal's size
+    ColourMode colours = ColourMode::Direct;
+    bool valid = false;  // false: nothing known about the terminal's contents; redraw all
+    ShownCell cells[25][80]{};
+    pc::Rgb border{};
+    // The cursor as shown (row, col within the grid; shape Hidden when off).
+    int cursorrow = 0, cursorcol = 0;
+    CursorShape cursor = CursorShape::Hidden;
+    bool shapeknown = false;
+    CursorShape lastshape = CursorShape::Hidden;  // the DECSCUSR shape last sent
+    // Where the terminal's output position and colours stand (unknown after a redraw start).
+    int outrow = -1, outcol = -1;
+    bool sgrknown = false;
+    pc::Rgb sgrfg{}, sgrbg{};
+    bool toosmallshown = false;
+};
+
+// The cell a frame shows, reduced to what a terminal can show (a blank shows only its
+// background; a character in its background colour is a blank).
+ShownCell ShownCellOf(const pc::Cell& cell);
+
+// Appends to out the sequences that make the terminal show frame; updates screen. Appends
+// nothing when nothing visible changed. A terminal smaller than 80 × 25 gets a note instead.
+void RenderFrame(TerminalScreen* screen, const pc::Frame& frame, std::string* out);
+
+// The shape a terminal cursor takes for a VGA cursor from scan line start to end: an underline
+// for the usual low lines, a block for a tall one.
+CursorShape CursorShapeOf(uint8_t start, uint8_t end);
+
+// Sequences that take the terminal over (alternate screen, cursor hidden, no autowrap) and
+// that give it back exactly (the restore string is fixed, for signal handlers).
+const char* TakeOverSequence();
+const char* RestoreSequence();
+
+}  // namespace front

@@ -1,0 +1,152 @@
+// The terminal's key decoder: byte sequences of an xterm-like terminal in, PC keys out.
+#include "front/terminal_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using front::TerminalKey;
+using Kind = front::TerminalKey::Kind;
+
+class TerminalInput : public testing::Test {
+protected:
+    void SetUp() override {
+        decoder = front::NewKeyDecoder("xterm");
+        ASSERT_NE(decoder.termkey, nullptr);
+    }
+    void TearDown() override { front::FreeKeyDecoder(&decoder); }
+
+    // All keys the bytes give, a pending Esc forced at the end as the display's timeout would.
+    std::vector<TerminalKey> Decode(const std::string& bytes) {
+        EXPECT_EQ(front::FeedKeyBytes(&decoder, bytes.data(), bytes.size()), bytes.size());
+        std::vector<TerminalKey> keys;
+        while (auto key = front::NextTerminalKey(&decoder, false)) keys.push_back(*key);
+        if (front::KeyBytesPending(&decoder)) {
+            while (auto key = front::NextTerminalKey(&decoder, true)) keys.push_back(*key);
+        }
+        return keys;
+    }
+
+    front::KeyDecoder decoder;
+};
+
+TerminalKey Key(front::BiosKey key, bool alt = false) {
+    return {.key = key, .alt = alt};
+}
+
+struct Case {
+    const char* what;
+    std::string bytes;
+    TerminalKey key;
+};
+
+TEST_F(TerminalInput, XtermSequencesGiveTheBiosPairs) {
+    const Case cases[] = {
+        {"Up", "\x1b[A", Key(0x4800)},
+        {"Up (application mode)", "\x1bOA", Key(0x4800)},
+        {"Down", "\x1b[B", Key(0x5000)},
+        {"Right", "\x1b[C", Key(0x4D00)},
+        {"Left", "\x1b[D", Key(0x4B00)},
+        {"Home", "\x1b[H", Key(0x4700)},
+        {"Home (vt220)", "\x1b[1~", Key(0x4700)},
+        {"End", "\x1b[F", Key(0x4F00)},
+        {"End (application mode)", "\x1bOF", Key(0x4F00)},
+        {"PgUp", "\x1b[5~", Key(0x4900)},
+        {"PgDn", "\x1b[6~", Key(0x5100)},
+        {"Ctrl-PgUp", "\x1b[5;5~", Key(0x8400)},
+        {"Ctrl-PgDn", "\x1b[6;5~", Key(0x7600)},
+        {"Ctrl-Home", "\x1b[1;5H", Key(0x7700)},
+        {"Ctrl-End", "\x1b[1;5F", Key(0x7500)},
+        {"Ctrl-Left", "\x1b[1;5D", Key(0x7300)},
+        {"Ctrl-Right", "\x1b[1;5C", Key(0x7400)},
+        {"Ins", "\x1b[2~", Key(0x5200)},
+        {"Del", "\x1b[3~", Key(0x5300)},
+        {"F1", "\x1bOP", Key(0x3B00)},
+        {"F3", "\x1bOR", Key(0x3D00)},
+        {"F7", "\x1b[18~", Key(0x4100)},
+        {"F10", "\x1b[21~", Key(0x4400)},
+        {"Shift-F1", "\x1b[1;2P", Key(0x5400)},
+        {"Esc", "\x1b", Key(0x011B)},
+        {"Enter", "\r", Key(0x1C0D)},
+        {"Tab", "\t", Key(0x0F09)},
+        {"Backspace (DEL)", "\x7f", Key(0x0E08)},
+        {"Backspace (BS)", "\x08", Key(0x0E08)},
+        {"Space", " ", Key(0x3920)},
+        {"j", "j", Key(0x246A)},
+        {"K", "K", Key(0x254B)},
+        {"*", "*", Key(0x092A)},
+        {"+", "+", Key(0x0D2B)},
+        {"gray * (application keypad)", "\x1bOj", Key(0x372A)},
+        {"gray + (application keypad)", "\x1bOk", Key(0x4E2B)},
+        {"gray - (application keypad)", "\x1bOm", Key(0x4A2D)},
+        {"gray / (application keypad)", "\x1bOo", Key(0x352F)},
+        {"Ctrl-A", "\x01", Key(0x1E01)},
+        {"Ctrl-B", "\x02", Key(0x3002)},
+        {"Ctrl-C", "\x03", Key(0x2E03)},
+        {"Ctrl-F", "\x06", Key(0x2106)},
+        {"Ctrl-N", "\x0e", Key(0x310E)},
+        {"Ctrl-P", "\x10", Key(0x1910)},
+        {"Ctrl-S", "\x13", Key(0x1F13)},
+        {"Ctrl-U", "\x15", Key(0x1615)},
+        {"Ctrl-W", "\x17", Key(0x1117)},
+        {"Ctrl-Y", "\x19", Key(0x1519)},
+        {"Alt-c (Esc prefix)",
+         "\x1b"
+         "c",
+         Key(0x2E00, true)},
+        {"Alt-C",
+         "\x1b"
+         "C",
+         Key(0x2E00, true)},
+        {"Alt-z", "\x1bz", Key(0x2C00, true)},
+        {"Alt-1",
+         "\x1b"
+         "1",
+         Key(0x7800, true)},
+        {"a umlaut (UTF-8)", "\xc3\xa4", Key(0x0084)},
+        {"light shade (UTF-8)", "\xe2\x96\x91", Key(0x00B0)},
+        {"F12: Scroll Lock", "\x1b[24~", {.kind = Kind::ScrollLock}},
+        {"F11: Print Screen", "\x1b[23~", {.kind = Kind::PrintScreen}},
+        {"Ctrl-Z: suspend", "\x1a", {.kind = Kind::Suspend}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Decode(c.bytes), std::vector<TerminalKey>{c.key}) << c.what;
+    }
+}
+
+TEST_F(TerminalInput, KeysWithoutAPcPairAreSkipped) {
+    // The euro sign has no code page 437 character; a mouse report is no key.
+    EXPECT_EQ(Decode("\xe2\x82\xac"
+                     "j"),
+              std::vector<TerminalKey>{Key(0x246A)});
+    EXPECT_EQ(Decode("\x1b[M !!"
+                     "k"),
+              std::vector<TerminalKey>{Key(0x256B)});
+}
+
+TEST_F(TerminalInput, EscWaitsForTheRestOfASequence) {
+    const std::string esc = "\x1b";
+    front::FeedKeyBytes(&decoder, esc.data(), 1);
+    EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value());
+    EXPECT_TRUE(front::KeyBytesPending(&decoder));
+    EXPECT_GT(front::KeyWaitMs(&decoder), 0);
+    // The rest of an arrow key arrives in time: one key, not Esc and two characters.
+    const std::string rest = "[B";
+    front::FeedKeyBytes(&decoder, rest.data(), rest.size());
+    EXPECT_EQ(front::NextTerminalKey(&decoder, false), Key(0x5000));
+    EXPECT_FALSE(front::KeyBytesPending(&decoder));
+    // A lone Esc is taken once the wait is over.
+    front::FeedKeyBytes(&decoder, esc.data(), 1);
+    EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value());
+    EXPECT_EQ(front::NextTerminalKey(&decoder, true), Key(0x011B));
+}
+
+TEST_F(TerminalInput, SeveralKeysInOneRead) {
+    EXPECT_EQ(Decode("\x1b[6~\x1b[6~q\x1b"),
+              (std::vector<TerminalKey>{Key(0x5100), Key(0x5100), Key(0x1071), Key(0x011B)}));
+}
+
+}  // namespace
