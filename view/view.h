@@ -24,13 +24,17 @@ void destroy(TView* v, int flags);
 void refill(TView* v);
 void markPage(TView* v, int row);
 void applyOffset(TView* v, int row);
-inline LineRef* rowTable(TView* v) { return v->rowtab; }
+inline LineRef* rowTable(TView* v) {
+    return v->rowtab;
+}
 
 void render(TView* v);
 int32_t moveRows(TView* v, int32_t n);
 int moveCols(TView* v, int n);
 int gotoLine(TView* v, int h, int32_t line);
-inline int32_t currentLine(const TView* v) { return v->top + v->margin; }
+inline int32_t currentLine(const TView* v) {
+    return v->top + v->margin;
+}
 bool isTextRow(const TView* v, LineRef ref);
 bool isLineShown(const TView* v, int32_t m, int32_t x);
 bool isMarkerRow(const TView* v, int row);

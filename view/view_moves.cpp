@@ -1,0 +1,151 @@
+// Drawing the rows into video memory, and moving the view by rows, by columns and to a line.
+#include <cstring>
+
+#include "driver/program_state.h"
+#include "filemem/file_memory.h"
+#include "pc/pc.h"
+#include "view/view.h"
+
+namespace {
+
+constexpr LineRef kEmpty{0, nullptr};
+
+// A blank in the text's background colour: foreground and background both that colour.
+constexpr uint8_t kFill = (TEXT_ATTR >> 4) | (TEXT_ATTR & 0xF0);
+
+// The top row can show nothing above line 1 but the rows above the margin.
+int32_t LowestTop(const TView* v) {
+    return 1 - v->margin;
+}
+
+}  // namespace
+
+void render(TView* v) {
+    const ScreenGeometry& g = state.screen;
+    // One cell more than the screen shows: the one that slides in during pixel panning.
+    const int32_t width = (g.cols + 1) * 2;
+    for (int i = 0; i < g.rows; ++i) {
+        uint8_t* d = MK_FP(g.vseg, static_cast<uint16_t>(v->vofs + i * g.vcols * 2));
+        const LineRef& r = v->rowtab[i];
+        if (r.len >= width) {
+            std::memcpy(d, r.text, width);
+        } else if (r.len > 0) {
+            std::memcpy(d, r.text, r.len);
+            std::memset(d + r.len, kFill, width - r.len);
+        } else {
+            std::memset(d, kFill, width);
+        }
+    }
+}
+
+int32_t moveRows(TView* v, int32_t n) {
+    if (n == 0) return 0;
+    const int rows = state.screen.rows;
+    const int32_t last = lastline(v->fm);
+    int64_t m = n < 0 ? -int64_t{n} : n;
+    if (n < 0) {
+        if (v->top - m < LowestTop(v)) m = int64_t{v->top} + v->margin - 1;
+    } else if (last >= 1) {
+        int64_t room = int64_t{last} - v->top - v->margin;  // last line on the margin row
+        if (room < m) m = room;
+    } else if (int64_t{v->top} + m > INT32_MAX - 2 * rows) {
+        m = INT32_MAX - 2 * rows - int64_t{v->top};
+    }
+    if (m <= 0) return 0;
+    v->top = static_cast<int32_t>(n < 0 ? v->top - m : v->top + m);
+    const int32_t moved = static_cast<int32_t>(n < 0 ? -m : m);
+    if (m >= rows) {
+        refill(v);
+        return moved;
+    }
+    const int k0 = static_cast<int>(m);
+    int trailing = 0;
+    if (last >= 1 && int64_t{v->top} + rows - 1 > last)
+        trailing = rows - static_cast<int>(int64_t{last} - v->top + 1);
+    LineRef* rt = v->rowtab;
+    const uint64_t loads = blockLoads(v->fm);
+    if (n < 0) {
+        std::memmove(rt + k0, rt, (rows - k0) * sizeof *rt);
+        int from = 0;
+        if (v->top < 1) {
+            from = 1 - v->top;
+            for (int k = 0; k < from; ++k) rt[k] = kEmpty;
+            rt[from] = fetchLine(v->fm, 1);
+        } else {
+            rt[0] = fetchLine(v->fm, v->top);
+        }
+        markPage(v, from);
+        for (int k = from + 1; k < k0; ++k) {
+            rt[k] = nextLine(v->fm);
+            markPage(v, k);
+        }
+        if (v->hoff > 0) {
+            for (int k = from; k < k0; ++k) applyOffset(v, k);
+            if (from >= k0) applyOffset(v, from);
+        }
+    } else {
+        std::memmove(rt, rt + k0, (rows - k0) * sizeof *rt);
+        rt[rows - k0] = fetchLine(v->fm, v->top + rows - k0);
+        markPage(v, rows - k0);
+        for (int k = rows - k0 + 1; k < rows; ++k) {
+            rt[k] = nextLine(v->fm);
+            markPage(v, k);
+        }
+        if (v->hoff > 0)
+            for (int k = rows - k0; k < rows; ++k) applyOffset(v, k);
+    }
+    // The fetch refilled slots that the rows kept from before may point into: fetch them all
+    // again rather than show cells that now belong to other lines.
+    if (blockLoads(v->fm) != loads) refill(v);
+    for (int k = rows - trailing; k < rows; ++k) rt[k] = kEmpty;
+    return moved;
+}
+
+int moveCols(TView* v, int n) {
+    if (n == 0) return 0;
+    const ScreenGeometry& g = state.screen;
+    if (n < 0 && v->hoff < -n) n = -v->hoff;
+    if (n > 0 && v->hoff + n + g.cols > g.vcols) n = g.vcols - v->hoff - g.cols;
+    if (n == 0) return 0;
+    v->hoff = static_cast<uint8_t>(v->hoff + n);
+    for (int i = 0; i < g.rows; ++i) {
+        LineRef& r = v->rowtab[i];
+        if (!r.text) continue;
+        if (r.text == v->ffleft || r.text == v->ffmid || r.text == v->ffright) {
+            r.text = v->hoff == 0 ? v->ffleft : v->hoff >= g.vcols - g.cols ? v->ffright : v->ffmid;
+            continue;
+        }
+        r.len -= 2 * n;
+        r.text += 2 * n;
+    }
+    return n;
+}
+
+int gotoLine(TView* v, int h, int32_t x) {
+    const ScreenGeometry& g = state.screen;
+    const int widest = g.vcols - g.cols;
+    if (h > widest) h = widest;
+    if (h < 0) h = 0;
+    if (x < 1) x = 1;
+    // Towards an end not yet known: load block after block, and give way to a key.
+    while (lastline(v->fm) < 1 && int64_t{lastLoadedLine(v->fm)} - g.rows <= x) {
+        const int32_t before = lastLoadedLine(v->fm);
+        LineRef scratch = fetchLine(v->fm, before + 1);
+        (void)scratch;
+        if (BiosKeyAvailable()) {
+            v->hoff = static_cast<uint8_t>(h);
+            int64_t top = int64_t{lastLoadedLine(v->fm)} - g.rows - 5;
+            // With fewer lines in memory than that needs, line 1 goes on the margin row.
+            v->top = top < LowestTop(v) ? LowestTop(v) : static_cast<int32_t>(top);
+            refill(v);
+            return -1;
+        }
+        if (lastline(v->fm) < 1 && lastLoadedLine(v->fm) <= before) break;  // nothing more
+    }
+    const int32_t last = lastline(v->fm);
+    if (last >= 1 && x > last) x = last;
+    v->top = x - v->margin;
+    v->hoff = static_cast<uint8_t>(h);
+    refill(v);
+    return 0;
+}
