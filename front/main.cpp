@@ -1,0 +1,53 @@
+// The process: reads the settings, picks the display, and runs the viewer on the virtual PC.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/program_state.h"
+#include "front/keyboard.h"
+#include "front/keyscript.h"
+#include "front/select.h"
+#include "front/shots.h"
+#include "pc/display.h"
+#include "pc/machine.h"
+
+namespace {
+
+std::vector<front::KeyEvent> keyscript;
+std::vector<front::Shot> shots;
+
+// The viewer, with the key script and the shots armed on the machine that Run has just booted.
+int ScriptedVexo(int argc, char** argv) {
+    front::ResetKeyboard();
+    front::ScheduleKeyScript(keyscript);
+    front::ArmShots(shots);
+    return VexoMain(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pc::Settings settings = pc::SettingsFromEnvironment();
+    std::string error;
+    auto events = front::ParseKeyScript(settings.keyscript, &error);
+    if (!events) {
+        std::fprintf(stderr, "vexo: VEXO_KEYS: %s\n", error.c_str());
+        return 1;
+    }
+    keyscript = std::move(*events);
+    auto wanted = front::ParseShots(settings.shots, &error);
+    if (!wanted) {
+        std::fprintf(stderr, "vexo: VEXO_SHOTS: %s\n", error.c_str());
+        return 1;
+    }
+    shots = std::move(*wanted);
+
+    const pc::DisplayKind kind = front::ChooseDisplay(settings);
+    // The machine reads its settings again when it boots: name the display chosen, so that a
+    // run without a screen gets the virtual clock whether chosen or asked for.
+    setenv("VEXO_DISPLAY", front::DisplayKindName(kind), 1);
+    settings = pc::SettingsFromEnvironment();
+    pc::AttachDisplay(front::DisplayFor(kind, settings));
+    return pc::Run(argc, argv, ScriptedVexo);
+}

@@ -1,0 +1,42 @@
+#include "front/select.h"
+
+#include <unistd.h>
+
+#include "front/displays.h"
+
+namespace front {
+
+pc::DisplayKind ChooseDisplay(const pc::Settings& settings) {
+    if (settings.display != pc::DisplayKind::Auto) return settings.display;
+    if (isatty(STDOUT_FILENO)) return pc::DisplayKind::Terminal;
+    if (WindowCanOpen()) return pc::DisplayKind::Window;
+    return pc::DisplayKind::Headless;
+}
+
+pc::Display DisplayFor(pc::DisplayKind kind, const pc::Settings& settings) {
+    switch (kind) {
+        case pc::DisplayKind::Terminal:
+            return TerminalDisplay(settings);
+        case pc::DisplayKind::Window:
+            return WindowDisplay(settings);
+        case pc::DisplayKind::Auto:
+        case pc::DisplayKind::Headless:
+            break;
+    }
+    return HeadlessDisplay(settings);
+}
+
+const char* DisplayKindName(pc::DisplayKind kind) {
+    switch (kind) {
+        case pc::DisplayKind::Terminal:
+            return "terminal";
+        case pc::DisplayKind::Window:
+            return "window";
+        case pc::DisplayKind::Auto:
+        case pc::DisplayKind::Headless:
+            break;
+    }
+    return "headless";
+}
+
+}  // namespace front

@@ -1,0 +1,19 @@
+// Which display a run gets: VEXO_DISPLAY when set; otherwise the terminal when standard output
+// is one, else a window when there is a desktop to open it on, else none (headless).
+#pragma once
+
+#include "pc/display.h"
+#include "pc/machine.h"
+
+namespace front {
+
+pc::DisplayKind ChooseDisplay(const pc::Settings& settings);
+pc::Display DisplayFor(pc::DisplayKind kind, const pc::Settings& settings);
+// The value of VEXO_DISPLAY that names the kind ("terminal", "window", "headless").
+const char* DisplayKindName(pc::DisplayKind kind);
+
+// True when an SDL window can be opened: a desktop is named ($DISPLAY or $WAYLAND_DISPLAY) and
+// SDL's video starts on it.
+bool WindowCanOpen();
+
+}  // namespace front
