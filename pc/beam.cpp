@@ -109,12 +109,16 @@ void AdvanceBeam(uint64_t target) {
 }
 
 void CatchUpBeam() {
+    // The beam catches up to the start of the last retrace that real time has reached, not
+    // beyond: the retrace lasts two lines (64 us), less than a wake-up from sleep may take, and
+    // a program polling for it must never miss it. Within a frame the polls carry the beam.
     uint64_t now = RealDots();
-    if (now <= beam) return;
-    // The last frame whose retrace real time has reached.
     uint64_t vrsoffset = static_cast<uint64_t>(CrtcRetraceStartLine()) * kDotsPerLine;
-    uint64_t last = now >= vrsoffset ? (now - vrsoffset) / kDotsPerFrame : 0;
-    if (now >= vrsoffset && last > frameindex) {
+    if (now < vrsoffset) return;
+    uint64_t last = (now - vrsoffset) / kDotsPerFrame;  // frame of that retrace
+    uint64_t target = last * kDotsPerFrame + vrsoffset;
+    if (target <= beam) return;
+    if (last > frameindex) {
         // Frames before it are dropped: counted (scheduled actions run) but not drawn.
         if (!retracedone) {
             retracedone = true;
@@ -126,7 +130,7 @@ void CatchUpBeam() {
         retracedone = false;
         beam = std::max(beam, last * kDotsPerFrame);
     }
-    AdvanceBeam(now);
+    AdvanceBeam(target);
 }
 
 uint8_t ReadInputStatus1() {

@@ -24,8 +24,9 @@ uint64_t RetraceStartOfFrame(uint64_t n);
 // Moves the beam forward to target, drawing the lines it passes and finishing the frames whose
 // retrace it reaches.
 void AdvanceBeam(uint64_t target);
-// On the real clock: brings the beam up to real time. Whole frames the program let pass
-// without touching the machine are counted but not drawn; the last one is shown.
+// On the real clock: brings the beam up to the start of the last retrace that real time has
+// reached. Whole frames the program let pass without touching the machine are counted but not
+// drawn; the last one is shown.
 void CatchUpBeam();
 
 // The port: status at the beam, then the beam moves on to the next edge (sleeping on the real

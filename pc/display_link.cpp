@@ -8,6 +8,7 @@
 #include "pc/exit_handling.h"
 #include "pc/memory.h"
 #include "pc/program_step.h"
+#include "pc/scan_out.h"
 #include "pc/stderr_capture.h"
 #include "pc/vga_version.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 Display display;
 volatile sig_atomic_t started = 0;
+bool presented = false;  // the started display has had a frame
 bool booting = false;
 bool bootmarked = false;
 uint64_t bootversion = 0;
@@ -54,6 +56,7 @@ void MarkBootScreen() {
 void RequestDisplayStart() {
     if (started || booting) return;
     started = 1;
+    presented = false;
     // From now on every way out must give the screen back.
     InstallExitHandling();
     if (display.start) {
@@ -70,7 +73,12 @@ void NoteFrameForDisplayStart() {
 }
 
 void PresentFrame(const Frame& frame) {
-    if (started && display.present) {
+    // On the real clock a frame like the one before is not handed over again; a headless run
+    // sees every frame, since its shots and scripts count them.
+    if (!started || !display.present) return;
+    if (presented && !IsVirtualClock() && !LastFrameChanged()) return;
+    presented = true;
+    {
         HostCode host;
         display.present(frame);
     }

@@ -21,9 +21,12 @@ constexpr uint16_t kCellMask = kVideoBytes / 2 - 1;  // addresses wrap at 32 KiB
 constexpr uint8_t kNoCursor = 0xFF;
 
 // Everything a visible line's picture depends on; a line whose key is unchanged since it was
-// last drawn is not drawn again.
+// last drawn is not drawn again. Only the colours its cells use count, so that a colour change
+// redraws just the lines that show it (the timer's pulse of one colour, say).
 struct LineKey {
-    uint64_t version;
+    Rgb colors[16];  // black where unused
+    uint16_t used;   // which of the 16 text colours the line shows
+    uint8_t mode;    // the attribute mode control bits that change the drawing
     uint16_t address;
     uint8_t rowscan;
     uint8_t shift;
@@ -41,11 +44,13 @@ struct LineCells {
 
 LineKey keys[kVisibleLines];
 bool drawn[kVisibleLines];
+bool dirty[kVisibleLines];  // drawn anew since the last finished frame
 LineCells linecells[kVisibleLines];
 std::vector<Rgb> working(kFrameWidth* kFrameHeight);
 bool changed = true;
 
 Frame last;
+bool lastchanged = true;
 uint64_t finishversion = ~uint64_t{0};
 uint64_t finishphase = ~uint64_t{0};
 std::vector<uint8_t> finishvideo(kVideoBytes);
@@ -64,7 +69,6 @@ bool BlinkHidden() {
 
 void MakeKey(int line, LineKey& key) {
     std::memset(&key, 0, sizeof key);
-    key.version = vgaversion;
     int cellh = CrtcCellHeight();
     int rowcells = CrtcRowCells();
     int split = CrtcLineCompare();
@@ -86,7 +90,7 @@ void MakeKey(int line, LineKey& key) {
     key.rowscan = static_cast<uint8_t>(rowscan);
     key.shift = static_cast<uint8_t>(shift);
     key.blank = attr.pas ? 0 : 1;
-    key.blinkhidden = (attr.regs[kAttrModeControl] & 0x08) && BlinkHidden();
+    key.mode = attr.regs[kAttrModeControl] & 0x0C;
     key.cursorcell = kNoCursor;
     uint8_t cstart = crtc.regs[0x0A] & 0x1F, cend = crtc.regs[0x0B] & 0x1F;
     if (!(crtc.regs[0x0A] & 0x20) && CursorPhaseOn() && cstart <= cend && rowscan >= cstart &&
@@ -94,11 +98,21 @@ void MakeKey(int line, LineKey& key) {
         uint16_t offset = static_cast<uint16_t>((CrtcCursorLocation() - key.address) & kCellMask);
         if (offset < kStreamCells) key.cursorcell = static_cast<uint8_t>(offset);
     }
+    const bool blink = key.mode & 0x08;
+    bool blinking = false;
     for (int j = 0; j < kStreamCells; ++j) {
         uint32_t byte = ((key.address + j) & kCellMask) * 2u;
+        uint8_t at = video[byte + 1];
         key.cells[2 * j] = video[byte];
-        key.cells[2 * j + 1] = video[byte + 1];
+        key.cells[2 * j + 1] = at;
+        key.used |=
+            static_cast<uint16_t>(1u << (at & 0x0F) | 1u << (blink ? (at >> 4) & 7 : at >> 4));
+        blinking = blinking || (at & 0x80);
     }
+    key.blinkhidden = blink && blinking && BlinkHidden();
+    if (key.blank) return;
+    for (int c = 0; c < 16; ++c)
+        if (key.used & (1u << c)) key.colors[c] = DacColor(AttrDacIndex(static_cast<uint8_t>(c)));
 }
 
 void Render(int line, const LineKey& key) {
@@ -115,17 +129,15 @@ void Render(int line, const LineKey& key) {
         return;
     }
     const FontTable& font = VgaFont();
-    Rgb colors[16];
-    for (int c = 0; c < 16; ++c) colors[c] = DacColor(AttrDacIndex(static_cast<uint8_t>(c)));
-    const uint8_t mode = attr.regs[kAttrModeControl];
-    const bool linegraphics = mode & 0x04;
-    const bool blink = mode & 0x08;
-    Rgb stream[kStreamCells * kCellWidth];
+    const Rgb* colors = key.colors;
+    const bool linegraphics = key.mode & 0x04;
+    const bool blink = key.mode & 0x08;
+    // The 81 cells make a stream of 729 pixels of which the panning shows 720 from shift on.
+    const int shift = key.shift;
     for (int j = 0; j < kStreamCells; ++j) {
         uint8_t ch = key.cells[2 * j];
         uint8_t at = key.cells[2 * j + 1];
-        Rgb fg = colors[at & 0x0F];
-        Rgb bg = colors[blink ? (at >> 4) & 0x07 : at >> 4];
+        Rgb pair[2] = {colors[blink ? (at >> 4) & 0x07 : at >> 4], colors[at & 0x0F]};
         uint8_t bits = key.rowscan < 16 ? font[ch][key.rowscan] : 0;
         bool hidden = blink && (at & 0x80) && key.blinkhidden;
         if (hidden) bits = 0;
@@ -134,25 +146,32 @@ void Render(int line, const LineKey& key) {
         if (linegraphics && ch >= 0xC0 && ch <= 0xDF) bits9 |= bits & 1;
         bool cursor = j == key.cursorcell;
         if (cursor) bits9 = 0x1FF;
-        Rgb* px = stream + j * kCellWidth;
-        for (int k = 0; k < kCellWidth; ++k) px[k] = (bits9 & (0x100u >> k)) ? fg : bg;
+        int x0 = j * kCellWidth - shift;
+        if (x0 >= 0 && x0 + kCellWidth <= kFrameWidth) {
+            Rgb* px = row + x0;
+            for (int k = 0; k < kCellWidth; ++k) px[k] = pair[(bits9 >> (8 - k)) & 1];
+        } else {
+            int kfrom = x0 < 0 ? -x0 : 0;
+            int kto = x0 + kCellWidth > kFrameWidth ? kFrameWidth - x0 : kCellWidth;
+            for (int k = kfrom; k < kto; ++k) row[x0 + k] = pair[(bits9 >> (8 - k)) & 1];
+        }
         if (j < kCols) {
             out.ch[j] = ch;
             out.attr[j] = at;
-            out.fg[j] = hidden ? bg : fg;
-            out.bg[j] = bg;
+            out.fg[j] = hidden ? pair[0] : pair[1];
+            out.bg[j] = pair[0];
             out.cursor[j] = cursor;
         }
     }
-    std::memcpy(row, stream + key.shift, sizeof(Rgb) * kFrameWidth);
 }
 
 uint8_t Mean(unsigned sum) {
     return static_cast<uint8_t>((sum + 8) / 16);
 }
 
-void BuildCells() {
+void BuildCells(const bool* rowchanged) {
     for (int r = 0; r < 25; ++r) {
+        if (!rowchanged[r]) continue;
         for (int c = 0; c < kCols; ++c) {
             const LineCells& top = linecells[r * 16];
             unsigned f[3] = {0, 0, 0}, b[3] = {0, 0, 0};
@@ -177,6 +196,7 @@ void BuildCells() {
 
 void ResetScanOut() {
     std::memset(drawn, 0, sizeof drawn);
+    std::memset(dirty, 0, sizeof dirty);
     changed = true;
     last = Frame{};
     last.pixels.assign(kFrameWidth * kFrameHeight, Rgb{0, 0, 0});
@@ -191,6 +211,7 @@ void DrawScanLine(int line) {
     if (drawn[line] && std::memcmp(&key, &keys[line], sizeof key) == 0) return;
     keys[line] = key;
     drawn[line] = true;
+    dirty[line] = true;
     changed = true;
     Render(line, key);
 }
@@ -198,9 +219,19 @@ void DrawScanLine(int line) {
 const Frame& FinishFrame(uint64_t number) {
     Rgb border = attr.pas ? DacColor(AttrBorderDacIndex()) : Rgb{0, 0, 0};
     uint8_t cstart = crtc.regs[0x0A] & 0x1F, cend = crtc.regs[0x0B] & 0x1F;
-    if (changed || border != last.border || cstart != last.cursorstart || cend != last.cursorend) {
-        last.pixels = working;
-        BuildCells();
+    lastchanged =
+        changed || border != last.border || cstart != last.cursorstart || cend != last.cursorend;
+    if (lastchanged) {
+        // Only the lines drawn anew since the last frame are copied over.
+        bool rowchanged[25] = {};
+        for (int y = 0; y < kVisibleLines; ++y) {
+            if (!dirty[y]) continue;
+            dirty[y] = false;
+            rowchanged[y / 16] = true;
+            std::memcpy(last.pixels.data() + y * kFrameWidth, working.data() + y * kFrameWidth,
+                        sizeof(Rgb) * kFrameWidth);
+        }
+        BuildCells(rowchanged);
         last.border = border;
         last.cursorstart = cstart;
         last.cursorend = cend;
@@ -217,6 +248,10 @@ const Frame& FinishFrame(uint64_t number) {
 bool FrameWouldChange() {
     return changed || finishversion != vgaversion || finishphase != Phase() ||
            std::memcmp(finishvideo.data(), video, kVideoBytes) != 0;
+}
+
+bool LastFrameChanged() {
+    return lastchanged;
 }
 
 const Frame& LastFrame() {

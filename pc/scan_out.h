@@ -12,6 +12,8 @@ void ResetScanOut();
 void DrawScanLine(int line);
 // The frame whose lines the beam has passed, finished at the start of its vertical retrace.
 const Frame& FinishFrame(uint64_t number);
+// Whether the frame finished last differs from the one before it.
+bool LastFrameChanged();
 // True when the next finished frame would differ from the last one.
 bool FrameWouldChange();
 
