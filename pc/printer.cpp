@@ -63,10 +63,20 @@ void Reap() {
     children.swap(running);
 }
 
+// Waits a moment for the spooler runs still going, so that jobs arrive in order and the last
+// pages are taken before the program is gone, but never hangs on a spooler that does not return.
+void AwaitSpooler() {
+    for (int i = 0; i < 200 && !children.empty(); ++i) {
+        Reap();
+        if (!children.empty()) usleep(10'000);
+    }
+}
+
 // One print job per page: the spooler reads the page from its standard input. No shell is
 // involved and the only argument is the command's own name.
 void SpoolPage() {
     if (page.empty()) return;
+    AwaitSpooler();
     int mem = memfd_create("vexo-page", MFD_CLOEXEC);
     if (mem >= 0) {
         size_t done = 0;
@@ -121,7 +131,7 @@ void FlushPrinter() {
         close(fd);
         fd = -1;
     }
-    Reap();
+    AwaitSpooler();
 }
 
 }  // namespace pc

@@ -139,4 +139,51 @@ TEST(Printer, NotReadyWithoutSpooler) {
     EXPECT_EQ(PrinterWrite("x", 1), 0u);
 }
 
+// A print spooler standing in for lpr: each job is appended to a file, with a line after it.
+class Spooler : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = TempPath("vexo-spool-");
+        mkdir(dir.c_str(), 0700);
+        jobs = dir + "/jobs";
+        std::ofstream script(dir + "/lpr");
+        script << "#!/bin/sh\ncat >> " << jobs << "\necho '--- end of job' >> " << jobs << "\n";
+        script.close();
+        chmod((dir + "/lpr").c_str(), 0700);
+        const char* old = std::getenv("PATH");
+        savedpath = old ? old : "";
+        setenv("PATH", (dir + ":/usr/bin:/bin").c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savedpath.c_str(), 1);
+        unlink(jobs.c_str());
+        unlink((dir + "/lpr").c_str());
+        rmdir(dir.c_str());
+    }
+    std::string Jobs() {
+        std::ifstream in(jobs, std::ios::binary);
+        std::stringstream got;
+        got << in.rdbuf();
+        return got.str();
+    }
+    std::string dir, jobs, savedpath;
+};
+
+TEST_F(Spooler, SendsOneJobPerPageOf25Lines) {
+    pc::Settings s = VirtualSettings();
+    s.printer = "";
+    BootVirtual(s);
+    EXPECT_EQ(BiosPrinterStatus(0) & 0xB9, 0x90);
+    std::string page;
+    for (int i = 1; i <= 30; ++i) {
+        std::string line = "row " + std::to_string(i) + "\r\n";
+        page += line;
+        EXPECT_EQ(PrinterWrite(line.data(), line.size()), line.size());
+    }
+    pc::Shutdown();  // sends the unfinished second page
+    std::string first = page.substr(0, page.find("row 26"));
+    std::string second = page.substr(page.find("row 26"));
+    EXPECT_EQ(Jobs(), first + "--- end of job\n" + second + "--- end of job\n");
+}
+
 }  // namespace
