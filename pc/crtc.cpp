@@ -55,12 +55,19 @@ uint8_t CrtcReadData() {
     return crtc.index < kCrtcRegisters ? crtc.regs[crtc.index] : 0xFF;
 }
 
+// A latch that takes a new value changes the picture as much as a register write does.
 void CrtcLatchStartAddress() {
-    crtc.startlatch = CrtcStartAddress();
+    uint16_t start = CrtcStartAddress();
+    if (crtc.startlatch == start) return;
+    crtc.startlatch = start;
+    BumpVgaVersion();
 }
 
 void CrtcLatchPresetRowScan() {
-    crtc.presetlatch = crtc.regs[0x08] & 0x1F;
+    uint8_t preset = crtc.regs[0x08] & 0x1F;
+    if (crtc.presetlatch == preset) return;
+    crtc.presetlatch = preset;
+    BumpVgaVersion();
 }
 
 uint16_t CrtcStartAddress() {

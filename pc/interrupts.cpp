@@ -122,8 +122,8 @@ void DosSetVect(uint8_t vector, InterruptHandler handler) {
 }
 
 void CallInterruptHandler(InterruptHandler handler) {
+    // PUSHF and a far call leave IF as it is; the IRET at the end restores the flags pushed.
     bool savedif = pc::enabled;
-    pc::enabled = false;
     if (handler) handler();
     pc::enabled = savedif;
 }

@@ -44,7 +44,9 @@ struct LineCells {
 
 LineKey keys[kVisibleLines];
 bool drawn[kVisibleLines];
-bool dirty[kVisibleLines];  // drawn anew since the last finished frame
+bool dirty[kVisibleLines];           // drawn anew since the last finished frame
+uint64_t keyversion[kVisibleLines];  // the VGA's version when the line was last keyed
+uint64_t keyphase[kVisibleLines];
 LineCells linecells[kVisibleLines];
 std::vector<Rgb> working(kFrameWidth* kFrameHeight);
 bool changed = true;
@@ -206,8 +208,18 @@ void ResetScanOut() {
 
 void DrawScanLine(int line) {
     if (line == 0) CrtcLatchPresetRowScan();
+    // The quick test of a frame like the last: no register, colour or phase has moved since the
+    // line was keyed, so only its video memory can differ.
+    if (drawn[line] && keyversion[line] == vgaversion && keyphase[line] == Phase()) {
+        const LineKey& old = keys[line];
+        if (old.address + kStreamCells <= kCellMask + 1 &&
+            std::memcmp(video + old.address * 2u, old.cells, sizeof old.cells) == 0)
+            return;
+    }
     LineKey key;
     MakeKey(line, key);
+    keyversion[line] = vgaversion;
+    keyphase[line] = Phase();
     if (drawn[line] && std::memcmp(&key, &keys[line], sizeof key) == 0) return;
     keys[line] = key;
     drawn[line] = true;
