@@ -27,7 +27,11 @@ std::string HundredCells() {
 }
 const std::string WIDE = HundredCells();
 const std::string SHORT = "0123456789";
-const std::string TEXT = WIDE + "\n" + SHORT + "\n" + "a\x01" + "b\tc\n";
+// A form feed ends line 3 and makes line 4, which the view shows as its next-page marker.
+const std::string TEXT = WIDE + "\n" + SHORT + "\n" + "a\x01" + "b\tc\f";
+std::string Marker(const char* first) {
+    return first + std::string(9, '\xFA') + "next page" + std::string(61, '\xFA');
+}
 
 // What the speaker and the border did, frame by frame.
 struct Signals {
@@ -51,7 +55,7 @@ using PrintScreenTest = HelpFixture;
 
 struct OffsetCase {
     int hoff;
-    std::string wide, narrow, control;
+    std::string wide, narrow, control, marker;
 };
 
 class PrintOffsetTest : public HelpFixture, public testing::WithParamInterface<OffsetCase> {};
@@ -72,13 +76,15 @@ TEST_P(PrintOffsetTest, PrintsTwentyFiveLinesAsTheScreenShowsThem) {
     EXPECT_EQ(lines[3], GetParam().wide);
     EXPECT_EQ(lines[4], GetParam().narrow);
     EXPECT_EQ(lines[5], GetParam().control);
-    for (int y = 6; y < 24; ++y) EXPECT_EQ(lines[y], "") << "row " << y << " lies past the end";
+    EXPECT_EQ(lines[6], GetParam().marker);
+    for (int y = 7; y < 24; ++y) EXPECT_EQ(lines[y], "") << "row " << y << " lies past the end";
     EXPECT_EQ(lines[24], std::string(STATUS_TEXT) + std::string(80 - strlen(STATUS_TEXT), ' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, PrintOffsetTest,
-                         testing::Values(OffsetCase{0, WIDE.substr(0, 80), SHORT, "a b     c"},
-                                         OffsetCase{30, WIDE.substr(30), "", ""}),
+                         testing::Values(OffsetCase{0, WIDE.substr(0, 80), SHORT, "a b     c",
+                                                    Marker("\xF9")},
+                                         OffsetCase{30, WIDE.substr(30), "", "", Marker("\xFA")}),
                          [](const testing::TestParamInfo<OffsetCase>& p) {
                              return "Offset" + std::to_string(p.param.hoff);
                          });
