@@ -184,9 +184,10 @@ bool IsReadableFile(const char* dir, const char* name) {
 bool ConfirmCandidate(const char* prefix, const char* path) {
     std::printf("%s: CORRECT?> \"%s\" (Y/n) ", prefix ? prefix : DEFAULT_PREFIX, path);
     std::fflush(stdout);
-    int key = getch();
-    // An extended key is an answer too; its scan code must not reach the viewer as a key.
-    if (key == 0) getch();
+    const int key = getch();
+    // One key answers. What came with it (the scan code of an extended key, the Enter that
+    // ends a line typed before the terminal is taken) is no command for the viewer.
+    while (kbhit()) getch();
     std::printf("\n");
     std::fflush(stdout);
     return !(key == 'n' || key == 'N' || key == ESC);
