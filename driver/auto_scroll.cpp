@@ -72,8 +72,10 @@ bool ServeWithinRow(AutoScrollRun& run) {
 }
 
 // Serves a waiting key at the end of a row; true when the row's phase is not to be carried on.
+// At a negative speed the keyboard was looked at just now, after the row's last scan line, and
+// a second look at once would find nothing new.
 bool ServeAtRowEnd(AutoScrollRun& run) {
-    if (kbhit()) return ServeKey(run) != Served::GoOn;
+    if (animspeed >= 0 && kbhit()) return ServeKey(run) != Served::GoOn;
     return false;
 }
 
@@ -160,6 +162,7 @@ void AutoScroll(KeyEntry* pending, uint16_t code) {
     int32_t last = lastline(fm);
     // A file that fits on one screen has nowhere to go.
     if (last > 0 && state.screen.rows > last) {
+        DropWaitingKeys();
         *pending = KeyEntry{};
         return;
     }

@@ -141,6 +141,10 @@ bool ClosesHelpOnly(uint16_t cmd) {
     }
 }
 
+bool StartsAutoScroll(uint16_t cmd) {
+    return cmd == CMD_ANIM_FASTER || cmd == CMD_ANIM_SLOWER || cmd == CMD_ANIM_TOGGLE;
+}
+
 // Carries out one command; true when it was the quit command.
 bool CarryOut(const KeyEntry& current, KeyEntry* pending) {
     const bool smooth = current.animated != 0 || ScrollLockOn();
@@ -221,7 +225,9 @@ void CommandLoop() {
         } else {
             ReadKey(&current);
         }
-        DropWaitingKeys();
+        // The auto-scroll throws waiting keys away itself once it has chosen its direction;
+        // looking at the keyboard twice in a row would only make the machine idle a moment.
+        if (!StartsAutoScroll(current.cmd)) DropWaitingKeys();
         if (CarryOut(current, &pending)) return;
     }
 }
