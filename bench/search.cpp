@@ -1,12 +1,30 @@
-// How fast a search that finds nothing gets through text: the matcher alone on cells in memory.
+// How fast a search that finds nothing gets through text: the matcher alone on cells in
+// memory, and the whole walk of the search command through a 1 GiB file on the headless PC.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "display/console.h"
+#include "display/vga.h"
+#include "driver/program_state.h"
+#include "driver/status_line.h"
+#include "editor/history.h"
+#include "filemem/file_memory.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "search/match_plan.h"
 #include "search/matcher.h"
+#include "search/search_command.h"
+#include "search/search_state.h"
+#include "view/view.h"
 
 namespace {
 
@@ -83,6 +101,139 @@ BENCHMARK_CAPTURE(BM_FindInLineMiss, common_first, "tz")
 BENCHMARK_CAPTURE(BM_FindInLineMiss, dot_first, ".qz")
     ->ArgsProduct({{60}, {0}})
     ->Unit(benchmark::kMillisecond);
+
+// ---- The whole walk ------------------------------------------------------------------------
+
+// A file of prose-like lines, made once and kept for later runs (so that it is in the page
+// cache). VEXO_BENCH_FILE names another place for it.
+std::string WalkFile(size_t bytes) {
+    const char* place = std::getenv("VEXO_BENCH_FILE");
+    const std::string path = place ? place : "/tmp/vexo-bench-search-1g.txt";
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == bytes) return path;
+    const CellText text = MakeText(64u << 20, 60);
+    std::string chunk;
+    for (const auto& [offset, len] : text.lines) {
+        for (uint32_t i = 0; i < len; i += 2) chunk += static_cast<char>(text.cells[offset + i]);
+        chunk += '\n';
+    }
+    FILE* out = std::fopen(path.c_str(), "wb");
+    for (size_t written = 0; written < bytes;) {
+        const size_t n = std::min(chunk.size(), bytes - written);
+        std::fwrite(chunk.data(), 1, n, out);
+        written += n;
+    }
+    std::fclose(out);
+    return path;
+}
+
+// The viewer's objects as the start-up leaves them, on the headless PC's virtual clock.
+int OpenViewer(const std::string& path) {
+    pc::Boot(
+        pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true, .idlelimit = 1e9},
+        "vexo " + path);
+    state = ProgramState{};
+    state.screen = SCREEN_GEOMETRY;
+    std::strcpy(state.file.name, "big.txt");
+    state.history = NewTHistory(nullptr, 10);
+    const int fd = open(path.c_str(), O_RDONLY);
+    state.file.handle = fd;
+    state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, 0, 32766);
+    state.view = NewTView(nullptr, VIEW_PAGE * state.screen.pagesize, 3, state.filemem);
+    outpw(0x3D4, 0x5013);
+    ShowPage(VIEW_PAGE);
+    refill(state.view);
+    render(state.view);
+    state.statusheight = state.screen.cellh;
+    SetLineCompare(state.screen.scanlines - state.statusheight - 1);
+    statuscol = DrawStatusLine();
+    busycell = MK_FP(state.screen.vseg, static_cast<uint16_t>((statuscol + 6) * 2));
+    return fd;
+}
+
+void CloseViewer(int fd) {
+    destroy(state.view, 3);
+    destroy(state.filemem, 3);
+    destroy(state.history, 3);
+    state.view = nullptr;
+    state.filemem = nullptr;
+    state.history = nullptr;
+    close(fd);
+    ResetSearchState();
+}
+
+// arg: file size in MiB. A new search from line 1 for text that is not in the file, typed at
+// the prompt; the time includes the panel's 22 frames, which the virtual clock makes instant.
+void BM_SearchWalkMiss(benchmark::State& state_) {
+    const size_t bytes = static_cast<size_t>(state_.range(0)) << 20;
+    const std::string path = WalkFile(bytes);
+    const int fd = OpenViewer(path);
+    int32_t lines = 0;
+    for (auto _ : state_) {
+        gotoLine(state.view, 0, 1);
+        uint64_t frame = pc::FrameCount() + 1;
+        for (const char* p = "zebra"; *p; ++p, frame += 2) {
+            const uint16_t key = static_cast<uint8_t>(*p);
+            pc::ScheduleAt(frame, [key] { pc::PushKey(key); });
+        }
+        pc::ScheduleAt(frame, [] { pc::PushKey(0x1C0D); });
+        SearchCommand(0);
+        lines = lastline(state.filemem);
+    }
+    if (LastMatch.line != -1) state_.SkipWithError("the pattern was found");
+    state_.SetBytesProcessed(static_cast<int64_t>(state_.iterations() * bytes));
+    state_.counters["lines"] = lines;
+    CloseViewer(fd);
+}
+
+BENCHMARK(BM_SearchWalkMiss)->Arg(4)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same walk as the search command's (the view moved one row at a time, each line taken
+// from the file memory and given to the matcher) without its key test between the lines: what
+// the walk costs when the key test is free.
+void BM_WalkStepsWithoutKeyTest(benchmark::State& state_) {
+    const size_t bytes = static_cast<size_t>(state_.range(0)) << 20;
+    const int fd = OpenViewer(WalkFile(bytes));
+    TView* v = state.view;
+    const MatchPlan plan = PlanMatch("zebra", SEARCH_CASE);
+    size_t found = 0;
+    int32_t lines = 0;
+    for (auto _ : state_) {
+        gotoLine(v, 0, 1);
+        do {
+            const int32_t line = currentLine(v);
+            LineRef ref = getLine(v->fm, line);
+            if (ref.text == nullptr && !isLoaded(v->fm, line, 0)) ref = fetchLine(v->fm, line);
+            if (isTextRow(v, ref)) {
+                found += FindPlanned(plan, ref.text, static_cast<uint32_t>(ref.len)) != nullptr;
+            }
+        } while (moveRows(v, 1) != 0);
+        lines = lastline(state.filemem);
+    }
+    if (found) state_.SkipWithError("the pattern was found");
+    state_.SetBytesProcessed(static_cast<int64_t>(state_.iterations() * bytes));
+    state_.counters["lines"] = lines;
+    CloseViewer(fd);
+}
+
+BENCHMARK(BM_WalkStepsWithoutKeyTest)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The key test the walk makes once per line, when no key is waiting: alone (as the walk calls
+// it, nothing touching the machine in between), and after a port read each time.
+void BM_KeyTest(benchmark::State& state_) {
+    pc::Boot(
+        pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true, .idlelimit = 1e9},
+        "");
+    const bool portread = state_.range(0) != 0;
+    int hits = 0;
+    for (auto _ : state_) {
+        if (portread) inp(0x3C4);
+        hits += kbhit();
+    }
+    benchmark::DoNotOptimize(hits);
+}
+
+BENCHMARK(BM_KeyTest)->Arg(0)->Arg(1);
 
 }  // namespace
 

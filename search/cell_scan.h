@@ -13,3 +13,7 @@ const uint8_t* FindCellChar(const uint8_t* cells, const uint8_t* end, uint8_t a,
 // must exist.
 const uint8_t* FindCellPair(const uint8_t* cells, const uint8_t* end, uint8_t a1, uint8_t b1,
                             uint8_t a2, uint8_t b2);
+
+// Chooses the 32-byte scan (when the processor has AVX2) or the 16-byte one, which the
+// program takes otherwise; returns whether the 32-byte scan is in use. For tests of both.
+bool UseWideCellScan(bool wide);

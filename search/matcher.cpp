@@ -3,25 +3,17 @@
 // cells in place and never looks past the line it is given.
 #include "search/matcher.h"
 
-#include <cstddef>
 #include <cstring>
 
 #include "search/case_fold.h"
 #include "search/cell_scan.h"
+#include "search/match_plan.h"
 
 namespace {
 
 struct Element {
     uint8_t ch;
     bool escaped;
-};
-
-struct Pattern {
-    const char* begin;
-    const char* end;
-    size_t n;  // elements in [begin, end)
-    bool regular;
-    bool fold;
 };
 
 // Escapes are read forwards everywhere, the end-anchored scan included, so a pattern means
@@ -35,42 +27,27 @@ inline Element TakeElement(const char*& p, const char* end, bool regular) {
     return Element{static_cast<uint8_t>(*p++), false};
 }
 
+inline bool IsWildcard(Element e) {
+    return e.ch == '.' && !e.escaped;
+}
+
 inline bool ElementMatches(Element e, uint8_t cellch, bool fold) {
-    if (e.ch == '.' && !e.escaped) return true;
-    return fold ? UpperChar(e.ch) == UpperChar(cellch) : e.ch == cellch;
+    if (IsWildcard(e)) return true;
+    return fold ? Upper(e.ch) == Upper(cellch) : e.ch == cellch;
 }
 
 inline bool IsSeparator(uint8_t ch) {
     return ch == ' ' || ch == '\t';
 }
 
-// One pass over the pattern for its end and its number of elements. A backslash with nothing
-// after it to escape makes the pattern unmatchable; then the result's n is 0 and end is null.
-Pattern Analyse(const char* pattern, bool regular, bool fold) {
-    Pattern pat{pattern, nullptr, 0, regular, fold};
-    const char* p = pattern;
-    for (; *p != 0; ++pat.n) {
-        if (regular && *p == '\\') {
-            if (p[1] == 0) return Pattern{pattern, nullptr, 0, regular, fold};
-            p += 2;
-        } else {
-            ++p;
-        }
-    }
-    pat.end = p;
-    return pat;
-}
-
-// Compares the pattern's elements with the cells from cell on; the cell after the last one
+// Compares the plan's elements with the cells from cell on; the cell after the last one
 // compared, or null on a mismatch or when the line ends first.
-const uint8_t* MatchFrom(const uint8_t* cell, const uint8_t* lineend, const char* p,
-                         const Pattern& pat) {
-    while (p < pat.end) {
+const uint8_t* MatchFrom(const uint8_t* cell, const uint8_t* lineend, const MatchPlan& plan) {
+    for (const char* p = plan.begin; p < plan.end; cell += 2) {
         if (cell >= lineend) return nullptr;
-        if (!ElementMatches(TakeElement(p, pat.end, pat.regular), cell[0], pat.fold)) {
+        if (!ElementMatches(TakeElement(p, plan.end, plan.regular), cell[0], plan.fold)) {
             return nullptr;
         }
-        cell += 2;
     }
     return cell;
 }
@@ -83,109 +60,143 @@ inline bool EndsWord(const uint8_t* after, const uint8_t* lineend) {
     return after == lineend || IsSeparator(after[0]);
 }
 
-uint8_t* StartAnchored(uint8_t* line, const uint8_t* lineend, const Pattern& pat, bool words) {
-    if (pat.begin == pat.end) return line;
-    const uint8_t* after = MatchFrom(line, lineend, pat.begin, pat);
-    if (after == nullptr || (words && !EndsWord(after, lineend))) return nullptr;
+uint8_t* StartAnchored(const MatchPlan& plan, uint8_t* line, const uint8_t* lineend) {
+    if (plan.n == 0) return line;
+    const uint8_t* after = MatchFrom(line, lineend, plan);
+    if (after == nullptr || (plan.words && !EndsWord(after, lineend))) return nullptr;
     return line;
 }
 
-uint8_t* EndAnchored(uint8_t* line, uint8_t* lineend, const Pattern& pat, bool words) {
-    const size_t n = pat.n;
-    if (n > static_cast<size_t>(lineend - line) / 2) return nullptr;
-    uint8_t* first = lineend - 2 * n;
-    if (MatchFrom(first, lineend, pat.begin, pat) == nullptr) return nullptr;
-    if (words && !StartsWord(line, first)) return nullptr;
+uint8_t* EndAnchored(const MatchPlan& plan, uint8_t* line, uint8_t* lineend) {
+    if (plan.n > static_cast<size_t>(lineend - line) / 2) return nullptr;
+    uint8_t* first = lineend - 2 * plan.n;
+    if (MatchFrom(first, lineend, plan) == nullptr) return nullptr;
+    if (plan.words && !StartsWord(line, first)) return nullptr;
     return first;
 }
 
-inline bool IsWildcard(Element e) {
-    return e.ch == '.' && !e.escaped;
+inline bool Accept(const MatchPlan& plan, const uint8_t* line, const uint8_t* lineend,
+                   const uint8_t* s) {
+    if (plan.words && !StartsWord(line, s)) return false;
+    const uint8_t* after = MatchFrom(s, lineend, plan);
+    return after != nullptr && (!plan.words || EndsWord(after, lineend));
 }
 
-uint8_t* Unanchored(uint8_t* line, uint8_t* lineend, const Pattern& pat, bool words) {
-    const size_t n = pat.n;
+uint8_t* Unanchored(const MatchPlan& plan, uint8_t* line, uint8_t* lineend) {
     const size_t cells = static_cast<size_t>(lineend - line) / 2;
-    if (n > cells) return nullptr;
+    if (plan.n > cells) return nullptr;
     // Candidates for the first cell lie where the whole pattern still fits.
-    uint8_t* const candidatesend = line + 2 * (cells - n + 1);
-    auto accept = [&](uint8_t* s) {
-        if (words && !StartsWord(line, s)) return false;
-        const uint8_t* after = MatchFrom(s, lineend, pat.begin, pat);
-        return after != nullptr && (!words || EndsWord(after, lineend));
-    };
-
-    // The scan looks for the first element that is not a dot (the key), and for the element
-    // after it when that is no dot either; a candidate is then checked in full.
-    size_t keyindex = 0;
-    const char* p = pat.begin;
-    Element key{};
-    bool havekey = false;
-    while (p < pat.end && !havekey) {
-        key = TakeElement(p, pat.end, pat.regular);
-        if (IsWildcard(key)) {
-            ++keyindex;
-        } else {
-            havekey = true;
-        }
-    }
-    if (!havekey) {
+    uint8_t* const candidatesend = line + 2 * (cells - plan.n + 1);
+    if (!plan.havekey) {
         for (uint8_t* s = line; s < candidatesend; s += 2) {
-            if (accept(s)) return s;
+            if (Accept(plan, line, lineend, s)) return s;
         }
         return nullptr;
     }
-    Element second{};
-    bool havesecond = false;
-    if (p < pat.end) {
-        second = TakeElement(p, pat.end, pat.regular);
-        havesecond = !IsWildcard(second);
-    }
-    const uint8_t a1 = pat.fold ? UpperChar(key.ch) : key.ch;
-    const uint8_t b1 = pat.fold ? FoldPartner(a1) : a1;
-    const uint8_t a2 = pat.fold ? UpperChar(second.ch) : second.ch;
-    const uint8_t b2 = pat.fold ? FoldPartner(a2) : a2;
-    const uint8_t* from = line + 2 * keyindex;
-    const uint8_t* const keyend = candidatesend + 2 * keyindex;
+    const size_t keyoffset = 2 * plan.keyindex;
+    const uint8_t* from = line + keyoffset;
+    const uint8_t* const keyend = candidatesend + keyoffset;
     while (from < keyend) {
-        const uint8_t* hit = havesecond ? FindCellPair(from, keyend, a1, b1, a2, b2)
-                                        : FindCellChar(from, keyend, a1, b1);
+        const uint8_t* hit = plan.havesecond
+                                 ? FindCellPair(from, keyend, plan.a1, plan.b1, plan.a2, plan.b2)
+                                 : FindCellChar(from, keyend, plan.a1, plan.b1);
         if (hit == keyend) break;
-        uint8_t* s = line + (hit - line) - 2 * keyindex;
-        if (accept(s)) return s;
+        uint8_t* s = line + (hit - line) - keyoffset;
+        if (Accept(plan, line, lineend, s)) return s;
         from = hit + 2;
     }
     return nullptr;
 }
 
+void PlanKey(MatchPlan& plan) {
+    const char* p = plan.begin;
+    Element key{};
+    while (p < plan.end && !plan.havekey) {
+        key = TakeElement(p, plan.end, plan.regular);
+        if (IsWildcard(key)) {
+            ++plan.keyindex;
+        } else {
+            plan.havekey = true;
+        }
+    }
+    if (!plan.havekey) return;
+    Element second{};
+    if (p < plan.end) {
+        second = TakeElement(p, plan.end, plan.regular);
+        plan.havesecond = !IsWildcard(second);
+    }
+    plan.a1 = plan.fold ? Upper(key.ch) : key.ch;
+    plan.b1 = plan.fold ? FoldPartner(plan.a1) : plan.a1;
+    plan.a2 = plan.fold ? Upper(second.ch) : second.ch;
+    plan.b2 = plan.fold ? FoldPartner(plan.a2) : plan.a2;
+}
+
 }  // namespace
+
+MatchPlan PlanMatch(const char* pattern, uint8_t mode) {
+    MatchPlan plan{};
+    plan.kind = MatchKind::NEVER;
+    plan.regular = (mode & SEARCH_REGULAR) != 0;
+    plan.fold = (mode & SEARCH_CASE) != 0;
+    plan.words = (mode & SEARCH_WORDS) != 0;
+    if (pattern == nullptr || *pattern == 0) return plan;
+    // One pass for the end and the number of elements; in Regular mode a backslash with
+    // nothing after it to escape makes the pattern unmatchable.
+    const char* p = pattern;
+    for (; *p != 0; ++plan.n) {
+        if (plan.regular && *p == '\\') {
+            if (p[1] == 0) return plan;
+            p += 2;
+        } else {
+            ++p;
+        }
+    }
+    plan.begin = pattern;
+    plan.end = p;
+    const size_t plen = static_cast<size_t>(p - pattern);
+    // The anchors are single plain elements: an escaped one fails the tests below.
+    if (!plan.regular) {
+        plan.kind = MatchKind::UNANCHORED;
+    } else if (pattern[0] == '^') {
+        plan.kind = MatchKind::START;
+        ++plan.begin;
+        --plan.n;
+    } else if (plen == 1 && pattern[0] == '$') {
+        plan.kind = MatchKind::LINE_END;
+    } else if (plen >= 2 && pattern[plen - 1] == '$' && pattern[plen - 2] != '\\') {
+        plan.kind = MatchKind::END_ANCHORED;
+        --plan.end;
+        --plan.n;
+    } else {
+        plan.kind = MatchKind::UNANCHORED;
+    }
+    if (plan.kind == MatchKind::UNANCHORED) PlanKey(plan);
+    return plan;
+}
+
+uint8_t* FindPlanned(const MatchPlan& plan, uint8_t* line, uint32_t len) {
+    if (line == nullptr || len <= 1 || line[0] == 0) return nullptr;
+    uint8_t* lineend = line + (len & ~1u);
+    switch (plan.kind) {
+        case MatchKind::NEVER:
+            return nullptr;
+        case MatchKind::START:
+            return StartAnchored(plan, line, lineend);
+        case MatchKind::LINE_END:
+            return lineend;
+        case MatchKind::END_ANCHORED:
+            return EndAnchored(plan, line, lineend);
+        case MatchKind::UNANCHORED:
+            return Unanchored(plan, line, lineend);
+    }
+    return nullptr;
+}
 
 uint8_t* FindInLine(uint8_t* line, uint32_t len, const char* pattern, uint8_t mode) {
     if (line == nullptr || pattern == nullptr || len <= 1 || line[0] == 0 || *pattern == 0) {
         return nullptr;
     }
-    len &= ~1u;
-    uint8_t* lineend = line + len;
-    const bool regular = (mode & SEARCH_REGULAR) != 0;
-    const bool words = (mode & SEARCH_WORDS) != 0;
-    Pattern pat = Analyse(pattern, regular, (mode & SEARCH_CASE) != 0);
-    if (pat.end == nullptr) return nullptr;
-    if (!regular) return Unanchored(line, lineend, pat, words);
-
-    // The anchors are single plain elements: an escaped one fails the tests below.
-    const size_t plen = static_cast<size_t>(pat.end - pat.begin);
-    if (pattern[0] == '^') {
-        ++pat.begin;
-        --pat.n;
-        return StartAnchored(line, lineend, pat, words);
-    }
-    if (plen == 1 && pattern[0] == '$') return lineend;
-    if (plen >= 2 && pattern[plen - 1] == '$' && pattern[plen - 2] != '\\') {
-        --pat.end;
-        --pat.n;
-        return EndAnchored(line, lineend, pat, words);
-    }
-    return Unanchored(line, lineend, pat, words);
+    return FindPlanned(PlanMatch(pattern, mode), line, len);
 }
 
 uint16_t MatchLength(const char* pattern, bool regular) {

@@ -7,16 +7,20 @@
 #include "driver/program_state.h"
 #include "driver/status_line.h"
 #include "filemem/file_memory.h"
+#include "search/match_plan.h"
 #include "search/matcher.h"
 #include "search/search_state.h"
 #include "view/view.h"
 
 namespace {
 
-// After the view's move the current line is normally in memory already; only when it is not
-// does the file memory have to load.
+// After the view's move the current line is normally in memory already, so it is looked up
+// there first; only a line that is not (an empty reference that is not an empty line) makes
+// the file memory load.
 LineRef LineOf(TFileMem* fm, int32_t line) {
-    return isLoaded(fm, line, 0) ? getLine(fm, line) : fetchLine(fm, line);
+    const LineRef ref = getLine(fm, line);
+    if (ref.text != nullptr || isLoaded(fm, line, 0)) return ref;
+    return fetchLine(fm, line);
 }
 
 void Colour(uint8_t* cell, int32_t cells, uint8_t attr) {
@@ -87,7 +91,7 @@ void BringIntoView(TView* v, const SearchWalk& walk, int32_t line, int col, int 
 
 bool WalkToMatch(const SearchWalk& walk) {
     TView* v = state.view;
-    const uint8_t mode = SearchMode();
+    const MatchPlan plan = PlanMatch(SearchPattern, SearchMode());
     const int32_t rowstep = walk.backward ? -1 : 1;
     while (true) {
         const int32_t line = currentLine(v);
@@ -96,8 +100,8 @@ bool WalkToMatch(const SearchWalk& walk) {
             int32_t skip = 0;
             if (walk.afterlast && line == LastMatch.line) skip = 2 * LastMatch.column + 2;
             if (ref.len - skip > 0) {
-                uint8_t* hit = FindInLine(ref.text + skip, static_cast<uint32_t>(ref.len - skip),
-                                          SearchPattern, mode);
+                uint8_t* hit =
+                    FindPlanned(plan, ref.text + skip, static_cast<uint32_t>(ref.len - skip));
                 if (hit != nullptr) {
                     const int col = static_cast<int>(hit - ref.text) / 2;
                     const int32_t cellsleft = ref.len / 2 - col;

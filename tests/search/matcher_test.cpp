@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "search/cell_scan.h"
+
 namespace {
 
 constexpr uint8_t C = SEARCH_CASE, R = SEARCH_REGULAR, W = SEARCH_WORDS;
@@ -285,7 +287,22 @@ std::optional<size_t> RefFind(const std::string& line, size_t len, const std::st
     return std::nullopt;
 }
 
-TEST(MatcherFuzz, AgreesWithReference) {
+// Both widths of the character scan: the wide one where the processor has it, the narrow one
+// that other processors take.
+class MatcherFuzz : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (UseWideCellScan(GetParam()) != GetParam()) GTEST_SKIP() << "no AVX2 here";
+    }
+    void TearDown() override { UseWideCellScan(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(ScanWidth, MatcherFuzz, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& width) {
+                             return std::string(width.param ? "wide" : "narrow");
+                         });
+
+TEST_P(MatcherFuzz, AgreesWithReference) {
     std::mt19937 rng(20240611);
     const std::string alphabet = "ab.^$\\ \tA\x84\x8E";
     const std::string linealphabet = "abAB .^$\\\t\x84\x8E";

@@ -1,0 +1,31 @@
+// The matcher's reading of a pattern, made once and used on many lines: a search walks through
+// millions of lines with the same pattern, and FindInLine would read the pattern anew for each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class MatchKind : uint8_t {
+    NEVER,         // null or empty pattern, or a backslash left with nothing to escape
+    START,         // Regular, begins with '^'
+    LINE_END,      // Regular, the one character '$'
+    END_ANCHORED,  // Regular, ends with an unescaped '$'
+    UNANCHORED,
+};
+
+struct MatchPlan {
+    MatchKind kind;
+    const char* begin;  // the elements to compare, anchors left out
+    const char* end;
+    size_t n;  // elements in [begin, end)
+    bool regular, fold, words;
+    // The unanchored scan looks for its key, the first element that is not a dot, and for the
+    // element after it when that is no dot either; each in either case when folding.
+    bool havekey, havesecond;
+    size_t keyindex;
+    uint8_t a1, b1, a2, b2;
+};
+
+MatchPlan PlanMatch(const char* pattern, uint8_t mode);
+// FindInLine with a plan made from its pattern and mode; the same result.
+uint8_t* FindPlanned(const MatchPlan& plan, uint8_t* line, uint32_t len);
