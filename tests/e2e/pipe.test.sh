@@ -6,12 +6,13 @@
 set -u
 vexo=$(readlink -f "$1")
 work=$(mktemp -d /tmp/vexo-e2e-pipe.XXXXXX)
-socket="vexo-e2e-pipe-$$"
+runs=0
+socket="vexo-e2e-pipe-$$-0"
 tmp="$work/tmp"
 mkdir "$tmp"
 
 cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null
+    for i in $(seq 0 "$runs"); do tmux -L "vexo-e2e-pipe-$$-$i" kill-server 2>/dev/null; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -21,6 +22,16 @@ fail() {
     echo "--- screen:" >&2
     tmux -L "$socket" capture-pane -p -t view 2>/dev/null >&2
     exit 1
+}
+
+# A busy machine can keep tmux from bringing its server up; it is tried again.
+new_session() {
+    for _ in 1 2 3; do
+        tmux -L "$socket" -f /dev/null new-session -d -s view -x 80 -y 25 "$1" 2>/dev/null &&
+            return 0
+        sleep 0.5
+    done
+    return 1
 }
 
 screen() { tmux -L "$socket" capture-pane -p -t view 2>/dev/null; }
@@ -44,7 +55,10 @@ temp_files() { find "$tmp" -mindepth 1 2>/dev/null; }
 
 # Starts "printf ... | vexo -pipe" in a fresh pane; the shell that becomes vexo leaves its pid.
 start() {
+    # Each run has a tmux server of its own: a server being shut down cannot take the new one.
     tmux -L "$socket" kill-server 2>/dev/null
+    runs=$((runs + 1))
+    socket="vexo-e2e-pipe-$$-$runs"
     rm -f "$work/pid"
     cat >"$work/run.sh" <<EOF
 for i in \$(seq 1 60); do printf 'line %02d of the pipe\n' "\$i"; done |
@@ -53,7 +67,7 @@ TERM=xterm-256color "$vexo" -pipe'
 echo "exit code \$?"
 sleep 30
 EOF
-    tmux -L "$socket" -f /dev/null new-session -d -s view -x 80 -y 25 "bash '$work/run.sh'" ||
+    new_session "bash '$work/run.sh'" ||
         fail "tmux did not start"
     tmux -L "$socket" set-option -t view remain-on-exit on >/dev/null
     wait_screen "line 01 of the pipe" || fail "the piped text never showed"

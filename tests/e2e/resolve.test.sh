@@ -5,10 +5,11 @@
 set -u
 vexo=$(readlink -f "$1")
 work=$(mktemp -d /tmp/vexo-e2e-resolve.XXXXXX)
-socket="vexo-e2e-resolve-$$"
+runs=0
+socket="vexo-e2e-resolve-$$-0"
 
 cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null
+    for i in $(seq 0 "$runs"); do tmux -L "vexo-e2e-resolve-$$-$i" kill-server 2>/dev/null; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -18,6 +19,16 @@ fail() {
     echo "--- screen:" >&2
     tmux -L "$socket" capture-pane -p -t view 2>/dev/null >&2
     exit 1
+}
+
+# A busy machine can keep tmux from bringing its server up; it is tried again.
+new_session() {
+    for _ in 1 2 3; do
+        tmux -L "$socket" -f /dev/null new-session -d -s view -x 80 -y 25 "$1" 2>/dev/null &&
+            return 0
+        sleep 0.5
+    done
+    return 1
 }
 
 screen() { tmux -L "$socket" capture-pane -p -t view 2>/dev/null; }
@@ -34,9 +45,11 @@ printf 'the readme text\n' >"$work/README.TXT"
 
 # "rdme" holds every letter of README.TXT but is neither a swap nor a prefix: it is asked.
 start() {
+    # Each run has a tmux server of its own: a server being shut down cannot take the new one.
     tmux -L "$socket" kill-server 2>/dev/null
-    tmux -L "$socket" -f /dev/null new-session -d -s view -x 80 -y 25 \
-        "cd '$work' && env VEXO_DISPLAY=terminal TERM=xterm-256color '$vexo' rdme; echo \"exit code \$?\"; sleep 30" ||
+    runs=$((runs + 1))
+    socket="vexo-e2e-resolve-$$-$runs"
+    new_session "cd '$work' && env VEXO_DISPLAY=terminal TERM=xterm-256color '$vexo' rdme; echo \"exit code \$?\"; sleep 30" ||
         fail "tmux did not start"
     tmux -L "$socket" set-option -t view remain-on-exit on >/dev/null
     wait_screen 'vexo: CORRECT?> "README.TXT" (Y/n)' || fail "no prompt for README.TXT"
