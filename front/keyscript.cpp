@@ -13,6 +13,14 @@ namespace {
 constexpr uint64_t kMaxFrame = uint64_t{1} << 40;
 constexpr uint64_t kMaxRepeat = 100000;
 
+// before + 'token' + after, built by appending (GCC 12 misreads the operator+ chain).
+std::string Quote(std::string_view before, std::string_view token, std::string_view after) {
+    std::string text;
+    text.reserve(before.size() + token.size() + after.size() + 2);
+    text.append(before).append(1, '\'').append(token).append(1, '\'').append(after);
+    return text;
+}
+
 bool IsSeparator(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',';
 }
@@ -59,15 +67,15 @@ struct Parser {
     }
 
     bool Time(std::string_view token, size_t column) {
-        if (nextframe) return Fail(column, "two times in a row: '" + std::string(token) + "'");
+        if (nextframe) return Fail(column, Quote("two times in a row: ", token, ""));
         const bool relative = token.size() > 1 && token[1] == '+';
         auto n = Number(token.substr(relative ? 2 : 1));
         if (!n || *n > kMaxFrame) {
-            return Fail(column, "a time is @N or @+N frames, not '" + std::string(token) + "'");
+            return Fail(column, Quote("a time is @N or @+N frames, not ", token, ""));
         }
         const uint64_t frame = relative ? last + *n : *n;
         if (frame < last) {
-            return Fail(column, "'" + std::string(token) + "' lies before the event before it");
+            return Fail(column, Quote("", token, " lies before the event before it"));
         }
         nextframe = frame;
         return true;
@@ -107,7 +115,7 @@ struct Parser {
                                             star + 1 < token.size() && token[star - 1] != '-') {
             auto n = Number(token.substr(star + 1));
             if (!n || *n == 0 || *n > kMaxRepeat) {
-                return Fail(column, "a repeat is NAME*N, not '" + std::string(token) + "'");
+                return Fail(column, Quote("a repeat is NAME*N, not ", token, ""));
             }
             repeat = *n;
             name = token.substr(0, star);
@@ -119,13 +127,13 @@ struct Parser {
             event.kind = KeyEvent::Kind::PrintScreen;
         } else if (name.size() == 6 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
             auto n = Number(name.substr(2), 16);
-            if (!n) return Fail(column, "a raw key is 0xHHHH, not '" + std::string(name) + "'");
+            if (!n) return Fail(column, Quote("a raw key is 0xHHHH, not ", name, ""));
             event.key = static_cast<BiosKey>(*n);
         } else if (auto key = BiosKeyNamed(name)) {
             event.key = *key;
             event.alt = name.size() > 4 && SameName(name.substr(0, 4), "alt-");
         } else {
-            return Fail(column, "unknown key '" + std::string(name) + "'");
+            return Fail(column, Quote("unknown key ", name, ""));
         }
         for (uint64_t i = 0; i < repeat; ++i) Add(event);
         return true;

@@ -15,6 +15,14 @@ std::vector<std::string> exitpaths;
 std::vector<Shot> pending;  // numbered shots whose frame has not come yet
 bool exitregistered = false;
 
+// before + 'token' + after, built by appending (GCC 12 misreads the operator+ chain).
+std::string Quote(std::string_view before, std::string_view token, std::string_view after) {
+    std::string text;
+    text.reserve(before.size() + token.size() + after.size() + 2);
+    text.append(before).append(1, '\'').append(token).append(1, '\'').append(after);
+    return text;
+}
+
 RgbImage CurrentPicture() {
     if (shotsource) return shotsource();
     return FrameImage(pc::LastFrame());
@@ -41,7 +49,7 @@ std::optional<std::vector<Shot>> ParseShots(std::string_view text, std::string* 
         if (item.empty()) continue;
         const size_t colon = item.find(':');
         if (colon == std::string_view::npos || colon == 0 || colon + 1 == item.size()) {
-            if (error) *error = "'" + std::string(item) + "' is not FRAME:PATH";
+            if (error) *error = Quote("", item, " is not FRAME:PATH");
             return std::nullopt;
         }
         std::string_view when = item.substr(0, colon);
@@ -50,8 +58,7 @@ std::optional<std::vector<Shot>> ParseShots(std::string_view text, std::string* 
             uint64_t n = 0;
             auto [at, ec] = std::from_chars(when.data(), when.data() + when.size(), n);
             if (ec != std::errc() || at != when.data() + when.size()) {
-                if (error)
-                    *error = "'" + std::string(when) + "' is neither a frame number nor exit";
+                if (error) *error = Quote("", when, " is neither a frame number nor exit");
                 return std::nullopt;
             }
             shot.frame = n;
