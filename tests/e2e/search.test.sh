@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Searching in a real terminal: an 80 x 25 tmux pane, the viewer started from a shell, the
+# search panel opened with F7, text typed, the pane's text read back.
+#   tests/e2e/search.test.sh path/to/vexo
+set -euo pipefail
+
+vexo=$(realpath "$1")
+work=$(mktemp -d /tmp/vexo-e2e-search.XXXXXX)
+server="vexo-e2e-search-$$"
+failures=0
+
+cleanup() {
+    tmux -L "$server" kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- pane ---" >&2
+    pane >&2 || true
+    echo "------------" >&2
+    failures=$((failures + 1))
+}
+
+pane() { tmux -L "$server" capture-pane -p -t e2e; }
+keys() { tmux -L "$server" send-keys -t e2e "$@"; }
+row() { pane | sed -n "$1p"; }
+
+wait_for() {
+    local text=$1
+    for _ in $(seq 1 100); do
+        pane | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_gone() {
+    local text=$1
+    for _ in $(seq 1 100); do
+        pane | grep -qF -- "$text" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+settle() {
+    local before after
+    before=$(pane)
+    for _ in $(seq 1 50); do
+        sleep 0.2
+        after=$(pane)
+        [ "$after" = "$before" ] && return 0
+        before=$after
+    done
+    return 1
+}
+
+# The status line field "NNNNNN:OOO" wherever the status line stands. While a search runs, a
+# spinner stands in place of the colon and turns about twice a second.
+position() { pane | grep -oE '[0-9]{6,7}:[0-9]{3}' | head -1; }
+
+# Waits (up to 60 s) until the pane has not changed for a whole second: longer than the
+# spinner takes to turn, so a search that is still running is not taken for finished.
+quiet() {
+    local before after still=0
+    before=$(pane)
+    for _ in $(seq 1 240); do
+        sleep 0.25
+        after=$(pane)
+        if [ "$after" = "$before" ]; then
+            still=$((still + 1))
+            [ "$still" -ge 4 ] && return 0
+        else
+            still=0
+        fi
+        before=$after
+    done
+    return 1
+}
+
+expect_position() {
+    local want=$1 what=$2
+    quiet || true
+    local got
+    got=$(position || true)
+    [ "$got" = "$want" ] || fail "$what: status line shows '$got', want '$want'"
+}
+
+# Opens the panel, types the text and presses Enter.
+search_for() {
+    keys F7
+    wait_for "search for:" || fail "F7 opens the search panel"
+    keys -l "$1"
+    keys Enter
+    wait_gone "search for:" || fail "the panel goes away after Enter"
+}
+
+# ---- The file ---------------------------------------------------------------------------------
+
+for i in $(seq 1 200); do
+    case $i in
+        50) echo "needle at fifty" ;;
+        120) echo "a needle at one hundred twenty" ;;
+        150) echo "NEEDLE in capitals" ;;
+        *) echo "line $i" ;;
+    esac
+done >"$work/hay.txt"
+
+# ---- The terminal -----------------------------------------------------------------------------
+
+tmux -L "$server" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
+    "env -i PATH=$PATH HOME=$work TERM=xterm-256color PS1='\$ ' VEXO_DISPLAY=terminal bash --norc --noprofile"
+tmux -L "$server" set-option -t e2e status off >/dev/null
+wait_for '$' || { echo "FAIL: no shell prompt" >&2; exit 1; }
+keys "cd $work" Enter
+keys "clear; $vexo hay.txt; echo VIEWER-ENDED" Enter
+wait_for "F1" || { echo "FAIL: the viewer did not come up" >&2; exit 1; }
+settle || true
+
+# ---- Search, Search Again, no match -----------------------------------------------------------
+
+keys F7
+wait_for "search for:" || fail "F7 opens the search panel"
+settle || true
+row 25 | grep -qF "case: no   whole words: no   regular: no  strategy: global forward  animate: no" ||
+    fail "the options line under the prompt"
+row 23 | grep -qF "F1" || fail "the status line stands above the prompt while the panel is open"
+keys -l "needle"
+keys Enter
+wait_gone "search for:" || fail "the panel goes away after Enter"
+expect_position "000050:000" "the first needle comes to the margin row"
+row 4 | grep -q "^needle at fifty" || fail "the line found stands on the fourth row"
+row 25 | grep -qF "F1" || fail "the status line is back at the bottom"
+
+keys F3
+expect_position "000120:000" "F3 finds the next needle"
+row 4 | grep -q "^a needle at one hundred twenty" || fail "F3: the line found on the fourth row"
+
+keys C-w
+expect_position "000150:000" "Ctrl-W finds the capitals (case does not matter at first)"
+
+keys F3
+expect_position "000150:000" "no further needle: the view stays"
+row 4 | grep -q "^NEEDLE in capitals" || fail "no match: the screen still shows the last find"
+
+# ---- Esc at the prompt ------------------------------------------------------------------------
+
+keys C-Home
+expect_position "000001:000" "Ctrl-Home back to the start"
+keys F7
+wait_for "search for:" || fail "F7 again"
+keys -l "fifty"
+keys Escape
+wait_gone "search for:" || fail "Esc closes the panel"
+expect_position "000001:000" "Esc at the prompt does not move the view"
+
+# ---- Options at the prompt: Alt+C makes case matter -------------------------------------------
+
+keys F7
+wait_for "search for:" || fail "F7 once more"
+keys M-c
+settle || true
+row 25 | grep -qF "case: yes" || fail "Alt+C shows case: yes"
+keys -l "NEEDLE"
+keys Enter
+wait_gone "search for:" || true
+expect_position "000150:000" "with case mattering only the capitals are found"
+
+# ---- History: Up recalls the last text --------------------------------------------------------
+
+keys C-Home
+settle || true
+keys F7
+wait_for "search for:" || fail "F7 for the history"
+keys Up
+settle || true
+row 24 | grep -qF "search for: NEEDLE" || fail "Up recalls the last text"
+keys Escape
+wait_gone "search for:" || true
+
+keys Escape
+wait_for "VIEWER-ENDED" || fail "Esc ends the viewer"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "search e2e: all checks passed"
