@@ -70,6 +70,8 @@ void ViewerRun::Boot(const std::string& path, size_t farheap) {
         const pc::VgaRegisters regs = pc::Registers();
         r.presetrowscan = regs.crtc[0x08];
         r.panning = regs.attr[0x13] & 0x0F;
+        r.linecompare =
+            regs.crtc[0x18] | ((regs.crtc[0x07] >> 4) & 1) << 8 | ((regs.crtc[0x09] >> 6) & 1) << 9;
         r.top = state.view ? state.view->top : 0;
         r.hoff = state.view ? state.view->hoff : 0;
         r.busychar = busycell ? *busycell : 0;

@@ -28,6 +28,7 @@ struct FrameRecord {
     uint64_t number;
     uint8_t presetrowscan;  // CRTC 0x08
     uint8_t panning;        // attribute 0x13, low four bits
+    int linecompare;        // the split scan line, 10 bits
     int32_t top;            // the view's top line, when there is a view
     int hoff;
     uint8_t busychar;       // the character at the busy cell of the status line
