@@ -29,12 +29,30 @@ int32_t ShownLine(const std::string& row) {
     return static_cast<int32_t>(std::strtol(row.c_str() + 5, nullptr, 10));
 }
 
+// Death tests end their child process inside the program, past TearDown: the folders made
+// there go when that process exits.
+std::vector<std::string>& FoldersToRemove() {
+    // Never destroyed: the exit handler runs after static destructors may have.
+    static auto* folders = new std::vector<std::string>;
+    return *folders;
+}
+
+void RemoveFoldersAtExit() {
+    for (const std::string& folder : FoldersToRemove()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
 }  // namespace
 
 void ViewerRun::SetUp() {
     char tmpl[] = "/tmp/vexo-driver-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
+    static const bool registered = std::atexit(RemoveFoldersAtExit) == 0;
+    (void)registered;
+    FoldersToRemove().push_back(dir);
 }
 
 void ViewerRun::TearDown() {
