@@ -1,8 +1,12 @@
 #include "front/shots.h"
 
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "front/frame_image.h"
 #include "pc/machine.h"
@@ -28,11 +32,54 @@ RgbImage CurrentPicture() {
     return FrameImage(pc::LastFrame());
 }
 
-void Write(const std::string& path) {
-    std::string error;
-    if (!WritePng(path, CurrentPicture(), &error)) {
-        std::fprintf(stderr, "vexo: VEXO_SHOTS: %s\n", error.c_str());
+// The pictures are compressed and written by a thread of their own: a shot takes the program
+// (and on the real clock the frames it paces) only the moment of copying the picture.
+struct Writer {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::pair<std::string, RgbImage>> jobs;
+    bool stopping = false;
+    std::thread thread;
+
+    void Run() {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            wake.wait(held, [this] { return stopping || !jobs.empty(); });
+            if (jobs.empty()) return;  // stopping, all written
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            held.unlock();
+            std::string error;
+            if (!WritePng(job.first, job.second, &error)) {
+                std::fprintf(stderr, "vexo: VEXO_SHOTS: %s\n", error.c_str());
+            }
+            held.lock();
+        }
     }
+};
+
+Writer writer;
+
+void Write(const std::string& path) {
+    RgbImage picture = CurrentPicture();
+    std::lock_guard<std::mutex> held(writer.lock);
+    if (!writer.thread.joinable()) {
+        writer.stopping = false;
+        writer.thread = std::thread([] { writer.Run(); });
+    }
+    writer.jobs.emplace_back(path, std::move(picture));
+    writer.wake.notify_one();
+}
+
+// Waits until every picture asked for is written.
+void FinishWriting() {
+    {
+        std::lock_guard<std::mutex> held(writer.lock);
+        if (!writer.thread.joinable()) return;
+        writer.stopping = true;
+        writer.wake.notify_one();
+    }
+    writer.thread.join();
 }
 
 }  // namespace
@@ -96,6 +143,7 @@ void WriteExitShots() {
     std::vector<std::string> paths;
     paths.swap(exitpaths);
     for (const std::string& path : paths) Write(path);
+    FinishWriting();
     for (const Shot& shot : pending) {
         std::fprintf(stderr, "vexo: VEXO_SHOTS: the run ended before frame %llu; %s not written\n",
                      static_cast<unsigned long long>(*shot.frame), shot.path.c_str());

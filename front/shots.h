@@ -33,7 +33,9 @@ void SetShotSource(std::function<RgbImage()> source);
 // Schedules the numbered shots with the machine (after Boot) and keeps the exit shots for
 // WriteExitShots, which also runs at exit.
 void ArmShots(const std::vector<Shot>& shots);
-// Writes the exit shots once; later calls do nothing. Displays call it first in stop().
+// Writes the exit shots once (later calls write none) and waits until every shot taken so far
+// is on disk: the pictures are written by a thread of their own. Displays call it first in
+// stop(); it also runs at exit.
 void WriteExitShots();
 
 }  // namespace front

@@ -96,6 +96,7 @@ TEST_F(Headless, ShotsWriteTheFrameWithItsBorder) {
     BiosSetBorderColor(4);  // red: the border shows in the picture
     front::ArmShots({{40, path}});
     WaitForFrame(41);
+    front::WriteExitShots();  // the pictures are written in the background
     front::RgbImage image;
     std::string error;
     ASSERT_TRUE(front::ReadPng(path, &image, &error)) << error;

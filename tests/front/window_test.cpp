@@ -51,6 +51,7 @@ protected:
         wanted = frame;
         front::ArmShots({{frame, path}});
         WaitForFrame(frame + 1);
+        front::WriteExitShots();  // the pictures are written in the background
         std::string error;
         ASSERT_TRUE(front::ReadPng(path, shown, &error)) << error;
         ASSERT_EQ(seen.number, frame);
