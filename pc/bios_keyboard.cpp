@@ -4,6 +4,7 @@
 
 #include "pc/display_link.h"
 #include "pc/interrupts.h"
+#include "pc/key_polling.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
@@ -49,10 +50,6 @@ uint16_t Take() {
     return key;
 }
 
-// The program touch count at the last key test that found nothing: a test that follows another
-// empty test with nothing done in between is a polling loop and may wait.
-uint64_t emptypolltouches = ~uint64_t{0};
-
 }  // namespace
 
 void ResetKeyboard() {
@@ -61,7 +58,7 @@ void ResetKeyboard() {
     SetWord(kBdaBufferStart, kStart);
     SetWord(kBdaBufferEnd, kEnd);
     biosdata[kBdaShiftFlags] = 0;
-    emptypolltouches = ~uint64_t{0};
+    ResetKeyPolling();
 }
 
 void PushKey(uint16_t key) {
@@ -99,16 +96,17 @@ uint16_t BiosReadKey() {
 
 bool BiosKeyAvailable(uint16_t* key) {
     pc::ProgramStep(false);
-    if (pc::Peek(key)) return true;
-    pc::PollDisplayInput(0);
-    if (pc::Peek(key)) return true;
-    uint64_t touches = pc::ProgramTouches();
-    if (touches == pc::emptypolltouches && !pc::InHostCode()) {
-        pc::WaitForSomething();
-        if (pc::Peek(key)) return true;
+    bool found = pc::Peek(key);
+    if (!found) {
+        pc::PollInputForKeyTest();
+        found = pc::Peek(key);
     }
-    pc::emptypolltouches = touches;
-    return false;
+    if (!found && pc::EmptyKeyTestShouldWait()) {
+        pc::WaitForSomething();
+        found = pc::Peek(key);
+    }
+    pc::KeyTestReturns();
+    return found;
 }
 
 uint8_t BiosShiftFlags() {

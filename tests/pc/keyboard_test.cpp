@@ -90,9 +90,18 @@ TEST_F(Keyboard, APollingLoopWaitsButTheTestAfterAReadReturnsAtOnce) {
     EXPECT_EQ(BiosReadKey(), 0x1E61);
     while (BiosKeyAvailable()) BiosReadKey();
     EXPECT_EQ(pc::Now(), before);
-    // A loop that does nothing but ask waits for the next thing that can happen.
-    for (int i = 0; i < 20; ++i) EXPECT_FALSE(BiosKeyAvailable());
-    EXPECT_GT(pc::Now() - before, int64_t{500'000'000});
+    // A loop that does nothing but ask: after a few hundred empty tests in a row the machine
+    // lets time pass, to the next tick each time.
+    for (int i = 0; i < 20 * 256; ++i) ASSERT_FALSE(BiosKeyAvailable());
+    EXPECT_NEAR(static_cast<double>(pc::Now() - before), 20 * 54.9254e6, 54.9254e6);
+}
+
+TEST_F(Keyboard, AWalkTestingOncePerStepIsNotHeldUp) {
+    // The search's walk tests for a key once per line: a walk of 200 lines takes no time.
+    WaitRetraceStart();
+    int64_t before = pc::Now();
+    for (int line = 0; line < 200; ++line) ASSERT_FALSE(BiosKeyAvailable());
+    EXPECT_EQ(pc::Now(), before);
 }
 
 TEST_F(Keyboard, AnimationTestingForKeysKeepsItsPace) {
@@ -111,7 +120,9 @@ TEST_F(Keyboard, PollingLoopFindsAScheduledKey) {
     while (!BiosKeyAvailable()) ++polls;
     EXPECT_EQ(BiosReadKey(), 0x2064);
     EXPECT_EQ(pc::FrameCount(), 100u);
-    EXPECT_LT(polls, 200);  // each empty poll jumped ahead, at least to the next tick
+    // Every few hundred empty polls jumped ahead to the next tick: 1.4 s are 26 ticks.
+    EXPECT_LE(polls, 27 * 256);
+    EXPECT_GE(polls, 25 * 256);
 }
 
 using KeyboardDeath = Keyboard;
