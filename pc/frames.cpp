@@ -20,7 +20,7 @@ namespace pc {
 namespace {
 
 uint64_t framecount = 0;
-std::vector<std::function<void(const Frame&)>> callbacks;
+std::function<void(const Frame&)> framecallback;
 
 // A headless run ends by itself once nothing can happen any more: no scheduled action and no
 // key for the idle limit.
@@ -36,7 +36,7 @@ void CheckIdleLimit() {
 
 void ResetFrames() {
     framecount = 0;
-    callbacks.clear();
+    framecallback = nullptr;
 }
 
 void RetraceBegins(bool shown) {
@@ -46,10 +46,11 @@ void RetraceBegins(bool shown) {
         const Frame& frame = FinishFrame(framecount);
         NoteFrameForDisplayStart();
         PresentFrame(frame);
-        if (!callbacks.empty()) {
+        if (framecallback) {
             HostCode host;
-            // A callback may register another; iterate by index over the ones present now.
-            for (size_t i = 0, n = callbacks.size(); i < n; ++i) callbacks[i](frame);
+            // The callback may replace itself; run a copy so it outlives that.
+            auto callback = framecallback;
+            callback(frame);
         }
         if (!IsVirtualClock()) PollDisplayInput(0);
     }
@@ -62,7 +63,7 @@ uint64_t FrameCount() {
 }
 
 void OnFrame(std::function<void(const Frame&)> callback) {
-    callbacks.push_back(std::move(callback));
+    framecallback = std::move(callback);
 }
 
 }  // namespace pc

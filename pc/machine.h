@@ -84,7 +84,8 @@ struct Frame {
 
 // The last complete frame.
 const Frame& LastFrame();
-// Called after every complete frame, in the program's thread. Tests record with it.
+// Called after every complete frame, in the program's thread. Tests record with it. One
+// callback at a time: a new one replaces the old, nullptr removes it.
 void OnFrame(std::function<void(const Frame&)> callback);
 
 // ---- Keys -------------------------------------------------------------------------------------
