@@ -13,8 +13,10 @@ namespace pc {
 namespace {
 
 // Empty tests in a row (nothing else done between them) after which the machine lets time pass.
-// On the virtual clock every test counts and the rule is exact, so that runs are repeatable.
-constexpr unsigned kVirtualTests = 256;
+// On the virtual clock every test after the first jumps to the next tick: time there moves only
+// when the program waits, and a loop that works between its tests (loading a file, searching)
+// is given a tick per step, so that its spinner turns and a key can reach it, as on a slow PC.
+constexpr unsigned kVirtualTests = 1;
 // On the real clock a test counts only when the program did next to nothing since the last
 // one: less than kBusyFactor times the shortest such pause seen, which is what a loop doing
 // nothing but ask takes. A walk that does real work between its tests goes on at full speed.

@@ -1,6 +1,6 @@
 // Telling a program that waits for a key by asking over and over (the viewer's command loop)
 // from one that asks between steps of real work (the search's walk, loading the file): the
-// first must not burn a core, the second must not be slowed down.
+// first must not burn a core, the second must not be slowed down on the real clock.
 #pragma once
 
 #include <cstdint>

@@ -31,6 +31,7 @@ namespace pc {
 namespace {
 
 bool shutdowndone = false;
+bool booted = false;
 
 std::string JoinCommandLine(int argc, char** argv) {
     // The program's name as typed at a DOS prompt: without its directory.
@@ -49,6 +50,7 @@ std::string JoinCommandLine(int argc, char** argv) {
 }  // namespace
 
 void Boot(const Settings& settings, const std::string& commandline) {
+    booted = true;
     SetBooting(true);
     VgaFont();  // a missing font ends the program here, before anything has changed
     SetCurrentSettings(settings);
@@ -69,6 +71,16 @@ void Boot(const Settings& settings, const std::string& commandline) {
     MarkBootScreen();
     SetBooting(false);
     shutdowndone = false;
+}
+
+void EnsureBooted() {
+    if (booted) return;
+    // Code that reaches the machine without booting it (a unit test of some other part, say)
+    // finds it as after a headless boot: on the virtual clock, which never sleeps.
+    Settings settings;
+    settings.display = DisplayKind::Headless;
+    settings.virtualclock = true;
+    Boot(settings, "");
 }
 
 int Run(int argc, char** argv, int (*program)(int, char**)) {

@@ -33,6 +33,7 @@ uint64_t ProgramTouches() {
 }
 
 void ProgramStep(bool busy) {
+    EnsureBooted();
     if (!IsVirtualClock()) CatchUpBeam();
     SpeakerStep();
     CollectTicks();

@@ -12,6 +12,8 @@ void ProgramStep(bool busy = true);
 // How many busy steps the program itself (not its handlers or the host) has made.
 uint64_t ProgramTouches();
 void ResetProgramSteps();
+// Boots the machine headless if nothing has booted it yet.
+void EnsureBooted();
 
 // Marks code that runs on the machine's behalf (interrupt handlers, scheduled actions, frame
 // callbacks): its port accesses are not the program's steps.

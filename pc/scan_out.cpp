@@ -51,7 +51,13 @@ LineCells linecells[kVisibleLines];
 std::vector<Rgb> working(kFrameWidth* kFrameHeight);
 bool changed = true;
 
-Frame last;
+Frame BlackFrame() {
+    Frame f;
+    f.pixels.assign(kFrameWidth * kFrameHeight, Rgb{0, 0, 0});
+    return f;
+}
+
+Frame last = BlackFrame();
 bool lastchanged = true;
 uint64_t finishversion = ~uint64_t{0};
 uint64_t finishphase = ~uint64_t{0};
@@ -200,8 +206,7 @@ void ResetScanOut() {
     std::memset(drawn, 0, sizeof drawn);
     std::memset(dirty, 0, sizeof dirty);
     changed = true;
-    last = Frame{};
-    last.pixels.assign(kFrameWidth * kFrameHeight, Rgb{0, 0, 0});
+    last = BlackFrame();
     finishversion = ~uint64_t{0};
     finishphase = ~uint64_t{0};
 }

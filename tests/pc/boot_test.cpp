@@ -71,6 +71,18 @@ TEST(BootDeath, UnmappedMemoryIsAFault) {
     EXPECT_DEATH(MK_FP(0xA000, 0), "no memory at A000:0000");
 }
 
+[[noreturn]] void UseTheMachineUnbooted() {
+    // A fresh process: nothing has booted the machine.
+    BiosSetVideoMode(3);
+    WaitFrames(2);
+    bool blanks = pc::VideoMemory()[0] == ' ' && pc::VideoMemory()[1] == 0x07;
+    std::exit(pc::FrameCount() == 2 && blanks && pc::Now() < 1'000'000'000 ? 0 : 1);
+}
+
+TEST(BootDeath, MachineUsedWithoutBootBootsHeadless) {
+    EXPECT_EXIT(UseTheMachineUnbooted(), testing::ExitedWithCode(0), "");
+}
+
 TEST(Boot, BootingAgainResetsTheMachine) {
     BootVirtual();
     pc::PushKey(0x1E61);

@@ -90,18 +90,19 @@ TEST_F(Keyboard, APollingLoopWaitsButTheTestAfterAReadReturnsAtOnce) {
     EXPECT_EQ(BiosReadKey(), 0x1E61);
     while (BiosKeyAvailable()) BiosReadKey();
     EXPECT_EQ(pc::Now(), before);
-    // A loop that does nothing but ask: after a few hundred empty tests in a row the machine
-    // lets time pass, to the next tick each time.
-    for (int i = 0; i < 20 * 256; ++i) ASSERT_FALSE(BiosKeyAvailable());
+    // A loop that does nothing but ask: every further empty test jumps to the next tick.
+    for (int i = 0; i < 21; ++i) ASSERT_FALSE(BiosKeyAvailable());
     EXPECT_NEAR(static_cast<double>(pc::Now() - before), 20 * 54.9254e6, 54.9254e6);
 }
 
-TEST_F(Keyboard, AWalkTestingOncePerStepIsNotHeldUp) {
-    // The search's walk tests for a key once per line: a walk of 200 lines takes no time.
-    WaitRetraceStart();
-    int64_t before = pc::Now();
-    for (int line = 0; line < 200; ++line) ASSERT_FALSE(BiosKeyAvailable());
-    EXPECT_EQ(pc::Now(), before);
+TEST_F(Keyboard, TicksComeWhileALoopTestsForKeys) {
+    int ticks = 0;
+    static int* counter = nullptr;
+    counter = &ticks;
+    DosSetVect(0x1C, [] { ++*counter; });
+    for (int i = 0; i < 100; ++i) ASSERT_FALSE(BiosKeyAvailable());
+    EXPECT_GE(ticks, 98);
+    EXPECT_LE(ticks, 100);
 }
 
 TEST_F(Keyboard, AnimationTestingForKeysKeepsItsPace) {
@@ -120,9 +121,7 @@ TEST_F(Keyboard, PollingLoopFindsAScheduledKey) {
     while (!BiosKeyAvailable()) ++polls;
     EXPECT_EQ(BiosReadKey(), 0x2064);
     EXPECT_EQ(pc::FrameCount(), 100u);
-    // Every few hundred empty polls jumped ahead to the next tick: 1.4 s are 26 ticks.
-    EXPECT_LE(polls, 27 * 256);
-    EXPECT_GE(polls, 25 * 256);
+    EXPECT_LT(polls, 30);  // each empty poll jumped ahead to the next tick: 1.4 s are 26 ticks
 }
 
 using KeyboardDeath = Keyboard;
