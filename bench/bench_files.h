@@ -1,0 +1,105 @@
+// The texts the benchmarks parse and view, made the same way every time. bench/run writes them
+// as files into $VEXO_BENCH_DIR (see bench_file_memory --make-files); a benchmark run on its
+// own makes what it needs in memory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace bench {
+
+// Prose: words and blanks in lines of 20 to 100 characters.
+inline std::string OrdinaryText(size_t bytes) {
+    static const char* words[] = {"the",   "viewer", "scrolls",   "smoothly", "through", "a",
+                                  "file",  "of",     "plain",     "text",     "with",    "its",
+                                  "lines", "and",    "Tabulator", "pages",    "while",   "one",
+                                  "reads", "on",     "DOS",       "screens",  "colour",  "is"};
+    std::mt19937 rng(1);
+    std::string text;
+    text.reserve(bytes + 128);
+    while (text.size() < bytes) {
+        size_t width = 20 + rng() % 81, start = text.size();
+        while (text.size() - start < width) {
+            text += words[rng() % (sizeof words / sizeof *words)];
+            text += ' ';
+        }
+        text.back() = '\n';
+    }
+    text.resize(bytes);
+    return text;
+}
+
+// Source code: short lines indented by a tab per level, a tab before the odd trailing
+// comment, empty lines between blocks. With short statements about 13 bytes and 2.3 tabs a
+// line (an extreme); with ordinary ones about 24 bytes and 2.3 tabs, still denser than most
+// real code (C headers run to 33 bytes and one tab a line).
+inline std::string TabDenseText(size_t bytes, bool shortstatements = false) {
+    static const char* terse[] = {"i++;",        "x = f(a, b);",
+                                  "return 0;",   "if (p) {",
+                                  "}",           "for (k = 0; k < n; ++k)",
+                                  "s += t[k];",  "else",
+                                  "break;",      "*q++ = c;",
+                                  "y = x >> 3;", "call(p, q);"};
+    static const char* usual[] = {"count += width;",
+                                  "x = scale(a, b);",
+                                  "return total;",
+                                  "if (next != end) {",
+                                  "}",
+                                  "for (k = 0; k < n; ++k)",
+                                  "sum += table[k];",
+                                  "} else {",
+                                  "state = READY;",
+                                  "*out++ = cell;",
+                                  "y = (x >> 3) & mask;",
+                                  "flush(buffer, n);"};
+    const char** statements = shortstatements ? terse : usual;
+    std::mt19937 rng(2);
+    std::string text;
+    text.reserve(bytes + 128);
+    int depth = 2;
+    while (text.size() < bytes) {
+        if (rng() % 10 == 0) {
+            text += '\n';
+            continue;
+        }
+        depth += static_cast<int>(rng() % 3) - 1;
+        depth = depth < 0 ? 0 : depth > 4 ? 4 : depth;
+        text.append(static_cast<size_t>(depth), '\t');
+        text += statements[rng() % 12];
+        if (rng() % 5 == 0) text += "\t/* note */";
+        text += '\n';
+    }
+    text.resize(bytes);
+    return text;
+}
+
+inline std::string LongLine(size_t bytes) {
+    std::string text(bytes, 'x');
+    for (size_t k = 0; k < bytes; k += 7) text[k] = ' ';
+    text.back() = '\n';
+    return text;
+}
+
+inline std::string EmptyLines(size_t count) {
+    return std::string(count, '\n');
+}
+
+// Writes bytes of a text by repeating a piece of it, so that a file of 1 GiB costs no 1 GiB of
+// memory. False when the file cannot be written.
+inline bool WriteRepeated(const std::string& path, const std::string& piece, size_t bytes) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    for (size_t done = 0; done < bytes;) {
+        size_t n = std::min(piece.size(), bytes - done);
+        if (std::fwrite(piece.data(), 1, n, out) != n) {
+            std::fclose(out);
+            return false;
+        }
+        done += n;
+    }
+    return std::fclose(out) == 0;
+}
+
+}  // namespace bench
