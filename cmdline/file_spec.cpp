@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cmdline/shown_text.h"
 #include "cmdline/vevuvaroraze.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr size_t SHOWN_NAME = sizeof(ResolvedFile::name) - 1;
 // DOS line ends its messages here; a Linux shell would put its prompt right behind them.
 [[noreturn]] void Fail(const char* format, const char* spec) {
     std::fflush(nullptr);
-    std::fprintf(stderr, format, ProgramName, spec);
+    std::fprintf(stderr, format, ProgramName, ShownText(spec).c_str());
     std::exit(1);
 }
 
@@ -50,7 +51,7 @@ void CheckFileSpec(ResolvedFile* result, const char* spec) {
     if (plen >= sizeof result->path) {
         std::fflush(nullptr);
         std::fprintf(stderr, "%s: The path of \"%s\" is too long (%zu characters, at most %zu).\n",
-                     ProgramName, spec, plen, sizeof result->path - 1);
+                     ProgramName, ShownText(spec).c_str(), plen, sizeof result->path - 1);
         std::exit(1);
     }
     struct stat st;

@@ -9,6 +9,7 @@
 
 #include "cmdline/cp437_out.h"
 #include "cmdline/option_table.h"
+#include "cmdline/shown_text.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ bool StoreParameter(const OptionDef* row, const char* parameter) {
 }
 
 void WarnMissingParameter(const char* name) {
-    std::fprintf(stderr, "Option -%s## is missing its parameter. Ignored.\n", name);
+    std::fprintf(stderr, "Option -%s## is missing its parameter. Ignored.\n",
+                 ShownText(name).c_str());
 }
 
 enum class Walk { NotTaken, Taken, Warned, Inconsistent };
@@ -241,7 +243,8 @@ uint16_t ParseCommandLine(int argc, char** argv, const OptionDef* table) {
 
     for (const char* arg; (arg = NextArgument(a)) != nullptr; ++a) {
         if (!IsOptionStart(arg)) {
-            std::fprintf(stderr, "'%s' should be an option, but doesn't start with a ", arg);
+            std::fprintf(stderr, "'%s' should be an option, but doesn't start with a ",
+                         ShownText(arg).c_str());
             std::fputs("slash (/) or ", stderr);
             std::fputs("hyphen (-). Ignored.\n", stderr);
             continue;
@@ -255,7 +258,7 @@ uint16_t ParseCommandLine(int argc, char** argv, const OptionDef* table) {
                 return 0;
             case Walk::NotTaken:
                 // The hyphen even for an argument given with '/': one spelling in messages.
-                std::fprintf(stderr, "Unrecognized parameter: -%s\n", name);
+                std::fprintf(stderr, "Unrecognized parameter: -%s\n", ShownText(name).c_str());
                 break;
         }
     }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "cmdline/shown_text.h"
 #include "display/console.h"
 #include "search/matcher.h"
 
@@ -182,7 +183,9 @@ bool IsReadableFile(const char* dir, const char* name) {
 }
 
 bool ConfirmCandidate(const char* prefix, const char* path) {
-    std::printf("%s: CORRECT?> \"%s\" (Y/n) ", prefix ? prefix : DEFAULT_PREFIX, path);
+    // The path is a name read from the directory: anyone who could write there chose it.
+    std::printf("%s: CORRECT?> \"%s\" (Y/n) ", prefix ? prefix : DEFAULT_PREFIX,
+                ShownText(path).c_str());
     std::fflush(stdout);
     const int key = getch();
     // One key answers. What came with it (the scan code of an extended key, the Enter that
