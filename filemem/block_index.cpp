@@ -114,8 +114,9 @@ void NoteSlotLoaded(TFileMem* fm, uint32_t s, bool hadold, uint32_t old, uint32_
 
 bool GrowBlockTable(TFileMem* fm) {
     if (fm->nblocks < fm->binfocap) return true;
-    // By half again: files of short lines have many more blocks than their length suggests.
-    uint64_t cap = uint64_t{fm->binfocap} + std::max<uint32_t>(5, fm->binfocap / 2);
+    // By a quarter: files of short lines have many more blocks than their length suggests, and
+    // a table grown by five records at a time would be copied over and over.
+    uint64_t cap = uint64_t{fm->binfocap} + std::max<uint32_t>(5, fm->binfocap / 4);
     if (cap > INT32_MAX) cap = INT32_MAX;
     if (cap <= fm->binfocap) return false;
     auto* binfo = static_cast<BlockInfo*>(std::realloc(fm->binfo, cap * sizeof *fm->binfo));
