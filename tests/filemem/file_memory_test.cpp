@@ -378,3 +378,18 @@ TEST_F(FileMemory, UnreadableFileEndsTheProgramWithTheSystemText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileMemory, ReadErrorWhileShownEndsTheProgramWithTheSystemText) {
+    TempFile file(NumberedText(40000));
+    Open(file, HeapForSlots(2));
+    // The descriptor now names a folder: the next read fails as a broken disk would.
+    int dir = open("/tmp", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    ASSERT_EQ(dup2(dir, file.fd()), file.fd());
+    close(dir);
+    EXPECT_EXIT(fetchLine(fm, 30000), testing::ExitedWithCode(1), "^vexo: Is a directory\n$");
+}
+
+}  // namespace

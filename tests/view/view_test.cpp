@@ -324,3 +324,15 @@ TEST_F(ViewTest, InterruptedLoadWithFewLinesInMemoryShowsLineOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewTest, NoMemoryForTheMarkersEndsTheProgram) {
+    Open(ViewLines(10));
+    // Room for the record and the row table, not for the markers.
+    pc::ResetFarHeap(sizeof(TView) + 25 * sizeof(LineRef) + 100);
+    EXPECT_EXIT(NewTView(nullptr, 16000, 3, fm), testing::ExitedWithCode(1),
+                "^vexo: FF prepare: Out of memory\\.\n$");
+}
+
+}  // namespace
