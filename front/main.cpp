@@ -27,6 +27,17 @@ int ScriptedVexo(int argc, char** argv) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// For the leak checker of a sanitizer build: D-Bus, which SDL opens for the desktop's services,
+// keeps a buffer for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 int main(int argc, char** argv) {
     pc::Settings settings = pc::SettingsFromEnvironment();
     std::string error;

@@ -307,7 +307,9 @@ void Stop() {
     win.texture = nullptr;
     win.renderer = nullptr;
     win.window = nullptr;
-    SDL_Quit();
+    // SDL stays initialised: the process is about to end, and SDL_Quit would unload the graphics
+    // and D-Bus libraries with memory they never gave back (leak checkers then cannot even name
+    // them). A window opened again later finds SDL ready.
 }
 
 }  // namespace

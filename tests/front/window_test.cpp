@@ -23,6 +23,9 @@ protected:
     void Boot(int scale, bool aspect43) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // No graphics driver to load (and to leak): the software renderer draws as exactly.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         pc::Settings settings{.display = pc::DisplayKind::Window,
                               .virtualclock = true,
                               .window43 = aspect43,
