@@ -144,7 +144,9 @@ ColourMode ColourModeFromEnvironment() {
     return ColourMode::Palette256;
 }
 
-uint8_t Palette256(pc::Rgb c) {
+namespace {
+
+uint8_t NearestPaletteEntry(pc::Rgb c) {
     static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
     auto nearestlevel = [](int v) {
         int best = 0;
@@ -166,6 +168,21 @@ uint8_t Palette256(pc::Rgb c) {
     const int level = 8 + 10 * gray;
     if (distance(level, level, level) < cube) return static_cast<uint8_t>(232 + gray);
     return static_cast<uint8_t>(16 + 36 * ri + 6 * gi + bi);
+}
+
+}  // namespace
+
+uint8_t Palette256(pc::Rgb c) {
+    // A screen holds few colours: remember the last ones asked for.
+    struct Entry {
+        pc::Rgb colour;
+        uint8_t index;
+        bool known;
+    };
+    static Entry cache[256];
+    Entry& e = cache[(c.r * 7 + c.g * 3 + c.b) & 0xFF];
+    if (!e.known || !(e.colour == c)) e = {c, NearestPaletteEntry(c), true};
+    return e.index;
 }
 
 ShownCell ShownCellOf(const pc::Cell& cell) {
