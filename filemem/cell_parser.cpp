@@ -21,6 +21,19 @@ constexpr uint8_t kTabCells[16] = {kTabMarker, CTRL_ATTR, ' ', TEXT_ATTR, ' ', T
                                    ' ',        TEXT_ATTR, ' ', TEXT_ATTR, ' ', TEXT_ATTR,
                                    ' ',        TEXT_ATTR, ' ', TEXT_ATTR};
 
+// Masks by special byte, so that a line feed and a tab are told apart without a branch.
+constexpr auto MaskOf(uint8_t which) {
+    struct Table {
+        uint32_t m[32];
+    } t{};
+    t.m[which] = ~0u;
+    return t;
+}
+constexpr auto kLineFeedTable = MaskOf(0x0A);
+constexpr auto kTabTable = MaskOf(0x09);
+constexpr const uint32_t (&kLineFeedMask)[32] = kLineFeedTable.m;
+constexpr const uint32_t (&kTabMask)[32] = kTabTable.m;
+
 inline void PutCell(uint8_t* at, uint8_t ch, uint8_t attr) {
     at[0] = ch;
     at[1] = attr;
@@ -241,18 +254,17 @@ inline Cursor ParseChunks(TBlock* b, Cursor at, const uint8_t* inend) {
     constexpr uint32_t kCommon = 1u << 0x09 | 1u << 0x0A | 1u << 0x0D;
     uint8_t* const dat = b->dat;
     uint16_t* const fofs = b->fofs;
-    const uint8_t* const instop = inend - 2 * W;
     const uint32_t istop = b->size - kRoom;
     const uint32_t linecap = b->maxlines - 1u;
     const uint8_t* in = at.in;
     uint32_t i = at.i, nl = at.nl, linestart = at.linestart;
-    while (in <= instop && i <= istop) {
+    while (inend - in >= ptrdiff_t{2 * W} && i <= istop) {
         const uint8_t* const chunk = in;
-        uint32_t mask = Copy::Specials(chunk);
+        uint64_t mask = Copy::Specials(chunk);
         // Two entries at most for each special byte: the table must not fill inside.
-        if (nl + 2 * static_cast<uint32_t>(__builtin_popcount(mask)) >= linecap) break;
+        if (nl + 2 * static_cast<uint32_t>(__builtin_popcountll(mask)) >= linecap) break;
         while (mask) {
-            const uint8_t* next = chunk + __builtin_ctz(mask);
+            const uint8_t* next = chunk + __builtin_ctzll(mask);
             mask &= mask - 1;
             Copy::ExpandHalf(in, dat + i);
             if (next - in > ptrdiff_t{W / 2}) Copy::ExpandHalf(in + W / 2, dat + i + W);
@@ -260,15 +272,14 @@ inline Cursor ParseChunks(TBlock* b, Cursor at, const uint8_t* inend) {
             in = next;
             const uint32_t c = *in;
             if (kCommon >> c & 1u) {
-                const uint32_t lf = c == 0x0A;
-                const uint32_t tab = c == 0x09;
-                const uint32_t bytes = (16 - ((i - linestart) & 14)) & (0u - tab);  // to the stop
+                const uint32_t lf = kLineFeedMask[c], tab = kTabMask[c];  // all ones or none
+                const uint32_t d = i - linestart;
                 std::memcpy(dat + i, kTabCells, sizeof kTabCells);
                 fofs[nl] = static_cast<uint16_t>(i);
-                nl += lf;
-                linestart += (i - linestart) & (0u - lf);
-                ++in;
-                i += bytes;
+                nl -= lf;
+                linestart += d & lf;
+                in = next + 1;
+                i += (16 - (d & 14)) & tab;  // to the next stop
             } else if (c == 0x0C) {
                 ++in;
                 fofs[nl] = static_cast<uint16_t>(i);
