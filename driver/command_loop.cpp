@@ -216,8 +216,12 @@ void CommandLoop() {
     KeyEntry pending{};
     for (;;) {
         if (printreq) PrintScreen(1);
-        // The loop polls instead of blocking, so that a Print Screen request is served at once.
-        if (pending.cmd == CMD_NONE && !kbhit()) continue;
+        // The loop polls instead of blocking, so that a Print Screen request is served at once;
+        // with nothing to do it gives its time slice back rather than spin.
+        if (pending.cmd == CMD_NONE && !kbhit()) {
+            ReleaseTimeSlice();
+            continue;
+        }
         KeyEntry current;
         if (pending.cmd != CMD_NONE) {
             current = pending;

@@ -28,7 +28,10 @@ KeyEntry* HelpScreen(KeyEntry* entry) {
     SetLineCompare(shown);
 
     while (!kbhit()) {
-        if (printreq) PrintScreen(static_cast<uint8_t>(r));
+        if (printreq)
+            PrintScreen(static_cast<uint8_t>(r));
+        else
+            ReleaseTimeSlice();
     }
     KeyEntry key;
     ReadKey(&key);

@@ -105,8 +105,15 @@ bool BiosKeyAvailable(uint16_t* key) {
         pc::WaitForSomething();
         found = pc::Peek(key);
     }
-    pc::KeyTestReturns();
     return found;
+}
+
+void ReleaseTimeSlice() {
+    pc::ProgramStep(false);
+    if (pc::Peek(nullptr)) return;
+    pc::PollInputForKeyTest();
+    if (pc::Peek(nullptr)) return;
+    pc::WaitForSomething();
 }
 
 uint8_t BiosShiftFlags() {

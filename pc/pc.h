@@ -16,6 +16,14 @@ void outpw(uint16_t port, uint16_t value);
 void disable();  // CLI: no interrupt handler runs until enable()
 void enable();   // STI
 
+// ---- Idling (INT 2Fh, AX = 1680h) ------------------------------------------------------------
+
+// Releases the rest of the program's time slice, as a DOS program that polls with nothing to do
+// tells a multitasker: the machine waits until something can change (a key, a timer tick, a
+// frame to show) instead of letting the loop spin. Key tests themselves never wait, so a walk
+// that tests for a key between steps of real work runs at full speed.
+void ReleaseTimeSlice();
+
 // ---- Memory -----------------------------------------------------------------------------------
 
 // Real-mode address segment:offset. Mapped: text video memory (segment 0xB800, 32 KiB) and the
