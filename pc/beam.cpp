@@ -108,11 +108,10 @@ void AdvanceBeam(uint64_t target) {
     beam = std::max(beam, target);
 }
 
-void CatchUpBeam() {
+void CatchUpBeam(uint64_t now) {
     // The beam catches up to the start of the last retrace that real time has reached, not
     // beyond: the retrace lasts two lines (64 us), less than a wake-up from sleep may take, and
     // a program polling for it must never miss it. Within a frame the polls carry the beam.
-    uint64_t now = RealDots();
     uint64_t vrsoffset = static_cast<uint64_t>(CrtcRetraceStartLine()) * kDotsPerLine;
     if (now < vrsoffset) return;
     uint64_t last = (now - vrsoffset) / kDotsPerFrame;  // frame of that retrace

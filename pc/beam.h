@@ -27,7 +27,7 @@ void AdvanceBeam(uint64_t target);
 // On the real clock: brings the beam up to the start of the last retrace that real time has
 // reached. Whole frames the program let pass without touching the machine are counted but not
 // drawn; the last one is shown.
-void CatchUpBeam();
+void CatchUpBeam(uint64_t realdots);
 
 // The port: status at the beam, then the beam moves on to the next edge (sleeping on the real
 // clock until a retrace start that real time has not reached). Resets the attribute

@@ -26,6 +26,7 @@ bool inhandler = false;
 unsigned pendingticks = 0;
 bool pendingprintscreen = false;
 uint64_t tickscounted = 0;
+uint64_t nexttickdots = 0;  // the machine time of the tick after tickscounted
 
 // What the BIOS has on every vector: an IRET.
 void BiosStub() {}
@@ -56,15 +57,18 @@ void ResetInterrupts() {
     pendingticks = 0;
     pendingprintscreen = false;
     tickscounted = 0;
+    nexttickdots = 0;
 }
 
-void CollectTicks() {
-    uint64_t due = static_cast<uint64_t>(Wide{MachineDots()} * kPitHz / kTickNumerator);
+void CollectTicks(uint64_t now) {
+    if (now < nexttickdots) return;  // spares the wide division on every step between ticks
+    uint64_t due = static_cast<uint64_t>(Wide{now} * kPitHz / kTickNumerator);
     if (due <= tickscounted) return;
     uint64_t fresh = due - tickscounted;
     pendingticks =
         static_cast<unsigned>(std::min<uint64_t>(pendingticks + fresh, kMaxPendingTicks));
     tickscounted = due;
+    nexttickdots = NextTickDots();
 }
 
 uint64_t NextTickDots() {

@@ -9,7 +9,7 @@ namespace pc {
 void ResetInterrupts();
 // Counts the ticks that the machine clock has passed; a program that keeps interrupts off or
 // stays away from the machine for long loses all but a few, as the PIC would.
-void CollectTicks();
+void CollectTicks(uint64_t machinedots);
 // Runs the pending handlers, unless interrupts are off or a handler is already running.
 void DeliverPendingInterrupts();
 bool InInterruptHandler();

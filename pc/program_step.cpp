@@ -34,9 +34,11 @@ uint64_t ProgramTouches() {
 
 void ProgramStep(bool busy) {
     EnsureBooted();
-    if (!IsVirtualClock()) CatchUpBeam();
-    SpeakerStep();
-    CollectTicks();
+    // One look at the clock serves the whole step: the step runs at every key test of a walk.
+    uint64_t now = IsVirtualClock() ? BeamDots() : RealDots();
+    if (!IsVirtualClock()) CatchUpBeam(now);
+    SpeakerStep(now);
+    CollectTicks(now);
     DeliverPendingInterrupts();
     if (busy && !InHostCode()) ++touches;
 }

@@ -34,8 +34,8 @@ void ResetSpeaker() {
     Apply();
 }
 
-void SpeakerStep() {
-    if (beepend && MachineDots() >= beepend) {
+void SpeakerStep(uint64_t now) {
+    if (beepend && now >= beepend) {
         beepend = 0;
         Apply();
     }

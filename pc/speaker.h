@@ -7,7 +7,7 @@ namespace pc {
 
 void ResetSpeaker();
 // Ends a full-buffer beep whose time is up.
-void SpeakerStep();
+void SpeakerStep(uint64_t machinedots);
 // The short beep of a PC whose keyboard buffer is full.
 void BeepBriefly();
 // Machine time at which the running beep ends; 0 when none runs.
