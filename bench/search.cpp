@@ -127,10 +127,12 @@ std::string WalkFile(size_t bytes) {
     return path;
 }
 
-// The viewer's objects as the start-up leaves them, on the headless PC's virtual clock.
-int OpenViewer(const std::string& path) {
+// The viewer's objects as the start-up leaves them, on the headless PC: on its real clock
+// (as a user meets it), or on the virtual one.
+int OpenViewer(const std::string& path, bool virtualclock) {
     pc::Boot(
-        pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true, .idlelimit = 1e9},
+        pc::Settings{
+            .display = pc::DisplayKind::Headless, .virtualclock = virtualclock, .idlelimit = 1e9},
         "vexo " + path);
     state = ProgramState{};
     state.screen = SCREEN_GEOMETRY;
@@ -162,38 +164,38 @@ void CloseViewer(int fd) {
     ResetSearchState();
 }
 
-// arg: file size in MiB. A new search from line 1 for text that is not in the file, typed at
-// the prompt; the time includes the panel's 22 frames, which the virtual clock makes instant.
+// args: file size in MiB, virtual clock. Search Again for text that is not in the file, from
+// line 1: the walk through the whole file, then the view put back and the failure flash,
+// whose beep lasts 100 ms of machine time.
 void BM_SearchWalkMiss(benchmark::State& state_) {
     const size_t bytes = static_cast<size_t>(state_.range(0)) << 20;
-    const std::string path = WalkFile(bytes);
-    const int fd = OpenViewer(path);
-    int32_t lines = 0;
+    const int fd = OpenViewer(WalkFile(bytes), state_.range(1) != 0);
+    SearchPattern = static_cast<char*>(farmalloc(6));
+    std::strcpy(SearchPattern, "zebra");
     for (auto _ : state_) {
-        gotoLine(state.view, 0, 1);
-        uint64_t frame = pc::FrameCount() + 1;
-        for (const char* p = "zebra"; *p; ++p, frame += 2) {
-            const uint16_t key = static_cast<uint8_t>(*p);
-            pc::ScheduleAt(frame, [key] { pc::PushKey(key); });
-        }
-        pc::ScheduleAt(frame, [] { pc::PushKey(0x1C0D); });
-        SearchCommand(0);
-        lines = lastline(state.filemem);
+        LastMatch = MatchPlace{1, 0, 0};
+        SearchCommand(1);
     }
-    if (LastMatch.line != -1) state_.SkipWithError("the pattern was found");
+    if (LastMatch.line != 1) state_.SkipWithError("the pattern was found");
     state_.SetBytesProcessed(static_cast<int64_t>(state_.iterations() * bytes));
-    state_.counters["lines"] = lines;
+    state_.counters["lines"] = lastline(state.filemem);
     CloseViewer(fd);
 }
 
-BENCHMARK(BM_SearchWalkMiss)->Arg(4)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchWalkMiss)
+    ->ArgNames({"MiB", "virtual"})
+    ->Args({4, 1})
+    ->Args({1024, 1})
+    ->Args({1024, 0})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The same walk as the search command's (the view moved one row at a time, each line taken
 // from the file memory and given to the matcher) without its key test between the lines: what
 // the walk costs when the key test is free.
 void BM_WalkStepsWithoutKeyTest(benchmark::State& state_) {
     const size_t bytes = static_cast<size_t>(state_.range(0)) << 20;
-    const int fd = OpenViewer(WalkFile(bytes));
+    const int fd = OpenViewer(WalkFile(bytes), true);
     TView* v = state.view;
     const MatchPlan plan = PlanMatch("zebra", SEARCH_CASE);
     size_t found = 0;

@@ -93,8 +93,10 @@ bool WalkToMatch(const SearchWalk& walk) {
     TView* v = state.view;
     const MatchPlan plan = PlanMatch(SearchPattern, SearchMode());
     const int32_t rowstep = walk.backward ? -1 : 1;
-    while (true) {
-        const int32_t line = currentLine(v);
+    // The walk goes through the file memory line by line and leaves the view alone: nothing is
+    // drawn on the way, and both ends of the walk put the view in place with gotoLine, so
+    // moving its rows along would only cost time on every line.
+    for (int32_t line = currentLine(v);; line += rowstep) {
         const LineRef ref = LineOf(v->fm, line);
         if (isTextRow(v, ref)) {
             int32_t skip = 0;
@@ -117,6 +119,8 @@ bool WalkToMatch(const SearchWalk& walk) {
             }
         }
         if (kbhit()) return false;
-        if (moveRows(v, rowstep) == 0) return false;
+        // The first line and the last one (once the file memory knows it) end the walk.
+        const int32_t last = lastline(v->fm);
+        if (line + rowstep < 1 || (last >= 1 && line + rowstep > last)) return false;
     }
 }

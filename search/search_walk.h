@@ -10,8 +10,8 @@ struct SearchWalk {
     int32_t startline;  // the view's current line when the command began
 };
 
-// Tests line after line from the view's current line on, moving the view without drawing,
-// until a match, the end (or start) of the file, or a waiting key. A match is coloured, the
-// previous one turned to VisitedAttr, LastMatch updated and the view brought to the match.
-// Returns whether a match was found; otherwise the view is left wherever the walk stopped.
+// Tests line after line from the view's current line on, without drawing, until a match, the
+// end (or start) of the file, or a waiting key. A match is coloured, the previous one turned
+// to VisitedAttr, LastMatch updated and the view brought to the match. Returns whether a match
+// was found; otherwise the view has not been moved.
 bool WalkToMatch(const SearchWalk& walk);

@@ -11,6 +11,7 @@
 
 #include "display/console.h"
 #include "driver/program_state.h"
+#include "filemem/file_memory.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "search/matcher.h"
@@ -152,6 +153,37 @@ TEST_F(Search, FoundCellsAndTheVisitedOnes) {
     EXPECT_EQ(ShownAttr(8, 0), VisitedAttr);
     EXPECT_EQ(ShownAttr(8, 11), FoundAttr);
     EXPECT_EQ(ShownAttr(8, 10), TEXT_ATTR);
+}
+
+TEST_F(Search, WalksThroughAFileLargerThanMemory) {
+    // About 600 KB of lines in a heap that holds a few blocks: the walks load the file as they
+    // go, forwards and backwards, and find the end of the file on the way.
+    std::string text;
+    for (int k = 1; k <= 8000; ++k) {
+        std::string line = "line " + std::to_string(k) + " ";
+        if (k == 5 || k == 7990) line += "needle ";
+        text += line + std::string(70 - line.size(), '.') + "\n";
+    }
+    Open(text, 200 << 10);
+    ASSERT_LT(lastline(state.filemem), 1);  // the end is not in memory yet
+    NewSearch("needle");
+    EXPECT_EQ(Last(), (Place{5, 7}));
+    SearchCommand(1);
+    EXPECT_EQ(Last(), (Place{7990, 10}));
+    EXPECT_EQ(currentLine(state.view), 7990);
+    EXPECT_EQ(AttrAt(7990, 10), FoundAttr);
+    SearchCommand(1);  // nothing more: back where it was
+    EXPECT_EQ(Last(), (Place{7990, 10}));
+    EXPECT_EQ(currentLine(state.view), 7990);
+    EXPECT_EQ(lastline(state.filemem), 8000);
+    SearchOptions.strategy = STRATEGY_BACKWARD;
+    GoTo(7000);
+    NewSearch("needle");
+    EXPECT_EQ(Last(), (Place{5, 7}));
+    EXPECT_EQ(AttrAt(5, 7), FoundAttr);
+    SearchOptions.strategy = STRATEGY_GLOBAL_BACKWARD;
+    NewSearch("needle");
+    EXPECT_EQ(Last(), (Place{7990, 10}));
 }
 
 TEST_F(Search, OverlappingNewMatchShowsWhole) {

@@ -51,10 +51,15 @@ void SearchFixture::TearDown() {
     std::filesystem::remove_all(dir);
 }
 
-void SearchFixture::Open(const std::string& content) {
+void SearchFixture::Open(const std::string& content, size_t farheap) {
     const std::string path = dir + "/test.txt";
     std::ofstream(path, std::ios::binary) << content;
-    pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true},
+    // Every line of a walk is a tick on the virtual clock, and the machine counts those as
+    // time spent waiting for keys: a long walk must not end the run as idle.
+    pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless,
+                          .farheap = farheap,
+                          .virtualclock = true,
+                          .idlelimit = 1e6},
              "vexo " + path);
     state = ProgramState{};
     printreq = 0;

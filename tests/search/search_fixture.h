@@ -30,8 +30,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Writes content to a file and puts the viewer on it, line 1 at the top.
-    void Open(const std::string& content);
+    // Writes content to a file and puts the viewer on it, line 1 at the top; farheap 0 is the
+    // machine's default.
+    void Open(const std::string& content, size_t farheap = 0);
     // Schedules typing text and then the key last at the prompt, one key every few frames
     // from the next frame on.
     void Prompt(const std::string& text, uint16_t last = KEY_ENTER);
