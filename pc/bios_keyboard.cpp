@@ -95,7 +95,7 @@ uint16_t BiosReadKey() {
 }
 
 bool BiosKeyAvailable(uint16_t* key) {
-    pc::ProgramStep(false);
+    pc::KeyTestStep();
     bool found = pc::Peek(key);
     if (!found) {
         pc::PollInputForKeyTest();
@@ -117,6 +117,6 @@ void ReleaseTimeSlice() {
 }
 
 uint8_t BiosShiftFlags() {
-    pc::ProgramStep(false);
+    pc::KeyTestStep();
     return pc::biosdata[pc::kBdaShiftFlags];
 }

@@ -17,6 +17,8 @@ namespace {
 // runs stay repeatable.
 constexpr unsigned kVirtualTests = 1;
 constexpr int64_t kInputPollNs = 1'000'000;
+constexpr unsigned kTestsPerClockRead = 16;
+unsigned teststoclock = 0;
 
 uint64_t lasttouches = std::numeric_limits<uint64_t>::max();  // program steps at the last test
 unsigned emptytests = 0;
@@ -55,6 +57,9 @@ void PollInputForKeyTest() {
         PollDisplayInput(0);
         return;
     }
+    // Even the clock is looked at only every few tests.
+    if (++teststoclock < kTestsPerClockRead) return;
+    teststoclock = 0;
     int64_t now = MonotonicNs();
     if (now - lastinputpoll < kInputPollNs) return;
     lastinputpoll = now;

@@ -10,6 +10,8 @@ namespace pc {
 namespace {
 
 uint64_t touches = 0;
+constexpr unsigned kQuietLooksPerClockRead = 8;
+unsigned quietlooks = 0;
 int hostdepth = 0;
 
 }  // namespace
@@ -32,9 +34,18 @@ uint64_t ProgramTouches() {
     return touches;
 }
 
+void KeyTestStep() {
+    EnsureBooted();
+    // A walk tests for a key once a line, millions of times a second: such tests take the real
+    // clock only every few calls, which delays a tick by microseconds at most.
+    if (!IsVirtualClock() && ++quietlooks < kQuietLooksPerClockRead) return;
+    quietlooks = 0;
+    ProgramStep(false);
+}
+
 void ProgramStep(bool busy) {
     EnsureBooted();
-    // One look at the clock serves the whole step: the step runs at every key test of a walk.
+    // One look at the clock serves the whole step.
     uint64_t now = IsVirtualClock() ? BeamDots() : RealDots();
     if (!IsVirtualClock()) CatchUpBeam(now);
     SpeakerStep(now);

@@ -11,6 +11,9 @@ namespace pc {
 void ProgramStep(bool busy = true);
 // How many busy steps the program itself (not its handlers or the host) has made.
 uint64_t ProgramTouches();
+// The step of a key test or a look at the shift flags: cheaper than a full one on the real
+// clock, where it looks at the clock only every few calls.
+void KeyTestStep();
 void ResetProgramSteps();
 // Boots the machine headless if nothing has booted it yet.
 void EnsureBooted();
