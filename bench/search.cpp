@@ -184,37 +184,34 @@ void BM_SearchWalkMiss(benchmark::State& state_) {
 
 BENCHMARK(BM_SearchWalkMiss)
     ->ArgNames({"MiB", "virtual"})
-    ->Args({4, 1})
-    ->Args({1024, 1})
+    ->Args({4, 1})  // every line a timer tick on the virtual clock: slow by design
     ->Args({1024, 0})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// The same walk as the search command's (the view moved one row at a time, each line taken
-// from the file memory and given to the matcher) without its key test between the lines: what
-// the walk costs when the key test is free.
+// The same walk as the search command's (each line taken from the file memory, loading it
+// where it is not in memory, and given to the matcher) without its key test between the
+// lines: what the walk costs when the key test is free.
 void BM_WalkStepsWithoutKeyTest(benchmark::State& state_) {
     const size_t bytes = static_cast<size_t>(state_.range(0)) << 20;
     const int fd = OpenViewer(WalkFile(bytes), true);
-    TView* v = state.view;
+    TFileMem* fm = state.filemem;
     const MatchPlan plan = PlanMatch("zebra", SEARCH_CASE);
     size_t found = 0;
-    int32_t lines = 0;
     for (auto _ : state_) {
-        gotoLine(v, 0, 1);
-        do {
-            const int32_t line = currentLine(v);
-            LineRef ref = getLine(v->fm, line);
-            if (ref.text == nullptr && !isLoaded(v->fm, line, 0)) ref = fetchLine(v->fm, line);
-            if (isTextRow(v, ref)) {
+        for (int32_t line = 1;; ++line) {
+            LineRef ref = getLine(fm, line);
+            if (ref.text == nullptr && !isLoaded(fm, line, 0)) ref = fetchLine(fm, line);
+            if (isTextRow(state.view, ref)) {
                 found += FindPlanned(plan, ref.text, static_cast<uint32_t>(ref.len)) != nullptr;
             }
-        } while (moveRows(v, 1) != 0);
-        lines = lastline(state.filemem);
+            const int32_t last = lastline(fm);
+            if (last >= 1 && line + 1 > last) break;
+        }
     }
     if (found) state_.SkipWithError("the pattern was found");
     state_.SetBytesProcessed(static_cast<int64_t>(state_.iterations() * bytes));
-    state_.counters["lines"] = lines;
+    state_.counters["lines"] = lastline(fm);
     CloseViewer(fd);
 }
 
