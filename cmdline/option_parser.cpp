@@ -1,11 +1,10 @@
 // Reading a command line through an option table.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "cmdline/cp437_out.h"
 #include "cmdline/option_table.h"
@@ -24,23 +23,39 @@ const char* NextArgument(int i) {
     return parseargv[i + 1];
 }
 
-// On Linux a path begins with '/' as well. An argument that goes on with a further '/', or
-// names something that exists, is a path and no option; a bare '/' stays an option.
-bool IsOptionStart(const char* arg) {
-    if (arg[0] == '-') return true;
-    if (arg[0] != '/') return false;
-    if (arg[1] == '\0') return true;
-    if (std::strchr(arg + 1, '/') != nullptr) return false;
-    struct stat st;
-    return stat(arg, &st) != 0;
-}
-
 bool StartsWith(const char* text, const char* start) {
     return std::strncmp(text, start, std::strlen(start)) == 0;
 }
 
 bool AtEnd(const OptionDef* row) {
     return row->target == nullptr;
+}
+
+// The name is one the table knows: a switch's short or long name, the start of a parameter
+// option, or the other name the caller serves itself (an also text spelled as an option).
+bool KnowsName(const OptionDef* table, const char* name) {
+    for (const OptionDef* row = table; !AtEnd(row); ++row) {
+        if (row->kind != OPT_PARAM && row->kind != OPT_SWITCH) continue;
+        const bool param = row->kind == OPT_PARAM;
+        for (const char* known : {row->shortName, row->longName}) {
+            if (known[0] == '\0') continue;
+            if (param ? StartsWith(name, known) : std::strcmp(name, known) == 0) return true;
+        }
+        const char* also = row->alsoText;
+        if ((also[0] == '-' || also[0] == '/') && also[1] != '\0' &&
+            std::strcmp(name, also + 1) == 0)
+            return true;
+    }
+    return false;
+}
+
+// On Linux a path begins with '/' as well. An argument with '/' is an option only when the
+// table knows its name; anything else, a bare '/' included, is a path, so that a mistyped
+// absolute path still reaches the file search. Whether something of that name exists plays
+// no part: the reading of a command line must not change with the disk.
+bool IsOptionStart(const OptionDef* table, const char* arg) {
+    if (arg[0] == '-') return true;
+    return arg[0] == '/' && KnowsName(table, arg + 1);
 }
 
 // Decimal with optional sign and leading white space; no digits give 0. Values beyond 32 bits
@@ -223,7 +238,7 @@ uint16_t ParseCommandLine(int argc, char** argv, const OptionDef* table) {
     for (const OptionDef* row = table; !AtEnd(row); ++row) {
         if (row->kind != ARG_MANDATORY) continue;
         const char* arg = NextArgument(a++);
-        if (arg == nullptr || IsOptionStart(arg)) {
+        if (arg == nullptr || IsOptionStart(table, arg)) {
             std::fprintf(stderr, "Mandatory argument <%s> not specified.\n", row->longName);
             return 0;
         }
@@ -242,7 +257,7 @@ uint16_t ParseCommandLine(int argc, char** argv, const OptionDef* table) {
     }
 
     for (const char* arg; (arg = NextArgument(a)) != nullptr; ++a) {
-        if (!IsOptionStart(arg)) {
+        if (!IsOptionStart(table, arg)) {
             std::fprintf(stderr, "'%s' should be an option, but doesn't start with a ",
                          ShownText(arg).c_str());
             std::fputs("slash (/) or ", stderr);

@@ -2,6 +2,7 @@
 // codes, which of them wins, the options handed to the viewer, pipe mode.
 #include "cmdline/program_options.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -199,6 +200,14 @@ const ListingCase kListingCases[] = {
      {"-wc"},
      Listing::Help,
      "Mandatory argument <filename> not specified.\n"},
+    {"slash switch alone is no file name",
+     {"/wc"},
+     Listing::Help,
+     "Mandatory argument <filename> not specified.\n"},
+    {"slash long name alone is no file name",
+     {"/wordwrap"},
+     Listing::Help,
+     "Mandatory argument <filename> not specified.\n"},
     {"help in capitals is no help",
      {"-HELP"},
      Listing::Help,
@@ -284,6 +293,58 @@ TEST_F(ProgramOptionsTest, NoFileMatchingEndsWithCode1) {
     const Outcome o = RunToExit({spec}, 1);
     EXPECT_EQ(o.err, "vexo: Unable to find a file matching \"" + spec + "\".\n");
     EXPECT_EQ(o.out, "");
+}
+
+// A '/' argument whose name the program does not know is an absolute path and goes to the file
+// search, however short: no "Unrecognized parameter", no help listing. Esc answers a prompt,
+// should the root hold a file that looks like the name.
+TEST_F(ProgramOptionsTest, UnknownSlashNamesAreSearchedForAsPaths) {
+    for (const std::string spec : {"/nonexistent", "/x", "/WC"}) {
+        const Outcome o = RunToExit({spec}, 1, {0x011B});
+        EXPECT_EQ(o.err, "vexo: Unable to find a file matching \"" + spec + "\".\n") << spec;
+        EXPECT_EQ(o.out.find("Synopsis"), std::string::npos) << spec;
+    }
+}
+
+// A bare '/' is the root directory, and a name ending in '/' stands for every file there: the
+// first regular file of the root is viewed, as "vexo docs/" views the first of docs.
+TEST_F(ProgramOptionsTest, BareSlashViewsAFileOfTheRoot) {
+    bool rootholdsfile = false;
+    if (DIR* root = opendir("/")) {
+        for (const dirent* e; !rootholdsfile && (e = readdir(root)) != nullptr;) {
+            struct stat st;
+            rootholdsfile = std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+                            stat(("/" + std::string(e->d_name)).c_str(), &st) == 0 &&
+                            S_ISREG(st.st_mode);
+        }
+        closedir(root);
+    }
+    if (!rootholdsfile) {
+        const Outcome o = RunToExit({"/"}, 1);
+        EXPECT_EQ(o.err, "vexo: Unable to find a file matching \"/\".\n");
+        return;
+    }
+    // In a child: a regression to reading '/' as an option would end the program with the
+    // help listing and exit code 0, and must not end the test program.
+    cmdlinetest::Argv argv({"vexo", "/", "-ww"});
+    const std::string outpath = tmp / "stdout";
+    EXPECT_EXIT(
+        {
+            if (!std::freopen(outpath.c_str(), "w", stdout)) std::_Exit(98);
+            ProcessArguments(argv.argc(), argv.argv());
+            std::printf("%s|%s|%u", state.file.path, state.file.dir, state.options.optWordWrap);
+            std::fflush(stdout);
+            std::_Exit(99);  // it returned: the viewer would start
+        },
+        testing::ExitedWithCode(99), "^$");
+    const std::string out = ReadWholeFile(outpath);
+    const std::string path = out.substr(0, out.find('|'));
+    ASSERT_EQ(path.rfind('/'), 0u) << out;
+    ASSERT_GT(path.size(), 1u) << out;
+    EXPECT_EQ(out.substr(path.size()), "|/|1");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
 }
 
 // ---- Options for the viewer -----------------------------------------------------------------
