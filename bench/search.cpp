@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "display/console.h"
 #include "display/vga.h"
 #include "driver/program_state.h"
@@ -104,22 +105,25 @@ BENCHMARK_CAPTURE(BM_FindInLineMiss, dot_first, ".qz")
 
 // ---- The whole walk ------------------------------------------------------------------------
 
-// A file of prose-like lines, made once and kept for later runs (so that it is in the page
-// cache). VEXO_BENCH_FILE names another place for it.
-std::string WalkFile(size_t bytes) {
-    const char* place = std::getenv("VEXO_BENCH_FILE");
-    const std::string path = place ? place : "/tmp/vexo-bench-search-1g.txt";
+// The file a walk goes through: bench/run's 1 GiB of prose ($VEXO_BENCH_FILE) as it is, or
+// prose of the given size made once into $VEXO_BENCH_DIR (or /tmp) and kept for later runs, so
+// that it is in the page cache. Its size goes to *bytes.
+std::string WalkFile(size_t wanted, size_t* bytes) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == bytes) return path;
-    const CellText text = MakeText(64u << 20, 60);
-    std::string chunk;
-    for (const auto& [offset, len] : text.lines) {
-        for (uint32_t i = 0; i < len; i += 2) chunk += static_cast<char>(text.cells[offset + i]);
-        chunk += '\n';
+    const char* big = std::getenv("VEXO_BENCH_FILE");
+    if (wanted == (size_t{1} << 30) && big != nullptr && stat(big, &st) == 0) {
+        *bytes = static_cast<size_t>(st.st_size);
+        return big;
     }
+    const char* dir = std::getenv("VEXO_BENCH_DIR");
+    const std::string path = std::string(dir ? dir : "/tmp") + "/vexo-search-walk-" +
+                             std::to_string(wanted >> 20) + "m.txt";
+    *bytes = wanted;
+    if (stat(path.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == wanted) return path;
+    const std::string chunk = bench::OrdinaryText(std::min(wanted, size_t{64} << 20));
     FILE* out = std::fopen(path.c_str(), "wb");
-    for (size_t written = 0; written < bytes;) {
-        const size_t n = std::min(chunk.size(), bytes - written);
+    for (size_t written = 0; written < wanted;) {
+        const size_t n = std::min(chunk.size(), wanted - written);
         std::fwrite(chunk.data(), 1, n, out);
         written += n;
     }
@@ -168,8 +172,9 @@ void CloseViewer(int fd) {
 // line 1: the walk through the whole file, then the view put back and the failure flash,
 // whose beep lasts 100 ms of machine time.
 void BM_SearchWalkMiss(benchmark::State& state_) {
-    const size_t bytes = static_cast<size_t>(state_.range(0)) << 20;
-    const int fd = OpenViewer(WalkFile(bytes), state_.range(1) != 0);
+    size_t bytes = 0;
+    const int fd = OpenViewer(WalkFile(static_cast<size_t>(state_.range(0)) << 20, &bytes),
+                              state_.range(1) != 0);
     SearchPattern = static_cast<char*>(farmalloc(6));
     std::strcpy(SearchPattern, "zebra");
     for (auto _ : state_) {
@@ -193,8 +198,8 @@ BENCHMARK(BM_SearchWalkMiss)
 // where it is not in memory, and given to the matcher) without its key test between the
 // lines: what the walk costs when the key test is free.
 void BM_WalkStepsWithoutKeyTest(benchmark::State& state_) {
-    const size_t bytes = static_cast<size_t>(state_.range(0)) << 20;
-    const int fd = OpenViewer(WalkFile(bytes), true);
+    size_t bytes = 0;
+    const int fd = OpenViewer(WalkFile(static_cast<size_t>(state_.range(0)) << 20, &bytes), true);
     TFileMem* fm = state.filemem;
     const MatchPlan plan = PlanMatch("zebra", SEARCH_CASE);
     size_t found = 0;
