@@ -222,12 +222,11 @@ void BM_WalkStepsWithoutKeyTest(benchmark::State& state_) {
 
 BENCHMARK(BM_WalkStepsWithoutKeyTest)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The key test the walk makes once per line, when no key is waiting: alone (as the walk calls
-// it, nothing touching the machine in between), and after a port read each time.
+// The key test the walk makes once per line, when no key is waiting, on the real clock (on
+// the virtual one a repeated empty test is a timer tick by design): alone, as the walk calls
+// it with nothing touching the machine in between, and after a port read each time.
 void BM_KeyTest(benchmark::State& state_) {
-    pc::Boot(
-        pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true, .idlelimit = 1e9},
-        "");
+    pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = false}, "");
     const bool portread = state_.range(0) != 0;
     int hits = 0;
     for (auto _ : state_) {
