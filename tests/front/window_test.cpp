@@ -2,10 +2,12 @@
 // 4:3 shape, and the end of a run whose window is closed.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "front/displays.h"
 #include "front/frame_image.h"
@@ -50,7 +52,11 @@ protected:
     }
     // The window's picture at a frame, and the frame itself with its border.
     void Shoot(uint64_t frame, front::RgbImage* shown, front::RgbImage* source) {
-        const std::string path = std::string(testing::TempDir()) + "/vexo-window-shot.png";
+        // Test runs in parallel share the temporary folder: a name of this test and process.
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        const std::string path = std::string(testing::TempDir()) + "/vexo-window-shot-" +
+                                 test->test_suite_name() + "." + test->name() + "-" +
+                                 std::to_string(getpid()) + ".png";
         wanted = frame;
         front::ArmShots({{frame, path}});
         WaitForFrame(frame + 1);
