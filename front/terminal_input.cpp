@@ -1,5 +1,7 @@
 #include "front/terminal_input.h"
 
+#include <string_view>
+
 #include "front/cp437_text.h"
 
 namespace front {
@@ -149,6 +151,180 @@ std::optional<TerminalKey> FromSymbol(TermKeySym sym, unsigned mods) {
     }
 }
 
+// ---- What of the terminal's bytes reaches libtermkey ------------------------------------
+
+constexpr int kMostCsiParams = 4;         // keys use three at most (ESC [ 27 ; 5 ; 106 ~)
+constexpr size_t kMostParamDigits = 8;    // a character code is seven at most
+constexpr size_t kMostReadyBytes = 1024;  // bytes taken beyond what libtermkey has room for
+
+// The parameters of a CSI sequence, counted as libtermkey counts them: a trailing empty one
+// is not counted, an empty one before a semicolon is -1.
+struct CsiParams {
+    bool plain = true;  // digits and semicolons only, within the limits above
+    int count = 0;
+    long value[kMostCsiParams]{};
+};
+
+CsiParams ParseCsiParams(std::string_view text) {
+    CsiParams p;
+    int index = 0;
+    size_t digits = 0;
+    for (const char c : text) {
+        if (c == ';') {
+            if (digits == 0) p.value[index] = -1;
+            if (++index >= kMostCsiParams) {
+                p.plain = false;
+                return p;
+            }
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && digits < kMostParamDigits) {
+            p.value[index] = (digits++ == 0 ? 0 : p.value[index] * 10) + (c - '0');
+        } else {
+            p.plain = false;  // a private marker, an intermediate byte, too many digits
+            return p;
+        }
+    }
+    p.count = index + (digits > 0 ? 1 : 0);
+    return p;
+}
+
+// Whether libtermkey decodes the sequence soundly. It takes the first parameter of CSI u and
+// CSI ~ as an index or a character code, and the third of CSI 27 ~ as a character code, so
+// those must be there.
+bool SoundCsi(const CsiParams& p, unsigned char final) {
+    if (!p.plain) return false;
+    if (final == 'u' || final == '~') {
+        if (p.count < 1 || p.value[0] < 0) return false;
+        if (final == '~' && p.value[0] == 27 && (p.count < 3 || p.value[2] < 0)) return false;
+    }
+    return true;
+}
+
+// Hands bytes on to libtermkey; remembers whether it now holds an Esc it will join to the key
+// that comes next (Alt with that key).
+void Pass(KeyDecoder* decoder, std::string_view bytes) {
+    if (bytes.empty()) return;
+    decoder->ready += bytes;
+    decoder->escpassed = bytes.back() == '\x1b';
+}
+
+// The parameters of the held sequence: what follows its introducer (ESC [ or 0x9B, after any
+// Esc of an Alt).
+std::string_view CsiParamText(const KeyDecoder* decoder) {
+    const std::string_view held = decoder->held;
+    return held.substr(held.find_first_of("[\x9b") + 1);
+}
+
+void EndCsi(KeyDecoder* decoder, unsigned char final) {
+    const CsiParams p = ParseCsiParams(CsiParamText(decoder));
+    if (SoundCsi(p, final)) {
+        decoder->held += static_cast<char>(final);
+        Pass(decoder, decoder->held);
+        // An old-style mouse report: three bytes of any value follow.
+        if (final == 'M' && p.count < 3) decoder->rawleft = 3;
+    }
+    decoder->held.clear();
+    decoder->stage = KeyDecoder::Stage::Plain;
+}
+
+int Utf8Continuations(unsigned char lead) {
+    if (lead >= 0xC0 && lead < 0xE0) return 1;
+    if (lead >= 0xE0 && lead < 0xF0) return 2;
+    if (lead >= 0xF0 && lead < 0xF8) return 3;
+    if (lead >= 0xF8 && lead < 0xFC) return 4;
+    if (lead >= 0xFC && lead < 0xFE) return 5;
+    return 0;
+}
+
+// Follows the bytes as libtermkey splits them into keys. What could start a CSI sequence where
+// a key starts (ESC [, 0x9B, which libtermkey takes for CSI even in UTF-8, and the Esc of an
+// Alt before them) is held back until the sequence is complete; a dropped sequence takes the
+// Esc of its Alt with it.
+void ScanByte(KeyDecoder* decoder, unsigned char b) {
+    using Stage = KeyDecoder::Stage;
+    switch (decoder->stage) {
+        case Stage::Esc:
+            if (b == '[' || b == 0x9B) {
+                decoder->held += static_cast<char>(b);
+                decoder->stage = Stage::Csi;
+                return;
+            }
+            if (b == 0x1B) {
+                // Alt-Esc may start an Alt sequence; an Esc before that is a key of its own.
+                if (decoder->held.size() >= 2) {
+                    Pass(decoder, std::string_view(decoder->held).substr(0, 1));
+                    decoder->held.erase(0, 1);
+                }
+                decoder->held += static_cast<char>(b);
+                return;
+            }
+            Pass(decoder, decoder->held);  // an Esc, or Alt with the next key
+            decoder->held.clear();
+            decoder->stage = Stage::Plain;
+            break;
+        case Stage::Csi:
+            if (b >= 0x40 && b <= 0x7E) {
+                EndCsi(decoder, b);
+                return;
+            }
+            if (b == '$' && ParseCsiParams(CsiParamText(decoder)).count == 1 &&
+                CsiParamText(decoder).find(';') == std::string_view::npos) {
+                // rxvt ends its Shift editing keys with $ (ESC [ 7 $: Shift-Home): the same key
+                // in xterm's form.
+                decoder->held += ";2";
+                EndCsi(decoder, '~');
+                return;
+            }
+            if (b >= 0x20 && b <= 0x3F) {
+                decoder->held += static_cast<char>(b);
+                if (!ParseCsiParams(CsiParamText(decoder)).plain) {
+                    decoder->held.clear();
+                    decoder->stage = Stage::CsiDropped;
+                }
+                return;
+            }
+            // A control or a byte beyond ASCII breaks the sequence off: it is dropped.
+            decoder->held.clear();
+            decoder->stage = Stage::Plain;
+            break;
+        case Stage::CsiDropped:
+            if (b >= 0x20 && b <= 0x3F) return;
+            decoder->stage = Stage::Plain;
+            if (b >= 0x40 && b <= 0x7E) return;
+            break;
+        case Stage::Plain:
+            break;
+    }
+    const char c = static_cast<char>(b);
+    if (decoder->rawleft > 0) {
+        --decoder->rawleft;
+        Pass(decoder, {&c, 1});
+        return;
+    }
+    if (decoder->utf8left > 0 && (b & 0xC0) == 0x80) {
+        --decoder->utf8left;
+        Pass(decoder, {&c, 1});
+        return;
+    }
+    decoder->utf8left = 0;
+    // After an Esc libtermkey holds (one left over from a dropped Alt sequence), [ starts CSI.
+    if (b == 0x1B || b == 0x9B || (b == '[' && decoder->escpassed)) {
+        decoder->held = c;
+        decoder->stage = b == 0x1B ? Stage::Esc : Stage::Csi;
+        return;
+    }
+    decoder->utf8left = Utf8Continuations(b);
+    Pass(decoder, {&c, 1});
+}
+
+void PushReady(KeyDecoder* decoder) {
+    if (decoder->ready.empty()) return;
+    const size_t took =
+        termkey_push_bytes(decoder->termkey, decoder->ready.data(), decoder->ready.size());
+    if (took == static_cast<size_t>(-1)) return;  // its buffer is full
+    decoder->ready.erase(0, took);
+}
+
 }  // namespace
 
 std::optional<TerminalKey> TranslateTermKey(const TermKeyKey& key) {
@@ -185,13 +361,29 @@ void FreeKeyDecoder(KeyDecoder* decoder) {
 
 size_t FeedKeyBytes(KeyDecoder* decoder, const char* bytes, size_t size) {
     if (!decoder->termkey) return size;
-    return termkey_push_bytes(decoder->termkey, bytes, size);
+    PushReady(decoder);
+    size_t taken = 0;
+    while (taken < size && decoder->ready.size() < kMostReadyBytes) {
+        ScanByte(decoder, static_cast<unsigned char>(bytes[taken++]));
+    }
+    PushReady(decoder);
+    return taken;
 }
 
 std::optional<TerminalKey> NextTerminalKey(KeyDecoder* decoder, bool force) {
     if (!decoder->termkey) return std::nullopt;
+    // The wait is over: a sequence cut short is taken as it stands, as libtermkey takes one.
+    if (force) {
+        decoder->ready += decoder->held;
+        decoder->held.clear();
+        decoder->stage = KeyDecoder::Stage::Plain;
+        decoder->rawleft = 0;
+        decoder->utf8left = 0;
+        decoder->escpassed = false;
+    }
     for (;;) {
-        TermKeyKey key;
+        PushReady(decoder);
+        TermKeyKey key{};
         const TermKeyResult result = force ? termkey_getkey_force(decoder->termkey, &key)
                                            : termkey_getkey(decoder->termkey, &key);
         decoder->partial = result == TERMKEY_RES_AGAIN;
@@ -201,7 +393,8 @@ std::optional<TerminalKey> NextTerminalKey(KeyDecoder* decoder, bool force) {
 }
 
 bool KeyBytesPending(KeyDecoder* decoder) {
-    return decoder->partial;
+    return decoder->partial || !decoder->held.empty() ||
+           decoder->stage == KeyDecoder::Stage::CsiDropped;
 }
 
 int KeyWaitMs(KeyDecoder* decoder) {

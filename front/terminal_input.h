@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "front/bios_keys.h"
 
@@ -29,9 +30,21 @@ struct TerminalKey {
 std::optional<TerminalKey> TranslateTermKey(const TermKeyKey& key);
 
 // A libtermkey instance fed with the bytes read from the terminal.
+//
+// libtermkey 0.22 reads outside its tables, or hands back keys of uninitialised fields, for
+// some CSI sequences any program can write to the terminal (ESC [ & E, ESC [ > 1 A, ESC [ ; 2 u
+// ...). So a CSI sequence reaches it only once it is complete and of the plain form keys use:
+// digits and semicolons, a few parameters, a final byte; every other one is dropped whole.
 struct KeyDecoder {
+    enum class Stage { Plain, Esc, Csi, CsiDropped };
     TermKey* termkey = nullptr;
-    bool partial = false;  // the last look found the start of a sequence and waits for more
+    bool partial = false;        // the last look found the start of a sequence and waits for more
+    Stage stage = Stage::Plain;  // where the bytes seen so far leave off
+    std::string held;            // the start of a CSI sequence (or an Esc) not yet complete
+    std::string ready;           // bytes passed for libtermkey that its buffer had no room for
+    int utf8left = 0;            // continuation bytes still to come of a UTF-8 character
+    int rawleft = 0;             // bytes of an old-style mouse report, taken as they are
+    bool escpassed = false;      // the last byte passed on is an Esc libtermkey joins to the next
 };
 
 // term: the terminal type ($TERM) whose terminfo key strings are known besides the usual
@@ -44,7 +57,8 @@ size_t FeedKeyBytes(KeyDecoder* decoder, const char* bytes, size_t size);
 // The next complete key, skipping keys without a PC pair. With force, a lone Esc (or a
 // sequence cut short) is taken as it stands instead of waiting for more bytes.
 std::optional<TerminalKey> NextTerminalKey(KeyDecoder* decoder, bool force);
-// True when bytes wait that could be the start of a longer sequence (a lone Esc).
+// True when bytes wait that could be the start of a longer sequence (a lone Esc, a CSI
+// sequence without its final byte).
 bool KeyBytesPending(KeyDecoder* decoder);
 // How long to wait for the rest of a sequence before forcing it, in milliseconds.
 int KeyWaitMs(KeyDecoder* decoder);

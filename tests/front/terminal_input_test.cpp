@@ -149,4 +149,81 @@ TEST_F(TerminalInput, SeveralKeysInOneRead) {
               (std::vector<TerminalKey>{Key(0x5100), Key(0x5100), Key(0x1071), Key(0x011B)}));
 }
 
+// Sequences any program can write to the terminal on which libtermkey reads outside its tables
+// or hands back keys of garbage fields (the fuzz corpus keeps them as crash_* and garbage_*):
+// they give no key, and the key typed after them comes through as it is.
+TEST_F(TerminalInput, HostileCsiSequencesGiveNoKey) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"intermediate before a cursor final", "\x1b[&E"},
+        {"space before a cursor final", "\x1b[ A"},
+        {"space before the back-tab final", "\x1b[1 Z"},
+        {"8-bit CSI with an intermediate", "\x9b&E"},
+        {"Alt with a CSI of an intermediate", "\x1b\x1b[1 Z"},
+        {"private marker before a cursor final", "\x1b[>1A"},
+        {"private marker after a parameter", "\x1b[1?A"},
+        {"CSI u without a code", "\x1b[;2u"},
+        {"CSI u without parameters", "\x1b[u"},
+        {"CSI ~ without parameters", "\x1b[~"},
+        {"CSI 27 ~ without the character", "\x1b[27;5~"},
+        {"too many parameters", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1A"},
+        {"a parameter too long to be a number", "\x1b[99999999999999999999999u"},
+        {"SGR mouse report", "\x1b[<0;10;5M"},
+        {"mode report", "\x1b[?2004$y"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Decode(c.bytes + "j"), std::vector<TerminalKey>{Key(0x246A)}) << c.what;
+    }
+}
+
+TEST_F(TerminalInput, AHostileSequenceSplitOverReadsIsHeldUntilItsEnd) {
+    for (const char* part : {"\x1b", "[", "1", " ", "Z"}) {
+        EXPECT_EQ(front::FeedKeyBytes(&decoder, part, 1), 1u);
+        EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value()) << part;
+    }
+    EXPECT_FALSE(front::KeyBytesPending(&decoder));
+    EXPECT_EQ(Decode("k"), std::vector<TerminalKey>{Key(0x256B)});
+}
+
+// The wait runs out on a sequence without its end: its bytes come out as libtermkey takes them
+// (Alt-[ and the characters), and nothing is left behind.
+TEST_F(TerminalInput, ForcingTakesAHeldSequenceAsItStands) {
+    const std::string start = "\x1b[1;";
+    front::FeedKeyBytes(&decoder, start.data(), start.size());
+    EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value());
+    EXPECT_TRUE(front::KeyBytesPending(&decoder));
+    std::vector<TerminalKey> keys;
+    while (auto key = front::NextTerminalKey(&decoder, true)) keys.push_back(*key);
+    EXPECT_EQ(keys, (std::vector<TerminalKey>{Key(0x1A00, true), Key(0x0231), Key(0x273B)}));
+    EXPECT_FALSE(front::KeyBytesPending(&decoder));
+    EXPECT_EQ(Decode("\x1b[B"), std::vector<TerminalKey>{Key(0x5000)});
+}
+
+TEST_F(TerminalInput, SequencesOfOtherFormsStillGiveTheirKeys) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string same;  // the xterm form of the same key
+    } cases[] = {
+        {"8-bit CSI Up",
+         "\x9b"
+         "A",
+         "\x1b[A"},
+        {"Alt-Up as Esc and Up", "\x1b\x1b[A", "\x1b[1;3A"},
+        {"rxvt Shift-Home", "\x1b[7$", "\x1b[1;2H"},
+        {"rxvt Shift-PgDn", "\x1b[6$", "\x1b[6;2~"},
+        {"modified key in xterm's other form", "\x1b[27;5;106~", "\x0a"},
+        {"CSI u", "\x1b[106;5u", "\x0a"},
+        {"a character whose UTF-8 holds 0x9B", "\xe2\x95\x9b", "\xe2\x95\x9b"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TerminalKey> want = Decode(c.same);
+        ASSERT_EQ(want.size(), 1u) << c.what;
+        EXPECT_EQ(Decode(c.bytes), want) << c.what;
+    }
+    EXPECT_EQ(Decode("\xe2\x95\x9b"), std::vector<TerminalKey>{Key(0x00BE)});
+}
+
 }  // namespace
