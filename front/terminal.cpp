@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,16 @@ struct Terminal {
 };
 
 Terminal term;
+
+// Before the display has taken the terminal, a program that asks a question on the ordinary
+// screen reads its answer as one key: while it waits for a key the terminal's line editing
+// and echo are off (signal keys and output processing stay as they are), and they come back
+// as soon as the key is in, and on every way out.
+volatile sig_atomic_t keymode = 0;
+termios linemodes{};
+constexpr int kKeyModeSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                   SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+struct sigaction keymodeold[std::size(kKeyModeSignals)]{};
 
 int64_t MonotonicNs() {
     timespec ts{};
@@ -89,6 +100,51 @@ void GiveBack() {
     const char* restore = RestoreSequence();
     WriteAll(restore, std::strlen(restore));
     if (term.savedvalid) tcsetattr(term.fd, TCSANOW, &term.saved);
+}
+
+// Async-signal-safe.
+void LeaveKeyMode() {
+    if (!keymode) return;
+    keymode = 0;
+    tcsetattr(term.fd, TCSANOW, &linemodes);
+}
+
+void OnSignalInKeyMode(int sig) {
+    LeaveKeyMode();
+    for (size_t i = 0; i < std::size(kKeyModeSignals); ++i) {
+        if (kKeyModeSignals[i] == sig) sigaction(sig, &keymodeold[i], nullptr);
+    }
+    raise(sig);
+}
+
+// Once. The modes come back before the machine's own exit handling runs, or the signal's
+// default action.
+void GuardKeyMode() {
+    static bool guarded = false;
+    if (guarded) return;
+    guarded = true;
+    std::atexit(LeaveKeyMode);
+    struct sigaction action {};
+    action.sa_handler = OnSignalInKeyMode;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (size_t i = 0; i < std::size(kKeyModeSignals); ++i) {
+        sigaction(kKeyModeSignals[i], nullptr, &keymodeold[i]);
+        // A signal the shell told us to ignore stays ignored; the machine's own handler (it
+        // does not stop a display that has not started) runs after this one.
+        if (keymodeold[i].sa_handler == SIG_IGN) continue;
+        sigaction(kKeyModeSignals[i], &action, nullptr);
+    }
+}
+
+void EnterKeyMode() {
+    if (keymode || term.fd < 0 || tcgetattr(term.fd, &linemodes) != 0) return;
+    GuardKeyMode();
+    termios keys = linemodes;
+    keys.c_lflag &= ~(ICANON | ECHO);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    if (tcsetattr(term.fd, TCSANOW, &keys) == 0) keymode = 1;
 }
 
 std::pair<int, int> TerminalSize() {
@@ -238,6 +294,7 @@ bool ReadKeys() {
 // ---- The display's operations ------------------------------------------------------------
 
 void Start() {
+    LeaveKeyMode();  // the modes to give back are the shell's
     if (term.fd < 0) {
         std::fprintf(stderr, "vexo: the terminal display needs a terminal: /dev/tty: %s\n",
                      std::strerror(term.openerror));
@@ -278,7 +335,7 @@ void Present(const pc::Frame& frame) {
     FlushPending();
 }
 
-bool PollInput(int64_t timeoutns) {
+bool WaitForKeys(int64_t timeoutns) {
     if (term.fd < 0) {
         if (timeoutns > 0) {
             timespec ts{static_cast<time_t>(timeoutns / 1'000'000'000),
@@ -322,6 +379,13 @@ bool PollInput(int64_t timeoutns) {
     }
 }
 
+bool PollInput(int64_t timeoutns) {
+    if (!term.taken) EnterKeyMode();
+    const bool any = WaitForKeys(timeoutns);
+    if (any) LeaveKeyMode();
+    return any;
+}
+
 void Speaker(unsigned hz) {
     const bool on = hz > 0;
     if (on && !term.speakeron && term.taken) {
@@ -337,6 +401,7 @@ void Speaker(unsigned hz) {
 
 void Stop() {
     WriteExitShots();
+    LeaveKeyMode();
     if (!term.taken) return;
     term.taken = false;
     RemoveTerminalSignals();
@@ -346,6 +411,7 @@ void Stop() {
 }
 
 void EmergencyStop() {
+    LeaveKeyMode();
     if (!term.taken) return;
     term.taken = false;
     GiveBack();
