@@ -87,7 +87,7 @@ headless "@70 Esc" 0 /proc/self/mem
 
 # ---- In a terminal: what is shown, and the terminal given back --------------------------------
 
-start_pane
+tmux_start_shell
 
 # Control sequences in the text are shown as code page 437 glyphs and never reach the terminal.
 run_in_pane "$vexo controls.txt"

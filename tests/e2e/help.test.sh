@@ -5,56 +5,8 @@
 set -euo pipefail
 
 vexo=$(realpath "$1")
-work=$(mktemp -d /tmp/vexo-e2e-help.XXXXXX)
-server="vexo-e2e-help-$$"
-failures=0
-
-cleanup() {
-    tmux -L "$server" kill-server 2>/dev/null || true
-    sleep 0.2  # the viewer's last writes, if it was still running
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- pane ---" >&2
-    pane >&2 || true
-    echo "------------" >&2
-    failures=$((failures + 1))
-}
-
-pane() { tmux -L "$server" capture-pane -p -t e2e; }
-keys() { tmux -L "$server" send-keys -t e2e "$@"; }
-
-# Waits up to 10 s for the pane to contain the text (fixed string), or with -n to lose it.
-wait_for() {
-    local absent=0
-    if [ "$1" = "-n" ]; then absent=1; shift; fi
-    local text=$1
-    for _ in $(seq 1 100); do
-        if pane | grep -qF -- "$text"; then
-            [ $absent = 0 ] && return 0
-        else
-            [ $absent = 1 ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-# Waits until the pane stops changing (a slide or a fade has finished).
-settle() {
-    local before after
-    before=$(pane)
-    for _ in $(seq 1 50); do
-        sleep 0.2
-        after=$(pane)
-        [ "$after" = "$before" ] && return 0
-        before=$after
-    done
-    return 1
-}
+name=help
+. "$(dirname "$0")/lib/tmux.sh"
 
 # Lines the printer file holds; waits up to 10 s for at least the given number.
 printed_lines() {
@@ -74,11 +26,7 @@ all_crlf() { [ "$(grep -c $'\r$' "$1")" = "$(tr -cd '\n' <"$1" | wc -c)" ]; }
 
 for i in $(seq 1 60); do printf 'line %d of the notes\n' "$i"; done >"$work/notes.txt"
 
-tmux -L "$server" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
-    "env -i PATH=$PATH HOME=$work TERM=xterm-256color PS1='\$ ' VEXO_DISPLAY=terminal bash --norc --noprofile"
-tmux -L "$server" set-option -t e2e status off >/dev/null
-wait_for '$' || { echo "FAIL: no shell prompt" >&2; exit 1; }
-keys "cd $work" Enter
+tmux_start_shell
 
 # ---- The help panel ---------------------------------------------------------------------------
 
@@ -109,7 +57,7 @@ fi
 : >"$work/page.txt"
 
 keys Escape
-wait_for -n "Legal" || fail "Esc closes the help panel"
+wait_text_gone "Legal" || fail "Esc closes the help panel"
 settle || true
 pane | grep -qF "VIEWER-ENDED" && fail "Esc in the help panel ended the viewer"
 pane | sed -n 1p | grep -qF "line 1 of the notes" || fail "the viewer is back after Esc"
@@ -127,8 +75,4 @@ fi
 keys Escape
 wait_for "VIEWER-ENDED" || fail "Esc ends the viewer"
 
-if [ $failures -gt 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "help.test: all passed"
+finish

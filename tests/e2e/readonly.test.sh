@@ -59,7 +59,7 @@ expect_untouched "names resolved by the loose passes"
 
 # ---- In a terminal: the open mode of the file while it is viewed -------------------------------
 
-start_pane
+tmux_start_shell
 run_in_pane "$vexo docs/viewed.txt"
 wait_viewer viewed.txt
 pid=$(viewer_pid)

@@ -5,57 +5,8 @@
 set -euo pipefail
 
 vexo=$(realpath "$1")
-work=$(mktemp -d /tmp/vexo-e2e-search.XXXXXX)
-server="vexo-e2e-search-$$"
-failures=0
-
-cleanup() {
-    tmux -L "$server" kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- pane ---" >&2
-    pane >&2 || true
-    echo "------------" >&2
-    failures=$((failures + 1))
-}
-
-pane() { tmux -L "$server" capture-pane -p -t e2e; }
-keys() { tmux -L "$server" send-keys -t e2e "$@"; }
-row() { pane | sed -n "$1p"; }
-
-wait_for() {
-    local text=$1
-    for _ in $(seq 1 100); do
-        pane | grep -qF -- "$text" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-wait_gone() {
-    local text=$1
-    for _ in $(seq 1 100); do
-        pane | grep -qF -- "$text" || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-settle() {
-    local before after
-    before=$(pane)
-    for _ in $(seq 1 50); do
-        sleep 0.2
-        after=$(pane)
-        [ "$after" = "$before" ] && return 0
-        before=$after
-    done
-    return 1
-}
+name=search
+. "$(dirname "$0")/lib/tmux.sh"
 
 # The status line field "NNNNNN:OOO" wherever the status line stands. While a search runs, a
 # spinner stands in place of the colon and turns about twice a second.
@@ -94,7 +45,7 @@ search_for() {
     wait_for "search for:" || fail "F7 opens the search panel"
     keys -l "$1"
     keys Enter
-    wait_gone "search for:" || fail "the panel goes away after Enter"
+    wait_text_gone "search for:" || fail "the panel goes away after Enter"
 }
 
 # ---- The file ---------------------------------------------------------------------------------
@@ -110,11 +61,7 @@ done >"$work/hay.txt"
 
 # ---- The terminal -----------------------------------------------------------------------------
 
-tmux -L "$server" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
-    "env -i PATH=$PATH HOME=$work TERM=xterm-256color PS1='\$ ' VEXO_DISPLAY=terminal bash --norc --noprofile"
-tmux -L "$server" set-option -t e2e status off >/dev/null
-wait_for '$' || { echo "FAIL: no shell prompt" >&2; exit 1; }
-keys "cd $work" Enter
+tmux_start_shell
 keys "clear; $vexo hay.txt; echo VIEWER-ENDED" Enter
 wait_for "F1" || { echo "FAIL: the viewer did not come up" >&2; exit 1; }
 settle || true
@@ -129,7 +76,7 @@ row 25 | grep -qF "case: no   whole words: no   regular: no  strategy: global fo
 row 23 | grep -qF "F1" || fail "the status line stands above the prompt while the panel is open"
 keys -l "needle"
 keys Enter
-wait_gone "search for:" || fail "the panel goes away after Enter"
+wait_text_gone "search for:" || fail "the panel goes away after Enter"
 expect_position "000050:000" "the first needle comes to the margin row"
 row 4 | grep -q "^needle at fifty" || fail "the line found stands on the fourth row"
 row 25 | grep -qF "F1" || fail "the status line is back at the bottom"
@@ -153,7 +100,7 @@ keys F7
 wait_for "search for:" || fail "F7 again"
 keys -l "fifty"
 keys Escape
-wait_gone "search for:" || fail "Esc closes the panel"
+wait_text_gone "search for:" || fail "Esc closes the panel"
 expect_position "000001:000" "Esc at the prompt does not move the view"
 
 # ---- Options at the prompt: Alt+C makes case matter -------------------------------------------
@@ -165,7 +112,7 @@ settle || true
 row 25 | grep -qF "case: yes" || fail "Alt+C shows case: yes"
 keys -l "NEEDLE"
 keys Enter
-wait_gone "search for:" || true
+wait_text_gone "search for:" || true
 expect_position "000150:000" "with case mattering only the capitals are found"
 
 # ---- History: Up recalls the last text --------------------------------------------------------
@@ -178,13 +125,9 @@ keys Up
 settle || true
 row 24 | grep -qF "search for: NEEDLE" || fail "Up recalls the last text"
 keys Escape
-wait_gone "search for:" || true
+wait_text_gone "search for:" || true
 
 keys Escape
 wait_for "VIEWER-ENDED" || fail "Esc ends the viewer"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "search e2e: all checks passed"
+finish

@@ -20,7 +20,7 @@ start_pipe() {
     keys "clear; seq 1 5000 | sh -c 'echo \$\$ > $work/pid; exec env $1 $vexo -pipe'; echo EXIT-STATUS=\$?" Enter
 }
 
-start_pane
+tmux_start_shell
 # No core files from the signals that would leave one.
 keys "ulimit -c 0; clear" Enter
 
@@ -51,7 +51,7 @@ for sig in INT TERM HUP QUIT SEGV BUS ABRT; do
     [ -n "$pid" ] || { fail "SIG$sig: no pid of the viewer"; continue; }
     [ -n "$(temp_files)" ] || fail "SIG$sig: no temporary copy while viewing"
     kill -"$sig" "$pid"
-    wait_gone "$pid" || { fail "SIG$sig does not end the viewer"; kill -KILL "$pid"; continue; }
+    wait_pid_gone "$pid" || { fail "SIG$sig does not end the viewer"; kill -KILL "$pid"; continue; }
     # The shell reports death by a signal as 128 + its number; after SIGINT bash drops the
     # rest of the command line instead.
     if [ "$sig" != INT ]; then

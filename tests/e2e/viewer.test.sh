@@ -5,53 +5,11 @@
 set -euo pipefail
 
 vexo=$(realpath "$1")
-work=$(mktemp -d /tmp/vexo-e2e-viewer.XXXXXX)
-server="vexo-e2e-viewer-$$"
-failures=0
+name=viewer
+. "$(dirname "$0")/lib/tmux.sh"
 
-cleanup() {
-    tmux -L "$server" kill-server 2>/dev/null || true
-    # The pane's shell may still be writing into its home as the server goes down.
-    sleep 0.2
-    rm -rf "$work" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- pane ---" >&2
-    pane >&2 || true
-    echo "------------" >&2
-    failures=$((failures + 1))
-}
-
-pane() { tmux -L "$server" capture-pane -p -t e2e; }
-keys() { tmux -L "$server" send-keys -t e2e "$@"; }
-bottom() { pane | sed -n 25p; }
-top() { pane | sed -n 1p; }
-
-# Waits up to 10 s for the pane to contain the text (fixed string).
-wait_for() {
-    local text=$1
-    for _ in $(seq 1 100); do
-        pane | grep -qF -- "$text" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# Waits until the pane stops changing (a smooth scroll or a fade has finished).
-settle() {
-    local before after
-    before=$(pane)
-    for _ in $(seq 1 50); do
-        sleep 0.2
-        after=$(pane)
-        [ "$after" = "$before" ] && return 0
-        before=$after
-    done
-    return 1
-}
+bottom() { row 25; }
+top() { row 1; }
 
 # The status line field "NNNNNN:OOO" of the bottom row.
 position() { bottom | grep -oE '[0-9]{6,7}:[0-9]{3}' | head -1; }
@@ -96,11 +54,7 @@ awk 'BEGIN { for (i = 1; i <= 100000; i++) printf "line %d %s\n", i, "..........
 
 # ---- The terminal -----------------------------------------------------------------------------
 
-tmux -L "$server" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
-    "env -i PATH=$PATH HOME=$work TERM=xterm-256color PS1='\$ ' VEXO_DISPLAY=terminal bash --norc --noprofile"
-tmux -L "$server" set-option -t e2e status off >/dev/null
-wait_for '$' || { echo "FAIL: no shell prompt" >&2; exit 1; }
-keys "cd $work" Enter
+tmux_start_shell
 
 # ---- Status line and paging -------------------------------------------------------------------
 
@@ -160,17 +114,10 @@ pane | grep -qF "F1" && fail "nothing of the viewer is left on the screen"
 
 # ---- kill -TERM leaves the terminal sane ------------------------------------------------------
 
-keys "clear; sh -c 'echo \$\$ > $work/pid; exec $vexo text.txt'; echo EXIT-STATUS=\$?" Enter
-wait_for "F1" || fail "the viewer did not come up"
-settle || true
-kill -TERM "$(cat "$work/pid")"
+run_in_pane "$vexo text.txt"
+wait_viewer text.txt
+kill -TERM "$(viewer_pid)"
 wait_for "EXIT-STATUS=" || fail "the viewer ends on SIGTERM"
-keys "clear; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' '; echo; echo alive-\$((40 + 2))" Enter
-wait_for "alive-42" || fail "the shell takes typed commands after SIGTERM"
-pane | grep -qE "^icanon echo *$" || fail "canonical mode and echo are back after SIGTERM"
+expect_sane "SIGTERM"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "viewer e2e: all checks passed"
+finish

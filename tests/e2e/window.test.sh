@@ -8,19 +8,13 @@ set -euo pipefail
 
 vexo=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d /tmp/vexo-e2e-window.XXXXXX)
-failures=0
+name=window
+# (no tmux here: the work directory, the failures and the exit)
+. "$(dirname "$0")/lib/tmux.sh"
 xvfb=""
 
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
+cleanup_more() {
+    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
 }
 
 # The picture checker, built from the program's own PNG reader.
@@ -135,8 +129,4 @@ wait "$viewer" || fail "the window run with typed keys ends with exit code 0"
 [ "$("$probe" voffset "$work/first.png" "$work/typed.png")" = 0 ] &&
     fail "the typed PgDn moved the text"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "window e2e: all checks passed"
+finish
