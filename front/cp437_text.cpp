@@ -13,7 +13,8 @@ struct Utf8Table {
     std::unordered_map<char32_t, unsigned char> back;
     Utf8Table() {
         for (int i = 0; i < 256; ++i) {
-            AppendUtf8(&text[i], pc::kCp437[i]);
+            char glyph[4];
+            text[i].assign(glyph, pc::Cp437ToUtf8(static_cast<uint8_t>(i), glyph));
             // Code 0 shows as a blank, but a typed space is 0x20.
             if (i != 0) back.emplace(pc::kCp437[i], static_cast<unsigned char>(i));
         }

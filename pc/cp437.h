@@ -3,6 +3,9 @@
 // blank cell on the PC and maps to a space.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 namespace pc {
 
 inline constexpr char32_t kCp437[256] = {
@@ -39,5 +42,24 @@ inline constexpr char32_t kCp437[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
+
+// The UTF-8 bytes of the character the PC shows for ch, written to out; returns how many (1 to
+// 3: the whole code page lies within the basic plane, so 4 bytes of room are always enough).
+inline size_t Cp437ToUtf8(uint8_t ch, char out[4]) {
+    const char32_t cp = kCp437[ch];
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+}
 
 }  // namespace pc
