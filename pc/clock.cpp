@@ -8,7 +8,6 @@
 
 namespace {
 
-bool virtualclock = false;
 int64_t bootns = 0;
 
 int64_t MonotonicNs() {
@@ -21,13 +20,11 @@ int64_t MonotonicNs() {
 
 namespace pc {
 
-void ResetClock(bool isvirtual) {
-    virtualclock = isvirtual;
-    bootns = MonotonicNs();
-}
+bool virtualclockon = false;
 
-bool IsVirtualClock() {
-    return virtualclock;
+void ResetClock(bool isvirtual) {
+    virtualclockon = isvirtual;
+    bootns = MonotonicNs();
 }
 
 uint64_t RealDots() {
@@ -35,7 +32,7 @@ uint64_t RealDots() {
 }
 
 uint64_t MachineDots() {
-    return virtualclock ? BeamDots() : RealDots();
+    return virtualclockon ? BeamDots() : RealDots();
 }
 
 void SleepUntilDots(uint64_t dots) {
@@ -49,7 +46,7 @@ void SleepUntilDots(uint64_t dots) {
 }
 
 int64_t Now() {
-    return virtualclock ? DotsToNs(BeamDots()) : MonotonicNs() - bootns;
+    return virtualclockon ? DotsToNs(BeamDots()) : MonotonicNs() - bootns;
 }
 
 }  // namespace pc

@@ -13,7 +13,11 @@ constexpr uint64_t kDotsPerFrame = kDotsPerLine * 449;
 
 // Starts the clock at zero: real time from now on, or the virtual clock (which is the beam).
 void ResetClock(bool virtualclock);
-bool IsVirtualClock();
+// Inline: it is asked at every key test, millions of times a second in a search.
+extern bool virtualclockon;
+inline bool IsVirtualClock() {
+    return virtualclockon;
+}
 
 // Real time since boot.
 uint64_t RealDots();

@@ -35,9 +35,9 @@ uint64_t ProgramTouches() {
 }
 
 void KeyTestStep() {
-    EnsureBooted();
     // A walk tests for a key once a line, millions of times a second: such tests take the real
-    // clock only every few calls, which delays a tick by microseconds at most.
+    // clock only every few calls, which delays a tick by microseconds at most. (An unbooted
+    // machine is booted on the next full step; its empty keyboard answers the same meanwhile.)
     if (!IsVirtualClock() && ++quietlooks < kQuietLooksPerClockRead) return;
     quietlooks = 0;
     ProgramStep(false);
