@@ -1,4 +1,4 @@
-// The program's file: the typed specification resolved to one regular file, or the end.
+// The program's file: the name as typed resolved to one regular file, or the end.
 #include "cmdline/file_spec.h"
 
 #include <sys/stat.h>

@@ -7,7 +7,7 @@
 constexpr int FILENAME_SIZE = 4096;
 
 struct ProgramOptions {
-    char fileName[FILENAME_SIZE];  // the file specification as typed; in pipe mode the temp file
+    char fileName[FILENAME_SIZE];  // the file name as typed; in pipe mode the temp file
     uint16_t optHelp;
     uint16_t optBugs;
     uint16_t optKeys;

@@ -65,10 +65,10 @@ bool IsDotEntry(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-// What the passes share: the split specification and the open listing.
+// What the passes share: the typed name split up and the open listing.
 struct Search {
     const char* prefix;
-    char* dirpart;    // as typed, ending in '/'; empty when the spec has no directory
+    char* dirpart;    // as typed, ending in '/'; empty when the typed name has no directory
     char* namepart;   // as typed, or "*.*" for a spec that ends in '/'
     char* uppername;  // namepart through UpperChar
     DIR* listing;

@@ -150,7 +150,7 @@ int VexoMain(int argc, char** argv) {
     state.screen = SCREEN_GEOMETRY;
     InitScrollSteps();
     SaveMachineState();
-    // May end the program: title screen, listings, a specification that matches no file.
+    // May end the program: title screen, listings, a typed name that matches no file.
     ProcessArguments(argc, argv);
     BuildObjects();
     ShowViewer();
