@@ -64,32 +64,27 @@ done
 # Ctrl-Z stops the viewer with the terminal given back; fg takes it again and redraws.
 start_viewer text.txt
 keys PgDn
-settle || true
-pane | sed -n 1p | grep -q "^line 24" || fail "PgDn before the stop"
+wait_row_match 1 "^line 24" || fail "PgDn before the stop"
 keys C-z
 wait_for "Stopped" || fail "Ctrl-Z stops the viewer"
 expect_sane "Ctrl-Z"
 keys "clear; fg" Enter
 wait_flag alternate_on 1 || fail "fg takes the alternate screen again"
-settle || true
-pane | sed -n 1p | grep -q "^line 24" || fail "fg redraws the viewer's screen as it was"
+wait_row_match 1 "^line 24" || fail "fg redraws the viewer's screen as it was"
 pane | sed -n 25p | grep -qF "F1" || fail "fg redraws the status line"
 [ "$(flag keypad_flag)" = 1 ] || fail "fg puts the keypad back into application mode"
 keys PgDn
-settle || true
-pane | sed -n 1p | grep -q "^line 47" || fail "keys work after fg"
+wait_row_match 1 "^line 47" || fail "keys work after fg"
 
 # A larger terminal: the screen centred, the rest in the border colour; a smaller one: a note.
 tmux -L "$server" resize-window -t e2e -x 100 -y 31
-settle || true
-pane | sed -n 4p | grep -qE "^ {10}line 47" || fail "the screen is centred in a 100 x 31 terminal"
+wait_row_match 4 "^ {10}line 47" || fail "the screen is centred in a 100 x 31 terminal"
 pane | sed -n 28p | grep -qF "F1" || fail "the status line is on row 28 of 31"
 tmux -L "$server" resize-window -t e2e -x 70 -y 20
 wait_for "vexo needs at least 80 x 25; the terminal is 70 x 20." ||
     fail "a terminal made too small gets a note"
 tmux -L "$server" resize-window -t e2e -x 80 -y 25
-settle || true
-pane | sed -n 1p | grep -q "^line 47" || fail "back to 80 x 25, the screen is drawn again"
+wait_row_match 1 "^line 47" || fail "back to 80 x 25, the screen is drawn again"
 pid=$(viewer_pid)
 keys Escape
 # (the shell went on with its command line when the job stopped: no EXIT-STATUS after fg)

@@ -155,15 +155,31 @@ wait_last_text() {
     return 1
 }
 
-# Until the pane stops changing (a smooth scroll, a slide or a fade has finished); up to 10 s.
+# Until the pane stops changing (a smooth scroll, a slide or a fade has finished): the same for
+# 0.6 s, so that a program slowed down by a busy machine (or a sanitizer) is not caught before
+# it has begun to react; up to 10 s.
 settle() {
-    local before after
+    local before after same=0
     before=$(pane)
     for _ in $(seq 1 50); do
         sleep 0.2
         after=$(pane)
-        [ "$after" = "$before" ] && return 0
+        if [ "$after" = "$before" ]; then
+            same=$((same + 1))
+            [ $same -ge 3 ] && return 0
+        else
+            same=0
+        fi
         before=$after
+    done
+    return 1
+}
+
+# For row N of the pane to match an extended regular expression.
+wait_row_match() {
+    for _ in $(seq 1 150); do
+        row "$1" | grep -qE -- "$2" && return 0
+        sleep 0.1
     done
     return 1
 }
