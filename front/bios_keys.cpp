@@ -99,17 +99,6 @@ std::optional<BiosKey> FormFor(const KeyForms& forms, unsigned mods) {
     return k;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 struct NamedKey {
     const char* name;
     uint8_t scancode;
@@ -150,6 +139,17 @@ std::optional<uint8_t> FunctionKeyScanCode(std::string_view name) {
 }
 
 }  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::optional<BiosKey> KeyPair(uint8_t scancode, unsigned mods) {
     if (scancode >= kTable.size()) return std::nullopt;

@@ -55,6 +55,9 @@ uint8_t DigitScanCode(char digit);
 // prefix. Returns nullopt for an unknown name or a combination the BIOS does not store.
 std::optional<BiosKey> BiosKeyNamed(std::string_view name);
 
+// Key names compared as the key scripts take them: ASCII letters of either case alike.
+bool SameName(std::string_view a, std::string_view b);
+
 // "0x5100" style text of a pair, for messages and test names.
 std::string BiosKeyText(BiosKey key);
 

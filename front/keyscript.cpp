@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "front/bios_keys.h"
 #include "front/cp437_text.h"
 #include "front/keyboard.h"
 #include "pc/machine.h"
@@ -23,17 +24,6 @@ std::string Quote(std::string_view before, std::string_view token, std::string_v
 
 bool IsSeparator(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',';
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::optional<uint64_t> Number(std::string_view text, int base = 10) {
