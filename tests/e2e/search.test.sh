@@ -12,24 +12,9 @@ name=search
 # spinner stands in place of the colon and turns about twice a second.
 position() { pane | grep -oE '[0-9]{6,7}:[0-9]{3}' | head -1; }
 
-# Waits (up to 60 s) until the pane has not changed for a whole second: longer than the
-# spinner takes to turn, so a search that is still running is not taken for finished.
-quiet() {
-    local before after still=0
-    before=$(pane)
-    for _ in $(seq 1 240); do
-        sleep 0.25
-        after=$(pane)
-        if [ "$after" = "$before" ]; then
-            still=$((still + 1))
-            [ "$still" -ge 4 ] && return 0
-        else
-            still=0
-        fi
-        before=$after
-    done
-    return 1
-}
+# Until the pane has not changed for a whole second: longer than the spinner takes to turn, so
+# a search that is still running is not taken for finished; up to 60 s.
+quiet() { settle 6 300; }
 
 expect_position() {
     local want=$1 what=$2

@@ -110,86 +110,53 @@ tmux_start_shell() {
 
 # ---- Waiting ----------------------------------------------------------------------------------
 
-# For the pane to contain a fixed string.
-wait_for() {
+# Runs the command every 0.1 s until it succeeds; up to 15 s. The waits below are built on it.
+poll() {
     for _ in $(seq 1 150); do
-        pane | grep -qF -- "$1" && return 0
+        "$@" && return 0
         sleep 0.1
     done
     return 1
 }
 
-# For the pane to no longer contain a fixed string.
-wait_text_gone() {
-    for _ in $(seq 1 150); do
-        pane | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    return 1
-}
+pane_has() { pane | grep -qF -- "$1"; }
+pane_lacks() { ! pane_has "$1"; }
+flag_is() { [ "$(flag "$1")" = "$2" ]; }
+row_is() { [ "$(row "$1")" = "$2" ]; }
+row_matches() { row "$1" | grep -qE -- "$2"; }
+last_text_is() { [ "$(pane | sed -n 1,24p | grep -v '^ *$' | tail -n 1)" = "$1" ]; }
+pid_gone() { ! kill -0 "$1" 2>/dev/null; }
 
+# For the pane to contain a fixed string, and to no longer contain it.
+wait_for() { poll pane_has "$1"; }
+wait_text_gone() { poll pane_lacks "$1"; }
 # For a pane flag (see flag) to take a value.
-wait_flag() {
-    for _ in $(seq 1 150); do
-        [ "$(flag "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# For row N of the pane to be exactly the text.
-wait_row() {
-    for _ in $(seq 1 150); do
-        [ "$(row "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
+wait_flag() { poll flag_is "$1" "$2"; }
+# For row N of the pane to be exactly the text, or to match an extended regular expression.
+wait_row() { poll row_is "$1" "$2"; }
+wait_row_match() { poll row_matches "$1" "$2"; }
 # For the last row of text above the status line to be exactly the text.
-wait_last_text() {
-    for _ in $(seq 1 150); do
-        [ "$(pane | sed -n 1,24p | grep -v '^ *$' | tail -n 1)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+wait_last_text() { poll last_text_is "$1"; }
+# For a process to end.
+wait_pid_gone() { poll pid_gone "$1"; }
 
-# Until the pane stops changing (a smooth scroll, a slide or a fade has finished): the same for
-# 0.6 s, so that a program slowed down by a busy machine (or a sanitizer) is not caught before
-# it has begun to react; up to 10 s.
+# settle [SAMPLES [TRIES]]: until the pane stops changing (a smooth scroll, a slide or a fade has
+# finished), that is, until it is the same over SAMPLES looks 0.2 s apart (3 unless told: a
+# program slowed down by a busy machine or a sanitizer is not caught before it has begun to
+# react); at most TRIES looks (50, 10 s unless told).
 settle() {
-    local before after same=0
+    local samples=${1:-3} tries=${2:-50} before after same=0
     before=$(pane)
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 "$tries"); do
         sleep 0.2
         after=$(pane)
         if [ "$after" = "$before" ]; then
             same=$((same + 1))
-            [ $same -ge 3 ] && return 0
+            [ $same -ge "$samples" ] && return 0
         else
             same=0
         fi
         before=$after
-    done
-    return 1
-}
-
-# For row N of the pane to match an extended regular expression.
-wait_row_match() {
-    for _ in $(seq 1 150); do
-        row "$1" | grep -qE -- "$2" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# For a process to end.
-wait_pid_gone() {
-    local pid=$1
-    for _ in $(seq 1 150); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
     done
     return 1
 }
