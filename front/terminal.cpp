@@ -109,6 +109,31 @@ void LeaveKeyMode() {
     tcsetattr(term.fd, TCSANOW, &linemodes);
 }
 
+void ApplyKeyMode();
+
+// Ctrl-Z while a question waits for its key: the shell gets its modes back for the stop, and
+// after fg the key is again read alone and without echo (the shell does not put back a stopped
+// program's modes). Async-signal-safe.
+void OnStopInKeyMode(int) {
+    const int saved = errno;
+    const bool waiting = keymode;
+    if (waiting) tcsetattr(term.fd, TCSANOW, &linemodes);
+    struct sigaction deflt {};
+    deflt.sa_handler = SIG_DFL;
+    sigemptyset(&deflt.sa_mask);
+    struct sigaction mine {};
+    sigaction(SIGTSTP, &deflt, &mine);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    // Continued.
+    sigaction(SIGTSTP, &mine, nullptr);
+    if (waiting && tcgetattr(term.fd, &linemodes) == 0) ApplyKeyMode();
+    errno = saved;
+}
+
 void OnSignalInKeyMode(int sig) {
     LeaveKeyMode();
     for (size_t i = 0; i < std::size(kKeyModeSignals); ++i) {
@@ -135,16 +160,30 @@ void GuardKeyMode() {
         if (keymodeold[i].sa_handler == SIG_IGN) continue;
         sigaction(kKeyModeSignals[i], &action, nullptr);
     }
+    struct sigaction oldstop {};
+    sigaction(SIGTSTP, nullptr, &oldstop);
+    if (oldstop.sa_handler == SIG_DFL) {
+        struct sigaction stop {};
+        stop.sa_handler = OnStopInKeyMode;
+        sigemptyset(&stop.sa_mask);
+        stop.sa_flags = SA_RESTART;
+        sigaction(SIGTSTP, &stop, nullptr);
+    }
+}
+
+// Line editing and echo off, from the modes in linemodes. Async-signal-safe.
+void ApplyKeyMode() {
+    termios keys = linemodes;
+    keys.c_lflag &= ~(ICANON | ECHO);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    keymode = tcsetattr(term.fd, TCSANOW, &keys) == 0;
 }
 
 void EnterKeyMode() {
     if (keymode || term.fd < 0 || tcgetattr(term.fd, &linemodes) != 0) return;
     GuardKeyMode();
-    termios keys = linemodes;
-    keys.c_lflag &= ~(ICANON | ECHO);
-    keys.c_cc[VMIN] = 1;
-    keys.c_cc[VTIME] = 0;
-    if (tcsetattr(term.fd, TCSANOW, &keys) == 0) keymode = 1;
+    ApplyKeyMode();
 }
 
 std::pair<int, int> TerminalSize() {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A loose file name in the real program, in an 80 x 25 tmux pane: the CORRECT?> prompt shows
 # in the terminal and takes its answer as one key, without Enter and without echo; n declines
-# and ends with the message, y opens the file found, Ctrl-C ends the program. Each way, the
-# terminal is back in line mode with echo afterwards.
+# and ends with the message, y opens the file found, Ctrl-Z stops and fg resumes the prompt,
+# Ctrl-C ends the program. Each way, the terminal is back in line mode with echo afterwards.
 # $1: the vexo binary.
 set -euo pipefail
 
@@ -50,6 +50,24 @@ keys Escape
 wait_for "exit code 0" || fail "Esc did not end the viewer with exit code 0"
 no_echo
 wait_for "line mode back" || fail "the viewer left the terminal without line mode or echo"
+
+# Ctrl-Z at the prompt stops the program with the shell's modes back; after fg the answer is
+# again one key, not echoed. An interactive shell in the pane does the job control.
+tmux_start 80 25 "bash --norc --noprofile -i" || fail_now "tmux did not start"
+keys "cd '$work' && PS1='$ ' && clear" Enter
+keys "VEXO_DISPLAY=terminal TERM=xterm-256color '$vexo' rdme; echo \"exit code \$?\"" Enter
+wait_for 'vexo: CORRECT?> "README.TXT" (Y/n)' || fail_now "no prompt for README.TXT"
+keys C-z
+wait_for "Stopped" || fail_now "Ctrl-Z at the prompt did not stop the program"
+keys "stty -a | grep -q -- ' icanon' && stty -a | grep -q -- ' echo ' && echo shell modes'' back" Enter
+wait_for "shell modes back" || fail "the stop left the shell without line mode or echo"
+keys fg Enter
+sleep 0.5
+keys n
+wait_for "exit code 1" || fail "after fg, n alone did not end the program"
+pane | grep -qx 'n *' && fail "after fg, the key was echoed"
+keys "stty -a | grep -q -- ' icanon' && stty -a | grep -q -- ' echo ' && echo line mode'' back" Enter
+wait_for "line mode back" || fail "after fg and n, the terminal is without line mode or echo"
 
 start
 keys C-c
