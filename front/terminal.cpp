@@ -118,18 +118,7 @@ void OnStopInKeyMode(int) {
     const int saved = errno;
     const bool waiting = keymode;
     if (waiting) tcsetattr(term.fd, TCSANOW, &linemodes);
-    struct sigaction deflt {};
-    deflt.sa_handler = SIG_DFL;
-    sigemptyset(&deflt.sa_mask);
-    struct sigaction mine {};
-    sigaction(SIGTSTP, &deflt, &mine);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);
-    // Continued.
-    sigaction(SIGTSTP, &mine, nullptr);
+    StopUntilContinued();
     if (waiting && tcgetattr(term.fd, &linemodes) == 0) ApplyKeyMode();
     errno = saved;
 }

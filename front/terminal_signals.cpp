@@ -38,17 +38,7 @@ void InstallStopHandler() {
 // Gives the terminal back and stops; returns once continued. Async-signal-safe.
 void StopNow() {
     if (givebackfn) givebackfn();
-    struct sigaction deflt {};
-    deflt.sa_handler = SIG_DFL;
-    sigemptyset(&deflt.sa_mask);
-    sigaction(SIGTSTP, &deflt, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);
-    // Continued.
-    InstallStopHandler();
+    StopUntilContinued();
     resumed = true;
     Wake();
 }
@@ -139,6 +129,21 @@ void BeginTerminalWrite() {
 void EndTerminalWrite() {
     inwrite = false;
     if (stoppending.exchange(false)) StopNow();
+}
+
+void StopUntilContinued() {
+    struct sigaction deflt {
+    }, installed{};
+    deflt.sa_handler = SIG_DFL;
+    sigemptyset(&deflt.sa_mask);
+    sigaction(SIGTSTP, &deflt, &installed);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    // Continued.
+    sigaction(SIGTSTP, &installed, nullptr);
 }
 
 void SuspendProgram() {

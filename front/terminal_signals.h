@@ -29,4 +29,8 @@ void EndTerminalWrite();
 // Stops the program as the terminal's suspend key would (the terminal's own is off).
 void SuspendProgram();
 
+// Stops the process with SIGTSTP's default action and returns once it is continued, with the
+// handler that was installed put back. Async-signal-safe: for use inside a SIGTSTP handler.
+void StopUntilContinued();
+
 }  // namespace front
