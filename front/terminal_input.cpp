@@ -299,6 +299,7 @@ void ScanByte(KeyDecoder* decoder, unsigned char b) {
     if (decoder->rawleft > 0) {
         --decoder->rawleft;
         Pass(decoder, {&c, 1});
+        decoder->escpassed = false;  // a mouse report's byte, whatever its value
         return;
     }
     if (decoder->utf8left > 0 && (b & 0xC0) == 0x80) {

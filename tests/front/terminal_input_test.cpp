@@ -127,6 +127,14 @@ TEST_F(TerminalInput, KeysWithoutAPcPairAreSkipped) {
               std::vector<TerminalKey>{Key(0x256B)});
 }
 
+// A mouse report's three bytes are raw: the last one may be 0x1B, which starts nothing. The
+// "[M" after it are two characters, and the dropped sequence after them stays dropped (taken
+// for a new report, its bytes reached libtermkey and crashed it).
+TEST_F(TerminalInput, AMouseReportEndingInEscStartsNoSequence) {
+    EXPECT_EQ(Decode("\x1b[M ;\x1b[M\x1b[&Ej"), Decode("[Mj"));
+    EXPECT_EQ(Decode("[Mj").size(), 3u);
+}
+
 TEST_F(TerminalInput, EscWaitsForTheRestOfASequence) {
     const std::string esc = "\x1b";
     front::FeedKeyBytes(&decoder, esc.data(), 1);
