@@ -109,7 +109,14 @@ void LeaveKeyMode() {
     tcsetattr(term.fd, TCSANOW, &linemodes);
 }
 
-void ApplyKeyMode();
+// Line editing and echo off, from the modes in linemodes. Async-signal-safe.
+void ApplyKeyMode() {
+    termios keys = linemodes;
+    keys.c_lflag &= ~(ICANON | ECHO);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    keymode = tcsetattr(term.fd, TCSANOW, &keys) == 0;
+}
 
 // Ctrl-Z while a question waits for its key: the shell gets its modes back for the stop, and
 // after fg the key is again read alone and without echo (the shell does not put back a stopped
@@ -158,15 +165,6 @@ void GuardKeyMode() {
         stop.sa_flags = SA_RESTART;
         sigaction(SIGTSTP, &stop, nullptr);
     }
-}
-
-// Line editing and echo off, from the modes in linemodes. Async-signal-safe.
-void ApplyKeyMode() {
-    termios keys = linemodes;
-    keys.c_lflag &= ~(ICANON | ECHO);
-    keys.c_cc[VMIN] = 1;
-    keys.c_cc[VTIME] = 0;
-    keymode = tcsetattr(term.fd, TCSANOW, &keys) == 0;
 }
 
 void EnterKeyMode() {

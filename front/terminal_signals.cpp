@@ -132,8 +132,8 @@ void EndTerminalWrite() {
 }
 
 void StopUntilContinued() {
-    struct sigaction deflt {
-    }, installed{};
+    struct sigaction installed {};
+    struct sigaction deflt {};
     deflt.sa_handler = SIG_DFL;
     sigemptyset(&deflt.sa_mask);
     sigaction(SIGTSTP, &deflt, &installed);
