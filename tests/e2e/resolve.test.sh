@@ -52,22 +52,21 @@ no_echo
 wait_for "line mode back" || fail "the viewer left the terminal without line mode or echo"
 
 # Ctrl-Z at the prompt stops the program with the shell's modes back; after fg the answer is
-# again one key, not echoed. An interactive shell in the pane does the job control.
-tmux_start 80 25 "bash --norc --noprofile -i" || fail_now "tmux did not start"
-keys "cd '$work' && PS1='$ ' && clear" Enter
-keys "VEXO_DISPLAY=terminal TERM=xterm-256color '$vexo' rdme; echo \"exit code \$?\"" Enter
+# again one key, not echoed. The pane's shell does the job control.
+tmux_start_shell
+keys "'$vexo' rdme" Enter
 wait_for 'vexo: CORRECT?> "README.TXT" (Y/n)' || fail_now "no prompt for README.TXT"
 keys C-z
 wait_for "Stopped" || fail_now "Ctrl-Z at the prompt did not stop the program"
-keys "stty -a | grep -q -- ' icanon' && stty -a | grep -q -- ' echo ' && echo shell modes'' back" Enter
-wait_for "shell modes back" || fail "the stop left the shell without line mode or echo"
+expect_sane "Ctrl-Z at the prompt"
 keys fg Enter
 sleep 0.5
 keys n
-wait_for "exit code 1" || fail "after fg, n alone did not end the program"
+wait_for 'vexo: Unable to find a file matching "rdme".' || fail "after fg, n alone did not end the program"
 pane | grep -qx 'n *' && fail "after fg, the key was echoed"
-keys "stty -a | grep -q -- ' icanon' && stty -a | grep -q -- ' echo ' && echo line mode'' back" Enter
-wait_for "line mode back" || fail "after fg and n, the terminal is without line mode or echo"
+keys "echo \"exit code \$?\"" Enter
+wait_for "exit code 1" || fail "after fg and n, the exit code is not 1"
+expect_sane "n after fg"
 
 start
 keys C-c
