@@ -86,7 +86,7 @@ TEST_P(ReferenceFrames, MatchARealVgaPixelForPixel) {
     const Reference& ref = GetParam();
     Image image;
     std::string error;
-    ASSERT_TRUE(ReadPng(std::string(VEXO_SOURCE_DIR) + "/../shared/vga-reference/" + ref.file,
+    ASSERT_TRUE(ReadPng(std::string(VEXO_SOURCE_DIR) + "/tests/pc/vga_reference/" + ref.file,
                         image, error))
         << error;
     ASSERT_EQ(image.width, pc::kFrameWidth);
