@@ -194,6 +194,72 @@ BENCHMARK(BM_SearchWalkMiss)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// Prose with the word "needle" in every spacing-th line (at the end of it, so that a match
+// beside the left edge does not hide the cost of looking along the line), 16 MiB, made once
+// into $VEXO_BENCH_DIR (or /tmp) and kept.
+std::string HitFile(int spacing) {
+    const char* dir = std::getenv("VEXO_BENCH_DIR");
+    const std::string path =
+        std::string(dir ? dir : "/tmp") + "/vexo-search-hits-" + std::to_string(spacing) + ".txt";
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) return path;
+    const std::string prose = bench::OrdinaryText(size_t{16} << 20);
+    std::string text;
+    text.reserve(prose.size() + (prose.size() / 8));
+    int line = 0;
+    for (size_t at = 0; at < prose.size();) {
+        size_t end = prose.find('\n', at);
+        if (end == std::string::npos) end = prose.size() - 1;
+        text.append(prose, at, end - at);
+        if (++line % spacing == 0) text += " needle";
+        text += '\n';
+        at = end + 1;
+    }
+    bench::WriteRepeated(path, text, text.size());
+    return path;
+}
+
+// args: lines between hits, real clock. Search Again from line 1 for a word that the file has
+// in every spacing-th line: the first hit near the start, then each further Search Again the
+// next one. The wall time per command includes waiting for the vertical retrace before the
+// view is drawn; the CPU time is what the command costs.
+void BM_SearchAgainHits(benchmark::State& state_) {
+    const int spacing = static_cast<int>(state_.range(0));
+    const int fd = OpenViewer(HitFile(spacing), false);
+    SearchPattern = static_cast<char*>(farmalloc(7));
+    std::strcpy(SearchPattern, "needle");
+    const bool fromstart = state_.range(1) != 0;
+    LastMatch = MatchPlace{1, 0, 0};
+    int32_t expected = spacing;
+    for (auto _ : state_) {
+        if (fromstart) {
+            LastMatch = MatchPlace{1, 0, 0};
+            expected = spacing;
+        }
+        SearchCommand(1);
+        if (LastMatch.line != expected) {
+            state_.SkipWithError("Search Again did not find the next hit");
+            break;
+        }
+        expected += spacing;
+    }
+    CloseViewer(fd);
+}
+
+// A hit near the start, on line 10; Search Again with one hit every 200 lines; with one every
+// 5000 (the file has about 270,000 lines).
+BENCHMARK(BM_SearchAgainHits)
+    ->ArgNames({"spacing", "fromstart"})
+    ->Args({10, 1})
+    ->Args({200, 0})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAgainHits)
+    ->ArgNames({"spacing", "fromstart"})
+    ->Args({5000, 0})
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+
 // The same walk as the search command's (each line taken from the file memory, loading it
 // where it is not in memory, and given to the matcher) without its key test between the
 // lines: what the walk costs when the key test is free.
