@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -170,26 +172,44 @@ void CloseViewer(int fd) {
 
 // args: file size in MiB, virtual clock. Search Again for text that is not in the file, from
 // line 1: the walk through the whole file, then the view put back and the failure flash,
-// whose beep lasts 100 ms of machine time.
+// whose beep lasts 100 ms of machine time. On the real clock, frame_gap_ms is the longest time
+// between two frames (of 14.3 ms each) during the commands.
 void BM_SearchWalkMiss(benchmark::State& state_) {
     size_t bytes = 0;
     const int fd = OpenViewer(WalkFile(static_cast<size_t>(state_.range(0)) << 20, &bytes),
                               state_.range(1) != 0);
     SearchPattern = static_cast<char*>(farmalloc(6));
     std::strcpy(SearchPattern, "zebra");
+    // Frames come out only when the program touches the machine, as its key tests do during
+    // the walk: the longest time between two frames, against the frame time of 14.3 ms, says
+    // how long a key pressed meanwhile could have waited.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastframe{};
+    double longestgap = 0;
+    pc::OnFrame([&](const pc::Frame&) {
+        const Clock::time_point now = Clock::now();
+        if (lastframe != Clock::time_point{}) {
+            longestgap = std::max(
+                longestgap, std::chrono::duration<double, std::milli>(now - lastframe).count());
+        }
+        lastframe = now;
+    });
     for (auto _ : state_) {
         LastMatch = MatchPlace{1, 0, 0};
+        lastframe = Clock::time_point{};
         SearchCommand(1);
     }
+    pc::OnFrame(nullptr);
     if (LastMatch.line != 1) state_.SkipWithError("the pattern was found");
     state_.SetBytesProcessed(static_cast<int64_t>(state_.iterations() * bytes));
     state_.counters["lines"] = lastline(state.filemem);
+    if (state_.range(1) == 0) state_.counters["frame_gap_ms"] = longestgap;
     CloseViewer(fd);
 }
 
 BENCHMARK(BM_SearchWalkMiss)
     ->ArgNames({"MiB", "virtual"})
-    ->Args({4, 1})  // every line a timer tick on the virtual clock: slow by design
+    ->Args({4, 1})  // a timer tick per key test on the virtual clock, one a block
     ->Args({1024, 0})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
@@ -260,9 +280,9 @@ BENCHMARK(BM_SearchAgainHits)
     ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
 
-// The same walk as the search command's (each line taken from the file memory, loading it
-// where it is not in memory, and given to the matcher) without its key test between the
-// lines: what the walk costs when the key test is free.
+// The walk as the search made it before it took whole blocks: each line taken from the file
+// memory (loading it where it is not in memory) and given to the matcher, without the key test
+// it made between the lines: what walking line by line costs when the key test is free.
 void BM_WalkStepsWithoutKeyTest(benchmark::State& state_) {
     size_t bytes = 0;
     const int fd = OpenViewer(WalkFile(static_cast<size_t>(state_.range(0)) << 20, &bytes), true);
@@ -288,9 +308,9 @@ void BM_WalkStepsWithoutKeyTest(benchmark::State& state_) {
 
 BENCHMARK(BM_WalkStepsWithoutKeyTest)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The key test the walk makes once per line, when no key is waiting, on the real clock (on
-// the virtual one a repeated empty test is a timer tick by design): alone, as the walk calls
-// it with nothing touching the machine in between, and after a port read each time.
+// The key test the walk makes between its steps, when no key is waiting, on the real clock
+// (on the virtual one a repeated empty test is a timer tick by design): alone, as the walk
+// calls it with nothing touching the machine in between, and after a port read each time.
 void BM_KeyTest(benchmark::State& state_) {
     pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = false}, "");
     const bool portread = state_.range(0) != 0;

@@ -60,6 +60,16 @@ LineRef getLine(TFileMem* fm, int32_t line) {
     return ::line(fm->bdat[fm->slotof[k]], static_cast<uint32_t>(line - fm->binfo[k].first));
 }
 
+BlockLines blockLinesOf(TFileMem* fm, int32_t line) {
+    int32_t k = blockOfLine(fm, line);
+    if (k < 0 || fm->slotof[k] < 0) return BlockLines{nullptr, 0, 0};
+    TBlock* b = fm->bdat[fm->slotof[k]];
+    const BlockInfo& info = fm->binfo[k];
+    // As in getLine: the record says which lines there are, and a block read again from a
+    // changed file may have fewer.
+    return BlockLines{b, info.first, std::min<uint32_t>(info.lines, b->nlines)};
+}
+
 LineRef nextLine(TFileMem* fm) {
     if (fm->curline < INT32_MAX) ++fm->curline;
     return getLine(fm, fm->curline);

@@ -23,6 +23,16 @@ LineRef fetchLine(TFileMem* fm, int32_t line);  // loads blocks as needed
 LineRef nextLine(TFileMem* fm);                 // the line after the last returned, no loading
 LineRef getLine(TFileMem* fm, int32_t line);    // in memory only
 bool isLoaded(TFileMem* fm, int32_t line, int n);
+
+// The block in memory that holds line, the number of its first line, and how many of its lines
+// from there on getLine hands out; block null when line is not in memory. For walks that go
+// through the lines of a block at once. Valid until the next call that may load blocks.
+struct BlockLines {
+    TBlock* block;
+    int32_t first;
+    uint32_t count;
+};
+BlockLines blockLinesOf(TFileMem* fm, int32_t line);
 int32_t lastLoadedLine(TFileMem* fm);
 int32_t lastline(const TFileMem* fm);  // -1 until known
 

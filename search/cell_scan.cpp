@@ -1,7 +1,7 @@
 // A search that finds nothing passes every cell of the file through here, so the character
 // bytes are tested sixteen (or, where the processor has AVX2, thirty-two) bytes at a time and
-// the attribute bytes masked off afterwards. Testing the next cell's character in the same
-// step keeps frequent first letters from stopping the scan at every other word.
+// the attribute bytes masked off afterwards. Testing a second character of the pattern in the
+// same step keeps frequent letters from stopping the scan at every other word.
 #include "search/cell_scan.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -11,127 +11,186 @@
 
 namespace {
 
+inline bool Either(uint8_t ch, uint8_t a, uint8_t b) {
+    return ch == a || ch == b;
+}
+
 const uint8_t* ScalarChar(const uint8_t* p, const uint8_t* end, uint8_t a, uint8_t b) {
     for (; p < end; p += 2) {
-        if (*p == a || *p == b) return p;
+        if (Either(*p, a, b)) return p;
+    }
+    return end;
+}
+
+const uint8_t* ScalarLastChar(const uint8_t* begin, const uint8_t* end, uint8_t a, uint8_t b) {
+    for (const uint8_t* p = end; p > begin;) {
+        p -= 2;
+        if (Either(*p, a, b)) return p;
     }
     return end;
 }
 
 const uint8_t* ScalarPair(const uint8_t* p, const uint8_t* end, uint8_t a1, uint8_t b1, uint8_t a2,
-                          uint8_t b2) {
+                          uint8_t b2, uint32_t off) {
     for (; p < end; p += 2) {
-        if ((p[0] == a1 || p[0] == b1) && (p[2] == a2 || p[2] == b2)) return p;
+        if (Either(p[0], a1, b1) && Either(p[off], a2, b2)) return p;
+    }
+    return end;
+}
+
+const uint8_t* ScalarLastPair(const uint8_t* begin, const uint8_t* end, uint8_t a1, uint8_t b1,
+                              uint8_t a2, uint8_t b2, uint32_t off) {
+    for (const uint8_t* p = end; p > begin;) {
+        p -= 2;
+        if (Either(p[0], a1, b1) && Either(p[off], a2, b2)) return p;
     }
     return end;
 }
 
 #if VEXO_X86
 
+// The vector loops, for one width: a Mask gives, for the W bytes at p, bit i set for a hit at
+// byte i (character bytes only). Runs shorter than W bytes are the scalar loops' work.
+//
+// Forwards, the last W bytes overlap cells already tested, which had no hit; backwards, the
+// first W bytes do. The offsets stay even because the run's length is. Always inlined, so that
+// the 32-byte masks are compiled for AVX2 with the function that calls them.
+template <int W, class Mask>
+__attribute__((always_inline)) inline const uint8_t* Forward(const uint8_t* p, const uint8_t* end,
+                                                             const Mask& mask) {
+    for (; end - p >= W; p += W) {
+        if (const unsigned m = mask(p)) return p + __builtin_ctz(m);
+    }
+    if (p < end) {
+        const uint8_t* last = end - W;
+        if (const unsigned m = mask(last)) return last + __builtin_ctz(m);
+    }
+    return end;
+}
+
+template <int W, class Mask>
+__attribute__((always_inline)) inline const uint8_t* Backward(const uint8_t* begin,
+                                                              const uint8_t* end,
+                                                              const Mask& mask) {
+    const uint8_t* q = end;
+    while (q - begin >= W) {
+        q -= W;
+        if (const unsigned m = mask(q)) return q + (31 - __builtin_clz(m));
+    }
+    if (q > begin) {
+        if (const unsigned m = mask(begin)) return begin + (31 - __builtin_clz(m));
+    }
+    return end;
+}
+
 // ---- Sixteen bytes at a time ----
 
 struct Set16 {
     __m128i a, b;
+    Set16(uint8_t x, uint8_t y)
+        : a(_mm_set1_epi8(static_cast<char>(x))), b(_mm_set1_epi8(static_cast<char>(y))) {}
+    __m128i Hits(const uint8_t* p) const {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b));
+    }
 };
 
-inline Set16 Make16(uint8_t a, uint8_t b) {
-    return {_mm_set1_epi8(static_cast<char>(a)), _mm_set1_epi8(static_cast<char>(b))};
-}
-
-inline __m128i Hits16(const uint8_t* p, Set16 s) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return _mm_or_si128(_mm_cmpeq_epi8(v, s.a), _mm_cmpeq_epi8(v, s.b));
-}
-
-// Bit i set for a hit at byte i, character bytes only.
 inline unsigned Mask16(__m128i hits) {
     return static_cast<unsigned>(_mm_movemask_epi8(hits)) & 0x5555u;
 }
 
-inline unsigned PairMask16(const uint8_t* p, Set16 first, Set16 second) {
-    return Mask16(_mm_and_si128(Hits16(p, first), Hits16(p + 2, second)));
-}
+struct CharMask16 {
+    Set16 set;
+    unsigned operator()(const uint8_t* p) const { return Mask16(set.Hits(p)); }
+};
 
-const uint8_t* Char16(const uint8_t* p, const uint8_t* end, uint8_t a, uint8_t b) {
-    if (end - p < 16) return ScalarChar(p, end, a, b);
-    const Set16 set = Make16(a, b);
-    for (; end - p >= 16; p += 16) {
-        if (const unsigned m = Mask16(Hits16(p, set))) return p + __builtin_ctz(m);
+struct PairMask16 {
+    Set16 first, second;
+    uint32_t off;
+    unsigned operator()(const uint8_t* p) const {
+        return Mask16(_mm_and_si128(first.Hits(p), second.Hits(p + off)));
     }
-    if (p < end) {
-        // The last sixteen bytes overlap cells already tested, which had no hit; the offset
-        // stays even because the run's length is.
-        const uint8_t* last = end - 16;
-        if (const unsigned m = Mask16(Hits16(last, set))) return last + __builtin_ctz(m);
-    }
-    return end;
-}
-
-const uint8_t* Pair16(const uint8_t* p, const uint8_t* end, uint8_t a1, uint8_t b1, uint8_t a2,
-                      uint8_t b2) {
-    if (end - p < 16) return ScalarPair(p, end, a1, b1, a2, b2);
-    const Set16 first = Make16(a1, b1), second = Make16(a2, b2);
-    for (; end - p >= 16; p += 16) {
-        if (const unsigned m = PairMask16(p, first, second)) return p + __builtin_ctz(m);
-    }
-    if (p < end) {
-        const uint8_t* last = end - 16;
-        if (const unsigned m = PairMask16(last, first, second)) return last + __builtin_ctz(m);
-    }
-    return end;
-}
+};
 
 // ---- Thirty-two bytes at a time ----
 
 struct Set32 {
     __m256i a, b;
+    __attribute__((target("avx2"))) Set32(uint8_t x, uint8_t y)
+        : a(_mm256_set1_epi8(static_cast<char>(x))), b(_mm256_set1_epi8(static_cast<char>(y))) {}
+    __attribute__((target("avx2"))) __m256i Hits(const uint8_t* p) const {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        return _mm256_or_si256(_mm256_cmpeq_epi8(v, a), _mm256_cmpeq_epi8(v, b));
+    }
 };
-
-__attribute__((target("avx2"))) inline Set32 Make32(uint8_t a, uint8_t b) {
-    return {_mm256_set1_epi8(static_cast<char>(a)), _mm256_set1_epi8(static_cast<char>(b))};
-}
-
-__attribute__((target("avx2"))) inline __m256i Hits32(const uint8_t* p, Set32 s) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    return _mm256_or_si256(_mm256_cmpeq_epi8(v, s.a), _mm256_cmpeq_epi8(v, s.b));
-}
 
 __attribute__((target("avx2"))) inline unsigned Mask32(__m256i hits) {
     return static_cast<unsigned>(_mm256_movemask_epi8(hits)) & 0x55555555u;
 }
 
-__attribute__((target("avx2"))) inline unsigned PairMask32(const uint8_t* p, Set32 first,
-                                                           Set32 second) {
-    return Mask32(_mm256_and_si256(Hits32(p, first), Hits32(p + 2, second)));
+struct CharMask32 {
+    Set32 set;
+    __attribute__((target("avx2"))) unsigned operator()(const uint8_t* p) const {
+        return Mask32(set.Hits(p));
+    }
+};
+
+struct PairMask32 {
+    Set32 first, second;
+    uint32_t off;
+    __attribute__((target("avx2"))) unsigned operator()(const uint8_t* p) const {
+        return Mask32(_mm256_and_si256(first.Hits(p), second.Hits(p + off)));
+    }
+};
+
+// ---- The entry points of each width ----
+
+const uint8_t* Char16(const uint8_t* p, const uint8_t* end, uint8_t a, uint8_t b) {
+    if (end - p < 16) return ScalarChar(p, end, a, b);
+    return Forward<16>(p, end, CharMask16{Set16(a, b)});
+}
+
+const uint8_t* LastChar16(const uint8_t* p, const uint8_t* end, uint8_t a, uint8_t b) {
+    if (end - p < 16) return ScalarLastChar(p, end, a, b);
+    return Backward<16>(p, end, CharMask16{Set16(a, b)});
+}
+
+const uint8_t* Pair16(const uint8_t* p, const uint8_t* end, uint8_t a1, uint8_t b1, uint8_t a2,
+                      uint8_t b2, uint32_t off) {
+    if (end - p < 16) return ScalarPair(p, end, a1, b1, a2, b2, off);
+    return Forward<16>(p, end, PairMask16{Set16(a1, b1), Set16(a2, b2), off});
+}
+
+const uint8_t* LastPair16(const uint8_t* p, const uint8_t* end, uint8_t a1, uint8_t b1, uint8_t a2,
+                          uint8_t b2, uint32_t off) {
+    if (end - p < 16) return ScalarLastPair(p, end, a1, b1, a2, b2, off);
+    return Backward<16>(p, end, PairMask16{Set16(a1, b1), Set16(a2, b2), off});
 }
 
 __attribute__((target("avx2"))) const uint8_t* Char32(const uint8_t* p, const uint8_t* end,
                                                       uint8_t a, uint8_t b) {
     if (end - p < 32) return Char16(p, end, a, b);
-    const Set32 set = Make32(a, b);
-    for (; end - p >= 32; p += 32) {
-        if (const unsigned m = Mask32(Hits32(p, set))) return p + __builtin_ctz(m);
-    }
-    if (p < end) {
-        const uint8_t* last = end - 32;
-        if (const unsigned m = Mask32(Hits32(last, set))) return last + __builtin_ctz(m);
-    }
-    return end;
+    return Forward<32>(p, end, CharMask32{Set32(a, b)});
+}
+
+__attribute__((target("avx2"))) const uint8_t* LastChar32(const uint8_t* p, const uint8_t* end,
+                                                          uint8_t a, uint8_t b) {
+    if (end - p < 32) return LastChar16(p, end, a, b);
+    return Backward<32>(p, end, CharMask32{Set32(a, b)});
 }
 
 __attribute__((target("avx2"))) const uint8_t* Pair32(const uint8_t* p, const uint8_t* end,
                                                       uint8_t a1, uint8_t b1, uint8_t a2,
-                                                      uint8_t b2) {
-    if (end - p < 32) return Pair16(p, end, a1, b1, a2, b2);
-    const Set32 first = Make32(a1, b1), second = Make32(a2, b2);
-    for (; end - p >= 32; p += 32) {
-        if (const unsigned m = PairMask32(p, first, second)) return p + __builtin_ctz(m);
-    }
-    if (p < end) {
-        const uint8_t* last = end - 32;
-        if (const unsigned m = PairMask32(last, first, second)) return last + __builtin_ctz(m);
-    }
-    return end;
+                                                      uint8_t b2, uint32_t off) {
+    if (end - p < 32) return Pair16(p, end, a1, b1, a2, b2, off);
+    return Forward<32>(p, end, PairMask32{Set32(a1, b1), Set32(a2, b2), off});
+}
+
+__attribute__((target("avx2"))) const uint8_t* LastPair32(const uint8_t* p, const uint8_t* end,
+                                                          uint8_t a1, uint8_t b1, uint8_t a2,
+                                                          uint8_t b2, uint32_t off) {
+    if (end - p < 32) return LastPair16(p, end, a1, b1, a2, b2, off);
+    return Backward<32>(p, end, PairMask32{Set32(a1, b1), Set32(a2, b2), off});
 }
 
 bool usewide = __builtin_cpu_supports("avx2");
@@ -158,11 +217,37 @@ const uint8_t* FindCellChar(const uint8_t* cells, const uint8_t* end, uint8_t a,
 #endif
 }
 
+const uint8_t* FindLastCellChar(const uint8_t* cells, const uint8_t* end, uint8_t a, uint8_t b) {
+#if VEXO_X86
+    return usewide ? LastChar32(cells, end, a, b) : LastChar16(cells, end, a, b);
+#else
+    return ScalarLastChar(cells, end, a, b);
+#endif
+}
+
 const uint8_t* FindCellPair(const uint8_t* cells, const uint8_t* end, uint8_t a1, uint8_t b1,
                             uint8_t a2, uint8_t b2) {
+    return FindCellPairApart(cells, end, a1, b1, a2, b2, 1);
+}
+
+const uint8_t* FindCellPairApart(const uint8_t* cells, const uint8_t* end, uint8_t a1, uint8_t b1,
+                                 uint8_t a2, uint8_t b2, uint32_t apart) {
+    const uint32_t off = 2 * apart;
 #if VEXO_X86
-    return usewide ? Pair32(cells, end, a1, b1, a2, b2) : Pair16(cells, end, a1, b1, a2, b2);
+    return usewide ? Pair32(cells, end, a1, b1, a2, b2, off)
+                   : Pair16(cells, end, a1, b1, a2, b2, off);
 #else
-    return ScalarPair(cells, end, a1, b1, a2, b2);
+    return ScalarPair(cells, end, a1, b1, a2, b2, off);
+#endif
+}
+
+const uint8_t* FindLastCellPairApart(const uint8_t* cells, const uint8_t* end, uint8_t a1,
+                                     uint8_t b1, uint8_t a2, uint8_t b2, uint32_t apart) {
+    const uint32_t off = 2 * apart;
+#if VEXO_X86
+    return usewide ? LastPair32(cells, end, a1, b1, a2, b2, off)
+                   : LastPair16(cells, end, a1, b1, a2, b2, off);
+#else
+    return ScalarLastPair(cells, end, a1, b1, a2, b2, off);
 #endif
 }

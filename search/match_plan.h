@@ -27,5 +27,28 @@ struct MatchPlan {
 };
 
 MatchPlan PlanMatch(const char* pattern, uint8_t mode);
+
+// One element of a pattern: a character, or in Regular mode a backslash with the character it
+// makes literal.
+struct PatternElement {
+    uint8_t ch;
+    bool escaped;
+};
+
+// The element at p, stepping p over it. Escapes are read forwards everywhere, the end-anchored
+// scan included, so a pattern means the same thing whichever scan runs it.
+inline PatternElement TakeElement(const char*& p, const char* end, bool regular) {
+    if (regular && *p == '\\' && p + 1 < end) {
+        const PatternElement e{static_cast<uint8_t>(p[1]), true};
+        p += 2;
+        return e;
+    }
+    return PatternElement{static_cast<uint8_t>(*p++), false};
+}
+
+// The dot matches any cell, unless a backslash made it literal.
+inline bool IsWildcard(PatternElement e) {
+    return e.ch == '.' && !e.escaped;
+}
 // FindInLine with a plan made from its pattern and mode; the same result.
 uint8_t* FindPlanned(const MatchPlan& plan, uint8_t* line, uint32_t len);

@@ -11,27 +11,7 @@
 
 namespace {
 
-struct Element {
-    uint8_t ch;
-    bool escaped;
-};
-
-// Escapes are read forwards everywhere, the end-anchored scan included, so a pattern means
-// the same thing whichever scan runs it.
-inline Element TakeElement(const char*& p, const char* end, bool regular) {
-    if (regular && *p == '\\' && p + 1 < end) {
-        const Element e{static_cast<uint8_t>(p[1]), true};
-        p += 2;
-        return e;
-    }
-    return Element{static_cast<uint8_t>(*p++), false};
-}
-
-inline bool IsWildcard(Element e) {
-    return e.ch == '.' && !e.escaped;
-}
-
-inline bool ElementMatches(Element e, uint8_t cellch, bool fold) {
+inline bool ElementMatches(PatternElement e, uint8_t cellch, bool fold) {
     if (IsWildcard(e)) return true;
     return fold ? Upper(e.ch) == Upper(cellch) : e.ch == cellch;
 }
@@ -110,7 +90,7 @@ uint8_t* Unanchored(const MatchPlan& plan, uint8_t* line, uint8_t* lineend) {
 
 void PlanKey(MatchPlan& plan) {
     const char* p = plan.begin;
-    Element key{};
+    PatternElement key{};
     while (p < plan.end && !plan.havekey) {
         key = TakeElement(p, plan.end, plan.regular);
         if (IsWildcard(key)) {
@@ -120,7 +100,7 @@ void PlanKey(MatchPlan& plan) {
         }
     }
     if (!plan.havekey) return;
-    Element second{};
+    PatternElement second{};
     if (p < plan.end) {
         second = TakeElement(p, plan.end, plan.regular);
         plan.havesecond = !IsWildcard(second);

@@ -7,8 +7,8 @@
 #include "driver/program_state.h"
 #include "driver/status_line.h"
 #include "filemem/file_memory.h"
-#include "search/match_plan.h"
 #include "search/matcher.h"
+#include "search/run_scan.h"
 #include "search/search_state.h"
 #include "view/view.h"
 
@@ -87,40 +87,97 @@ void BringIntoView(TView* v, const SearchWalk& walk, int32_t line, int col, int 
     }
 }
 
+// What a step of the walk found: the last line it looked at, and the match on it, if any.
+struct Found {
+    int32_t line;
+    LineRef ref;
+    uint8_t* cell;  // the match, or null
+};
+
+// The line of the last match: only the cells after that match's first cell are looked at, and
+// the rest of the line counts as a line of its own for the start anchor and the word rule.
+Found AfterLastMatch(TView* v, const RunPlan& plan, int32_t line) {
+    const LineRef ref = LineOf(v->fm, line);
+    Found found{line, ref, nullptr};
+    if (!isTextRow(v, ref)) return found;
+    const int32_t skip = 2 * LastMatch.column + 2;
+    if (ref.len - skip <= 0) return found;
+    found.cell = FindPlanned(plan.match, ref.text + skip, static_cast<uint32_t>(ref.len - skip));
+    return found;
+}
+
+// From line on, forwards or backwards, through the lines of the block that holds it, up to the
+// last match's line, which is AfterLastMatch's.
+Found ThroughBlock(TFileMem* fm, const RunPlan& plan, const SearchWalk& walk, int32_t line) {
+    const LineRef ref = LineOf(fm, line);
+    Found found{line, ref, nullptr};
+    const BlockLines block = blockLinesOf(fm, line);
+    if (block.block == nullptr || static_cast<uint32_t>(line - block.first) >= block.count) {
+        return found;  // not in the file, or an empty line the block no longer has
+    }
+    const uint32_t k = static_cast<uint32_t>(line - block.first);
+    uint32_t from = k, to = k + 1;
+    const int32_t stop = walk.afterlast ? LastMatch.line : -1;
+    if (walk.backward) {
+        from =
+            stop >= block.first && stop < line ? static_cast<uint32_t>(stop - block.first) + 1 : 0;
+    } else {
+        to = block.count;
+        if (stop > line && stop - block.first < static_cast<int32_t>(to)) {
+            to = static_cast<uint32_t>(stop - block.first);
+        }
+        const int32_t last = lastline(fm);
+        if (last >= line && last - block.first < static_cast<int32_t>(to)) {
+            to = static_cast<uint32_t>(last - block.first) + 1;
+        }
+    }
+    const TBlock* b = block.block;
+    const RunHit hit = FindInRun(plan, LineRun{b->dat, b->fofs, b->zlen}, from, to, walk.backward);
+    if (hit.index < 0) {
+        found.line = block.first + static_cast<int32_t>(walk.backward ? from : to - 1);
+        return found;
+    }
+    const auto index = static_cast<uint32_t>(hit.index);
+    found.line = block.first + hit.index;
+    found.ref = LineRef{b->zlen[index], b->dat + b->fofs[index]};
+    found.cell = hit.cell;
+    return found;
+}
+
+// Colours the match found, turns the previous one to VisitedAttr, and brings it into view.
+void Mark(TView* v, const SearchWalk& walk, const Found& found) {
+    const int col = static_cast<int>(found.cell - found.ref.text) / 2;
+    const int32_t cellsleft = found.ref.len / 2 - col;
+    const uint16_t n = MatchLength(SearchPattern, SearchOptions.regular != 0);
+    // The previous match first, so that where the two overlap the new one shows whole.
+    UnmarkPrevious(v, found.line, static_cast<uint16_t>(col));
+    Colour(found.cell, n < cellsleft ? n : cellsleft, FoundAttr);
+    LastMatch = MatchPlace{found.line, static_cast<uint16_t>(col), n};
+    BringIntoView(v, walk, found.line, col, n);
+}
+
 }  // namespace
 
 bool WalkToMatch(const SearchWalk& walk) {
     TView* v = state.view;
-    const MatchPlan plan = PlanMatch(SearchPattern, SearchMode());
+    const RunPlan plan = PlanRun(SearchPattern, SearchMode());
     const int32_t rowstep = walk.backward ? -1 : 1;
-    // The walk goes through the file memory line by line and leaves the view alone: nothing is
-    // drawn on the way, and both ends of the walk put the view in place with gotoLine, so
-    // moving its rows along would only cost time on every line.
+    // The walk goes through the file memory and leaves the view alone: nothing is drawn on the
+    // way, and both ends of the walk put the view in place with gotoLine. A step takes the rest
+    // of a block at once, and the key test comes between steps: a block is a few microseconds'
+    // work, so a key is still served at once.
     for (int32_t line = currentLine(v);; line += rowstep) {
-        const LineRef ref = LineOf(v->fm, line);
-        if (isTextRow(v, ref)) {
-            int32_t skip = 0;
-            if (walk.afterlast && line == LastMatch.line) skip = 2 * LastMatch.column + 2;
-            if (ref.len - skip > 0) {
-                uint8_t* hit =
-                    FindPlanned(plan, ref.text + skip, static_cast<uint32_t>(ref.len - skip));
-                if (hit != nullptr) {
-                    const int col = static_cast<int>(hit - ref.text) / 2;
-                    const int32_t cellsleft = ref.len / 2 - col;
-                    const uint16_t n = MatchLength(SearchPattern, SearchOptions.regular != 0);
-                    // The previous match first, so that where the two overlap the new one
-                    // shows whole.
-                    UnmarkPrevious(v, line, static_cast<uint16_t>(col));
-                    Colour(hit, n < cellsleft ? n : cellsleft, FoundAttr);
-                    LastMatch = MatchPlace{line, static_cast<uint16_t>(col), n};
-                    BringIntoView(v, walk, line, col, n);
-                    return true;
-                }
-            }
+        const Found found = walk.afterlast && line == LastMatch.line
+                                ? AfterLastMatch(v, plan, line)
+                                : ThroughBlock(v->fm, plan, walk, line);
+        if (found.cell != nullptr) {
+            Mark(v, walk, found);
+            return true;
         }
         if (kbhit()) return false;
         // The first line and the last one (once the file memory knows it) end the walk.
         const int32_t last = lastline(v->fm);
-        if (line + rowstep < 1 || (last >= 1 && line + rowstep > last)) return false;
+        if (found.line + rowstep < 1 || (last >= 1 && found.line + rowstep > last)) return false;
+        line = found.line;
     }
 }

@@ -186,6 +186,40 @@ TEST_F(Search, WalksThroughAFileLargerThanMemory) {
     EXPECT_EQ(Last(), (Place{7990, 10}));
 }
 
+TEST_F(Search, AKeyStopsALongWalkAtOnce) {
+    // About 2 MB without the word until the last line, in a heap of a few blocks: the walk
+    // reads block after block, and a key pressed while it runs ends it as a failed search
+    // within a few frames, however much of the file is still to come.
+    std::string text;
+    for (int k = 1; k <= 30000; ++k) {
+        text += "line " + std::to_string(k) + " of the haystack, with nothing to find in it\n";
+    }
+    text += "the needle at last\n";
+    Open(text, 200 << 10);
+    NewSearch("line");
+    ASSERT_EQ(Last(), (Place{1, 0}));
+    const uint8_t lightred = pc::Registers().attr[12];
+    const int32_t current = currentLine(state.view);
+    std::strcpy(SearchPattern, "needle");  // "line" has room for it
+    const uint64_t pressed = pc::FrameCount() + 20;
+    pc::ScheduleAt(pressed, [] { pc::PushKey(0x2064); });
+    frames.clear();
+    SearchCommand(1);
+    EXPECT_EQ(Last(), (Place{1, 0})) << "the walk went on to the needle";
+    EXPECT_EQ(currentLine(state.view), current);
+    EXPECT_FALSE(BiosKeyAvailable());
+    uint64_t flash = 0;
+    for (const FrameRecord& r : frames) {
+        if (flash == 0 && r.overscan == lightred) flash = r.number;
+    }
+    ASSERT_NE(flash, 0u) << "no failure flash";
+    EXPECT_GE(flash, pressed);
+    EXPECT_LE(flash, pressed + 6);
+    // Left alone, the same walk reaches the needle.
+    SearchCommand(1);
+    EXPECT_EQ(Last(), (Place{30001, 4}));
+}
+
 TEST_F(Search, OverlappingNewMatchShowsWhole) {
     Open("aaaa\n");
     NewSearch("aaa");
@@ -448,9 +482,14 @@ TEST_F(Search, KeyCutsTheApproachShort) {
     ASSERT_NE(pressed, 0u);
     EXPECT_EQ(currentLine(state.view), 150);
     EXPECT_FALSE(BiosKeyAvailable());
-    // The view jumped to the match in the next few frames instead of rowing on.
+    // The view jumped to the match in the next few frames instead of rowing on: no frame after
+    // the key shows a line between the one it came at and the match.
     EXPECT_LE(pc::FrameCount() - pressed, 5u);
-    EXPECT_LT(frames.back().shownline, 100);
+    for (const FrameRecord& r : frames) {
+        if (r.number <= pressed) continue;
+        EXPECT_TRUE(r.shownline <= 62 || r.shownline == 150)
+            << "frame " << r.number << " shows " << r.shownline;
+    }
     EXPECT_EQ(ConsoleRow(1).substr(statuscol, 6), "000150");
 }
 

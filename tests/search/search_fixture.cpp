@@ -54,8 +54,8 @@ void SearchFixture::TearDown() {
 void SearchFixture::Open(const std::string& content, size_t farheap) {
     const std::string path = dir + "/test.txt";
     std::ofstream(path, std::ios::binary) << content;
-    // Every line of a walk is a tick on the virtual clock, and the machine counts those as
-    // time spent waiting for keys: a long walk must not end the run as idle.
+    // Every step of a walk (a block's lines) is a tick on the virtual clock, and the machine
+    // counts those as time spent waiting for keys: a long walk must not end the run as idle.
     pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless,
                           .farheap = farheap,
                           .virtualclock = true,
