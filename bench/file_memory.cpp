@@ -19,10 +19,12 @@
 #include "bench/bench_files.h"
 #include "driver/program_state.h"
 #include "filemem/file_memory_record.h"
+#include "filemem/file_memory_reload.h"
 #include "pc/far_heap.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "view/view.h"
+#include "view/view_moves.h"
 
 namespace {
 

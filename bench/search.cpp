@@ -21,13 +21,14 @@
 #include "driver/status_line.h"
 #include "editor/history.h"
 #include "filemem/file_memory.h"
+#include "filemem/file_memory_reload.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
-#include "search/match_plan.h"
 #include "search/matcher.h"
 #include "search/search_command.h"
 #include "search/search_state.h"
 #include "view/view.h"
+#include "view/view_moves.h"
 
 namespace {
 
@@ -148,12 +149,9 @@ int OpenViewer(const std::string& path, bool virtualclock) {
     state.file.handle = fd;
     state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, 0, 32766);
     state.view = NewTView(nullptr, VIEW_PAGE * state.screen.pagesize, 3, state.filemem);
-    outpw(0x3D4, 0x5013);
-    ShowPage(VIEW_PAGE);
+    EnterViewerLayout();
     refill(state.view);
     render(state.view);
-    state.statusheight = state.screen.cellh;
-    SetLineCompare(state.screen.scanlines - state.statusheight - 1);
     statuscol = DrawStatusLine();
     busycell = MK_FP(state.screen.vseg, static_cast<uint16_t>((statuscol + 6) * 2));
     return fd;

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "pc/cp437.h"
+#include "pc/pc.h"
 
 void WriteCp437(std::FILE* out, const char* text, size_t size) {
     std::string utf8;

@@ -1,8 +1,8 @@
 // The two letter tests of the loose passes: how many of the typed letters a name holds, and
 // whether it holds them in nearly the same places.
-#include <cstring>
+#include "cmdline/letter_match.h"
 
-#include "cmdline/vevuvaroraze.h"
+#include <cstring>
 
 namespace {
 

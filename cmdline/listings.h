@@ -1,10 +1,10 @@
 // The program's option table and what the command line can ask for instead of viewing: the
-// three listings on stdout and the copy of standard input in pipe mode.
+// three listings on stdout.
 #pragma once
 
 #include <cstdint>
 
-#include "cmdline/option_table.h"
+#include "cmdline/option_parser.h"
 
 extern const OptionDef ProgramOptionTable[];
 
@@ -13,7 +13,3 @@ extern const OptionDef ProgramOptionTable[];
 uint16_t ShowHelpListing(int argc, char** argv, uint16_t force);
 void ShowBugsListing(int argc, char** argv);
 void ShowKeysListing(int argc, char** argv);
-
-// Copies standard input into a new temporary file, deleted on every way out, and puts its name
-// into the options' fileName. 1 on success, 0 on failure (nothing is left behind).
-uint16_t ReadPipeInput();

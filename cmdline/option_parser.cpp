@@ -1,4 +1,6 @@
 // Reading a command line through an option table.
+#include "cmdline/option_parser.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <initializer_list>
 
 #include "cmdline/cp437_out.h"
-#include "cmdline/option_table.h"
 #include "cmdline/shown_text.h"
 
 namespace {

@@ -1,12 +1,13 @@
 // Pipe mode: standard input copied into a temporary file that the viewer then opens like any
 // other. Keys come from the terminal, not from the redirected input.
+#include "cmdline/pipe_input.h"
+
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "cmdline/listings.h"
 #include "driver/program_state.h"
 #include "pc/pc.h"
 

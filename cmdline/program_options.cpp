@@ -9,6 +9,7 @@
 
 #include "cmdline/file_spec.h"
 #include "cmdline/listings.h"
+#include "cmdline/pipe_input.h"
 #include "display/title_screen.h"
 #include "driver/program_state.h"
 

@@ -12,9 +12,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "cmdline/letter_match.h"
 #include "cmdline/shown_text.h"
+#include "cmdline/wildcard_match.h"
 #include "display/console.h"
-#include "search/matcher.h"
+#include "search/upper_char.h"
 
 namespace {
 
@@ -190,7 +192,7 @@ bool ConfirmCandidate(const char* prefix, const char* path) {
     const int key = getch();
     // One key answers. What came with it (the scan code of an extended key, the Enter that
     // ends a line typed before the terminal is taken) is no command for the viewer.
-    while (kbhit()) getch();
+    DropWaitingKeys();
     std::printf("\n");
     std::fflush(stdout);
     return !(key == 'n' || key == 'N' || key == ESC);

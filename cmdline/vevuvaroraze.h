@@ -21,20 +21,7 @@ char* Vevuvaroraze(const char* spec, const char* prefix, uint16_t level);
 // dir, a '/' when dir is not empty and does not end in one, then name; null for an empty
 // name. A new string (free()).
 char* JoinPath(const char* dir, const char* name);
-// Percentage of pattern's characters found in name, each occurrence counted once; -1 when
-// either is empty or longer than 256 characters.
-int16_t LetterCoverage(const char* pattern, const char* name);
-// Same length, and every differing character of a found in b within window places (0: any
-// place); each such character costs a miss, at most misses of them (0: no limit).
-uint16_t NearlyEqual(const char* a, const char* b, int window, int misses);
 // dir directly followed by name names a regular file that can be read.
 bool IsReadableFile(const char* dir, const char* name);
 // Asks "CORRECT?>" on stdout and reads one key from the console: true unless n, N or Esc.
 bool ConfirmCandidate(const char* prefix, const char* path);
-bool IsEmptyText(const char* s);
-
-// DOS wildcard matching of one file name, without regard to case (through UpperChar). '*'
-// stands for any characters and '?' for one character, or for none at the end of the name or
-// of the extension. Name and extension are matched apart, split at the last dot: "*.*" takes
-// every name, those without a dot too, and "*." only those without one.
-bool WildcardMatch(const char* pattern, const char* name);

@@ -1,9 +1,10 @@
 // DOS wildcards over the names of a Linux directory. glob(3) would not do: it keeps case, has
 // no notion of an extension, and lets "*.*" miss names without a dot.
+#include "cmdline/wildcard_match.h"
+
 #include <cstring>
 
-#include "cmdline/vevuvaroraze.h"
-#include "search/matcher.h"
+#include "search/upper_char.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "display/signals.h"
+#include "display/beep_flash.h"
+
 #include "pc/pc.h"
 
 void Beep(int withsound) {

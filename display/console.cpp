@@ -204,3 +204,8 @@ int getch() {
     }
     return ascii;
 }
+
+void DropWaitingKeys() {
+    // An extended key arrives as two reads; kbhit stays true until both are taken.
+    while (kbhit()) getch();
+}

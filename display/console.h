@@ -19,3 +19,6 @@ void clreol();
 void insline();
 bool kbhit();
 int getch();  // the ASCII code, or 0 and then the scan code at the next call
+// Reads and throws away every key that is waiting, so that a held key never queues commands
+// behind a slow smooth scroll.
+void DropWaitingKeys();

@@ -1,7 +1,8 @@
+#include "display/copper.h"
+
 #include <cstdio>
 #include <cstdlib>
 
-#include "display/title_screen.h"
 #include "display/vga.h"
 #include "driver/program_state.h"
 #include "pc/pc.h"
@@ -10,10 +11,6 @@ namespace {
 
 constexpr uint16_t kMaxCopperSize = 127;
 constexpr uint16_t kMinCopperSize = 2;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-constexpr uint16_t kInputStatus1 = 0x3DA;
-constexpr uint8_t kDisplayDisabled = 0x01;
 
 [[noreturn]] void CopperFail(const char* format, int limit) {
     std::fprintf(stderr, format, limit);
@@ -23,14 +20,14 @@ constexpr uint8_t kDisplayDisabled = 0x01;
 
 // Rides on the beam: returns as the next horizontal blanking begins.
 void WaitNextBlanking() {
-    while (inp(kInputStatus1) & kDisplayDisabled) {
+    while (inp(VGA_INPUT_STATUS_1) & IS1_DISPLAY_DISABLED) {
     }
-    while (!(inp(kInputStatus1) & kDisplayDisabled)) {
+    while (!(inp(VGA_INPUT_STATUS_1) & IS1_DISPLAY_DISABLED)) {
     }
 }
 
 void SetBackgroundGrey(uint8_t level) {
-    for (int i = 0; i < 3; ++i) outp(kDacData, level);
+    for (int i = 0; i < 3; ++i) outp(VGA_DAC_DATA, level);
 }
 
 }  // namespace
@@ -55,15 +52,15 @@ void CopperDraw(uint16_t position) {
         if (d < 0) d = 0;
         // Everything but the colour bytes is done before the wait, so that the change falls
         // inside the blanking.
-        outp(kDacWriteIndex, 0);
+        outp(VGA_DAC_WRITE_INDEX, 0);
         const uint8_t level = d == 0 ? 0 : static_cast<uint8_t>(state.copperstep * d - 1);
         disable();
         WaitNextBlanking();
         SetBackgroundGrey(level);
     }
-    while (!(inp(kInputStatus1) & kDisplayDisabled)) {
+    while (!(inp(VGA_INPUT_STATUS_1) & IS1_DISPLAY_DISABLED)) {
     }
-    outp(kDacWriteIndex, 0);
+    outp(VGA_DAC_WRITE_INDEX, 0);
     SetBackgroundGrey(0);
     enable();
 }

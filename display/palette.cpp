@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr uint16_t kDacReadIndex = 0x3C7;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 constexpr int kPaletteBytes = 768;
 constexpr int kLevels = 64;
 
@@ -32,18 +29,18 @@ void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
     state.dacentry[0] = red;
     state.dacentry[1] = green;
     state.dacentry[2] = blue;
-    outp(kDacWriteIndex, index);
-    for (uint8_t component : state.dacentry) outp(kDacData, component);
+    outp(VGA_DAC_WRITE_INDEX, index);
+    for (uint8_t component : state.dacentry) outp(VGA_DAC_DATA, component);
 }
 
 void WriteDac() {
-    outp(kDacWriteIndex, 0);
-    for (uint8_t component : state.pal) outp(kDacData, component);
+    outp(VGA_DAC_WRITE_INDEX, 0);
+    for (uint8_t component : state.pal) outp(VGA_DAC_DATA, component);
 }
 
 void ReadDac() {
-    outp(kDacReadIndex, 0);
-    for (uint8_t& component : state.pal) component = inp(kDacData);
+    outp(VGA_DAC_READ_INDEX, 0);
+    for (uint8_t& component : state.pal) component = inp(VGA_DAC_DATA);
 }
 
 void FadeIn(const uint8_t* target, int8_t speed) {

@@ -1,4 +1,5 @@
-#include "display/signals.h"
+#include "display/timer_tick.h"
+
 #include "driver/program_state.h"
 #include "pc/pc.h"
 
@@ -10,10 +11,10 @@ constexpr char kSpinner[] = "|/-\\";
 
 // Text colour 6 swings between yellow and near white through the blue of its DAC entry.
 void Pulse() {
-    outp(0x3C8, 20);
-    outp(0x3C9, 63);
-    outp(0x3C9, 63);
-    outp(0x3C9, tick.pulselevel);
+    outp(VGA_DAC_WRITE_INDEX, 20);
+    outp(VGA_DAC_DATA, 63);
+    outp(VGA_DAC_DATA, 63);
+    outp(VGA_DAC_DATA, tick.pulselevel);
     tick.pulselevel = static_cast<uint8_t>((tick.pulselevel + tick.pulsestep) & 63);
     if (tick.pulselevel == 0)
         tick.pulsestep = 2;

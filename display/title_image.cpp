@@ -1,7 +1,7 @@
+#include "display/title_image.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "display/title_screen.h"
 
 // The title screen is drawn here as text so that it can be read and changed; the builder below
 // turns it into video cells when the program is compiled. Placeholders for the characters an

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "display/console.h"
+#include "display/copper.h"
 #include "display/palette.h"
+#include "display/title_image.h"
 #include "display/vga.h"
 #include "driver/program_state.h"
 #include "pc/pc.h"
@@ -11,13 +13,6 @@
 namespace {
 
 constexpr uint8_t kTitleBorder = 20;  // the DAC entry that the title palette holds black
-
-// Attribute Overscan Colour, with palette address source set so the display stays on.
-void SetOverscan(uint8_t color) {
-    inp(0x3DA);
-    outp(0x3C0, 0x31);
-    outp(0x3C0, color);
-}
 
 uint8_t* Page(int page) {
     return MK_FP(state.screen.vseg, static_cast<uint16_t>(page * state.screen.pagesize));

@@ -5,58 +5,63 @@
 
 namespace {
 
-constexpr uint16_t kCrtcIndex = 0x3D4;
-constexpr uint16_t kCrtcData = 0x3D5;
-constexpr uint16_t kAttrWrite = 0x3C0;
-constexpr uint16_t kAttrRead = 0x3C1;
-constexpr uint16_t kInputStatus1 = 0x3DA;
+// The registers the viewer writes, by index.
+constexpr uint8_t CRTC_OVERFLOW = 0x07;  // bit 4: line compare bit 8
+constexpr uint8_t CRTC_PRESET_ROW_SCAN = 0x08;
+constexpr uint8_t CRTC_MAX_SCAN_LINE = 0x09;  // bit 6: line compare bit 9
+constexpr uint8_t CRTC_START_HIGH = 0x0C;
+constexpr uint8_t CRTC_START_LOW = 0x0D;
+constexpr uint8_t CRTC_OFFSET = 0x13;        // words from one display row to the next
+constexpr uint8_t CRTC_LINE_COMPARE = 0x18;  // low eight bits
+constexpr uint8_t ATTR_MODE_CONTROL = 0x10;
+constexpr uint8_t ATTR_OVERSCAN = 0x11;
+constexpr uint8_t ATTR_PANNING = 0x13;
+// Set with an attribute index, it gives the palette back to the display, which stays on.
+constexpr uint8_t ATTR_PALETTE_SOURCE = 0x20;
 
-constexpr uint8_t kVerticalRetrace = 0x08;
-constexpr uint8_t kModeControl = 0x10;
-constexpr uint8_t kPaletteAddressSource = 0x20;
-constexpr uint8_t kBlinkEnable = 0x08;
-constexpr uint8_t kPanningMode = 0x20;
+constexpr uint8_t MODE_BLINK = 0x08;
+constexpr uint8_t MODE_PANNING = 0x20;  // the lines below the split are not panned
 
 // Index and value in one output, so that a frame's update fits in the retrace it waited for.
 void WriteCrtc(uint8_t index, uint8_t value) {
-    outpw(kCrtcIndex, static_cast<uint16_t>(value << 8 | index));
+    outpw(VGA_CRTC_INDEX, static_cast<uint16_t>(value << 8 | index));
 }
 
 // One bit of a CRTC register, the others left as they are.
 void SetCrtcBit(uint8_t index, uint8_t mask, bool on) {
-    outp(kCrtcIndex, index);
-    uint8_t value = inp(kCrtcData);
+    outp(VGA_CRTC_INDEX, index);
+    uint8_t value = inp(VGA_CRTC_DATA);
     value = static_cast<uint8_t>(on ? (value | mask) : (value & ~mask));
-    outp(kCrtcData, value);
+    outp(VGA_CRTC_DATA, value);
 }
 
 // The attribute controller's index/data flip-flop is shared with anything that reads 0x3DA,
 // so the whole exchange runs with interrupts off.
 void SetModeControlBit(uint8_t mask, bool on) {
     disable();
-    inp(kInputStatus1);
-    outp(kAttrWrite, kModeControl);
-    uint8_t value = inp(kAttrRead);
-    inp(kInputStatus1);
-    outp(kAttrWrite, kPaletteAddressSource);
+    inp(VGA_INPUT_STATUS_1);
+    outp(VGA_ATTR_WRITE, ATTR_MODE_CONTROL);
+    uint8_t value = inp(VGA_ATTR_READ);
+    inp(VGA_INPUT_STATUS_1);
+    outp(VGA_ATTR_WRITE, ATTR_PALETTE_SOURCE);
     value = static_cast<uint8_t>(on ? (value | mask) : (value & ~mask));
-    inp(kInputStatus1);
-    outp(kAttrWrite, kModeControl);
-    outp(kAttrWrite, value);
-    inp(kInputStatus1);
-    outp(kAttrWrite, kPaletteAddressSource);
+    inp(VGA_INPUT_STATUS_1);
+    outp(VGA_ATTR_WRITE, ATTR_MODE_CONTROL);
+    outp(VGA_ATTR_WRITE, value);
+    inp(VGA_INPUT_STATUS_1);
+    outp(VGA_ATTR_WRITE, ATTR_PALETTE_SOURCE);
     enable();
 }
 
 bool InRetrace() {
-    return (inp(kInputStatus1) & kVerticalRetrace) != 0;
+    return (inp(VGA_INPUT_STATUS_1) & IS1_VERTICAL_RETRACE) != 0;
 }
 
 }  // namespace
 
 void SetStartAddress(uint16_t address) {
-    WriteCrtc(0x0C, static_cast<uint8_t>(address >> 8));
-    WriteCrtc(0x0D, static_cast<uint8_t>(address & 0xFF));
+    WriteCrtc(CRTC_START_HIGH, static_cast<uint8_t>(address >> 8));
+    WriteCrtc(CRTC_START_LOW, static_cast<uint8_t>(address & 0xFF));
 }
 
 void ShowPage(int page) {
@@ -64,29 +69,57 @@ void ShowPage(int page) {
 }
 
 void SetPresetRowScan(uint8_t value) {
-    WriteCrtc(0x08, value);
+    WriteCrtc(CRTC_PRESET_ROW_SCAN, value);
 }
 
 void SetLineCompare(int value) {
     const unsigned v = static_cast<unsigned>(value) & 0x3FF;
-    SetCrtcBit(0x07, 0x10, (v & 0x100) != 0);  // Overflow bit 4: line compare bit 8
-    SetCrtcBit(0x09, 0x40, (v & 0x200) != 0);  // Maximum Scan Line bit 6: line compare bit 9
-    outp(kCrtcIndex, 0x18);
-    outp(kCrtcData, static_cast<uint8_t>(v & 0xFF));
+    SetCrtcBit(CRTC_OVERFLOW, 0x10, (v & 0x100) != 0);
+    SetCrtcBit(CRTC_MAX_SCAN_LINE, 0x40, (v & 0x200) != 0);
+    outp(VGA_CRTC_INDEX, CRTC_LINE_COMPARE);
+    outp(VGA_CRTC_DATA, static_cast<uint8_t>(v & 0xFF));
 }
 
 void SetPixelPanning(uint8_t value) {
-    inp(kInputStatus1);
-    outp(kAttrWrite, 0x13 | kPaletteAddressSource);
-    outp(kAttrWrite, value | kPaletteAddressSource);
+    inp(VGA_INPUT_STATUS_1);
+    outp(VGA_ATTR_WRITE, ATTR_PANNING | ATTR_PALETTE_SOURCE);
+    outp(VGA_ATTR_WRITE, value | ATTR_PALETTE_SOURCE);
+}
+
+void SetVirtualWidth(uint8_t cells) {
+    // The offset counts words of two cells.
+    WriteCrtc(CRTC_OFFSET, cells / 2);
+}
+
+void SetOverscan(uint8_t color) {
+    inp(VGA_INPUT_STATUS_1);
+    outp(VGA_ATTR_WRITE, ATTR_OVERSCAN | ATTR_PALETTE_SOURCE);
+    outp(VGA_ATTR_WRITE, color);
 }
 
 void SetBlink(bool on) {
-    SetModeControlBit(kBlinkEnable, on);
+    SetModeControlBit(MODE_BLINK, on);
 }
 
 void SetPanningMode(bool on) {
-    SetModeControlBit(kPanningMode, on);
+    SetModeControlBit(MODE_PANNING, on);
+}
+
+void EnterViewerLayout() {
+    SetVirtualWidth(state.screen.vcols);
+    ShowPage(VIEW_PAGE);
+    state.statusheight = state.screen.cellh;
+    SetLineCompare(state.screen.scanlines - state.statusheight - 1);
+    SetBlink(false);
+    SetPanningMode(true);
+}
+
+void LeaveViewerLayout() {
+    ShowPage(0);
+    SetLineCompare(-1);
+    SetBlink(true);
+    SetPanningMode(false);
+    SetVirtualWidth(state.screen.cols);
 }
 
 void WaitRetraceStart() {

@@ -8,8 +8,17 @@ void ShowPage(int page);
 void SetPresetRowScan(uint8_t value);
 void SetLineCompare(int value);  // 10 bits used; -1 turns the split off
 void SetPixelPanning(uint8_t value);
+// Cells from one display row to the next (even; 80 in mode 3, 160 while viewing).
+void SetVirtualWidth(uint8_t cells);
+void SetOverscan(uint8_t color);  // the border colour
 void SetBlink(bool on);
 void SetPanningMode(bool on);
+// The viewer's layout: display rows of state.screen.vcols cells, the view's page at the top,
+// the status area of one text row (state.statusheight) split off at the bottom, sixteen
+// background colours instead of blinking, and the split's lines left unpanned.
+// LeaveViewerLayout gives mode 3's back.
+void EnterViewerLayout();
+void LeaveViewerLayout();
 void WaitRetraceStart();
 void WaitNoRetrace();
 void WaitRetrace();

@@ -1,14 +1,17 @@
 // The auto-scroll: the text moves by itself, step scan lines a frame (or one scan line every
 // few frames), carrying what is left of one row into the next, until a key other than the
 // speed and direction keys stops it.
+#include "driver/auto_scroll.h"
+
 #include "display/console.h"
 #include "display/vga.h"
 #include "driver/command_loop.h"
+#include "driver/key_read.h"
 #include "driver/program_state.h"
 #include "driver/status_line.h"
-#include "driver/waiting_keys.h"
 #include "filemem/file_memory.h"
 #include "view/view.h"
+#include "view/view_moves.h"
 
 namespace {
 

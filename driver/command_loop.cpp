@@ -1,16 +1,18 @@
 #include "driver/command_loop.h"
 
 #include "display/console.h"
-#include "display/signals.h"
+#include "display/timer_tick.h"
 #include "display/vga.h"
+#include "driver/auto_scroll.h"
+#include "driver/key_read.h"
 #include "driver/program_state.h"
 #include "driver/status_line.h"
-#include "driver/waiting_keys.h"
 #include "filemem/file_memory.h"
 #include "help/help_screen.h"
 #include "help/print_screen.h"
 #include "search/search_command.h"
 #include "view/view.h"
+#include "view/view_moves.h"
 
 namespace {
 

@@ -8,6 +8,5 @@
 void CommandLoop();
 void ScrollRows(int32_t n, bool smooth);
 void ScrollCols(int n, bool smooth);
-void AutoScroll(KeyEntry* pending, uint16_t code);
 int AnimSpeedStep(uint16_t code);
 bool ScrollLockOn();

@@ -1,4 +1,4 @@
-// Every key the viewer knows, as one table, and the key read that maps a key to its row.
+// Every key the viewer knows, as one table.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,9 @@ enum Command : uint16_t {
 };
 
 struct KeyEntry {
-    uint16_t ext;       // 1: extended key (0, then its scan code); 0: ASCII key
-    uint8_t code;       // scan code or ASCII code; 0 only in the sentinel
-    char keyname[10];   // code page 437, zero padded
+    uint16_t ext;      // 1: extended key (0, then its scan code); 0: ASCII key
+    uint8_t code;      // scan code or ASCII code; 0 only in the sentinel
+    char keyname[10];  // code page 437, zero padded
     char desc[21];
     uint16_t cmd;
     uint16_t animated;  // movement of this key always scrolls smoothly
@@ -38,5 +38,3 @@ struct KeyEntry {
 };
 
 extern const KeyEntry KeyTable[];
-
-KeyEntry* ReadKey(KeyEntry* entry);

@@ -62,6 +62,3 @@ extern uint8_t defpal[768];
 
 void InitScrollSteps();
 void RestoreLocks(uint8_t flags);
-
-// The program: start-up, viewing, shut-down. Returns the exit code.
-int VexoMain(int argc, char** argv);

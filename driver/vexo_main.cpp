@@ -1,5 +1,7 @@
 // The program's run: save what the viewer changes, build the file memory and the view, put
 // the viewer on the screen, run the command loop, and undo everything in reverse.
+#include "driver/vexo_main.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,7 +14,7 @@
 #include "cmdline/program_options.h"
 #include "display/console.h"
 #include "display/palette.h"
-#include "display/signals.h"
+#include "display/timer_tick.h"
 #include "display/vga.h"
 #include "driver/command_loop.h"
 #include "driver/program_state.h"
@@ -20,6 +22,7 @@
 #include "editor/history.h"
 #include "filemem/file_memory.h"
 #include "view/view.h"
+#include "view/view_moves.h"
 
 namespace {
 
@@ -28,11 +31,7 @@ constexpr uint16_t BLOCK_SIZE = 32766;
 constexpr uint8_t VIEW_MARGIN = 3;
 constexpr int8_t FADE_SPEED = 3;
 constexpr uint8_t LOCK_FLAGS = KF_SCROLL | KF_NUM | KF_CAPS;
-// CRTC Offset as one 16-bit output: index 0x13 low, value high.
-constexpr uint16_t CRTC_INDEX = 0x3D4;
-constexpr uint16_t OFFSET_WIDE = 0x5013;    // 160 cells per display row
-constexpr uint16_t OFFSET_NORMAL = 0x2813;  // 80 cells per display row
-constexpr uint8_t PULSE_ENTRY = 20;         // text colour 6, which the timer pulses
+constexpr uint8_t PULSE_ENTRY = 20;  // text colour 6, which the timer pulses
 constexpr uint8_t STATUS_BLUE_ENTRY = 5;
 constexpr uint8_t NORMAL_ATTR = 0x07;
 
@@ -81,10 +80,9 @@ void BuildObjects() {
 void ShowViewer() {
     TView* v = state.view;
     FadeOut(FADE_SPEED);
-    outpw(CRTC_INDEX, OFFSET_WIDE);
     // The console writes straight into video memory from the program's start; nothing to
-    // switch here.
-    ShowPage(VIEW_PAGE);
+    // switch for it.
+    EnterViewerLayout();
     // A file of one to three lines shows its last line on the margin row.
     const int32_t last = lastline(state.filemem);
     if (last > 0 && currentLine(v) > last)
@@ -92,10 +90,6 @@ void ShowViewer() {
     else
         refill(v);
     render(v);
-    state.statusheight = state.screen.cellh;
-    SetLineCompare(state.screen.scanlines - state.statusheight - 1);
-    SetBlink(false);
-    SetPanningMode(true);
     statuscol = DrawStatusLine();
     // The cell after the six digits of the line number, where the ':' stands.
     busycell = MK_FP(state.screen.vseg, static_cast<uint16_t>((statuscol + 6) * 2));
@@ -124,11 +118,7 @@ void ShutDown() {
     DosSetVect(0x1C, state.oldint1c);
     DosSetVect(0x05, state.oldint05);
     FadeOut(FADE_SPEED);
-    ShowPage(0);
-    SetLineCompare(-1);
-    SetBlink(true);
-    SetPanningMode(false);
-    outpw(CRTC_INDEX, OFFSET_NORMAL);
+    LeaveViewerLayout();
     std::memcpy(MK_FP(state.screen.vseg, 0), state.savedscreen, SAVED_SCREEN_BYTES);
     gotoxy(state.savedx, state.savedy);
     farfree(state.savedscreen);

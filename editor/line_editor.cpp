@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/beep_flash.h"
 #include "display/console.h"
-#include "display/signals.h"
 #include "pc/pc.h"
 
 namespace {

@@ -1,22 +1,20 @@
 // Lookups of lines in the slots, and the indexes that serve them.
+#include "filemem/block_index.h"
+
 #include <algorithm>
 #include <cstdlib>
 
-#include "filemem/file_memory_record.h"
-
 namespace {
-
-constexpr LineRef kNoLine{0, nullptr};
 
 bool HoldsLine(const BlockInfo& b, int32_t line) {
     return line >= b.first && line - b.first < b.lines;
 }
 
+}  // namespace
+
 int32_t LastLineOf(const BlockInfo& b) {
     return b.first + b.lines - 1;
 }
-
-}  // namespace
 
 int64_t BlockStart(const TFileMem* fm, uint32_t a) {
     return a < fm->nblocks ? fm->binfo[a].offset : fm->nextofs;
@@ -45,49 +43,6 @@ int32_t blockOfLine(TFileMem* fm, int32_t line) {
     uint32_t k = static_cast<uint32_t>(at - begin) - 1;
     fm->hint = k;
     return static_cast<int32_t>(k);
-}
-
-int32_t slotOfLine(TFileMem* fm, int32_t line) {
-    int32_t k = blockOfLine(fm, line);
-    return k < 0 ? -1 : fm->slotof[k];
-}
-
-LineRef getLine(TFileMem* fm, int32_t line) {
-    int32_t k = blockOfLine(fm, line);
-    if (k < 0 || fm->slotof[k] < 0) return kNoLine;
-    // The record, not the block, says which lines the block has: a block read again from a
-    // file that changed may have parsed into fewer lines, and gives the empty line for those.
-    return ::line(fm->bdat[fm->slotof[k]], static_cast<uint32_t>(line - fm->binfo[k].first));
-}
-
-BlockLines blockLinesOf(TFileMem* fm, int32_t line) {
-    int32_t k = blockOfLine(fm, line);
-    if (k < 0 || fm->slotof[k] < 0) return BlockLines{nullptr, 0, 0};
-    TBlock* b = fm->bdat[fm->slotof[k]];
-    const BlockInfo& info = fm->binfo[k];
-    // As in getLine: the record says which lines there are, and a block read again from a
-    // changed file may have fewer.
-    return BlockLines{b, info.first, std::min<uint32_t>(info.lines, b->nlines)};
-}
-
-LineRef nextLine(TFileMem* fm) {
-    if (fm->curline < INT32_MAX) ++fm->curline;
-    return getLine(fm, fm->curline);
-}
-
-bool isLoaded(TFileMem* fm, int32_t line, int n) {
-    int32_t k = blockOfLine(fm, line);
-    if (k < 0) return false;
-    int64_t need = int64_t{line} + (n > 0 ? n : 0);
-    for (uint32_t b = static_cast<uint32_t>(k);; ++b) {
-        if (b >= fm->nblocks || fm->slotof[b] < 0) return false;
-        if (need <= LastLineOf(fm->binfo[b])) return true;
-    }
-}
-
-int32_t lastLoadedLine(TFileMem* fm) {
-    if (fm->nslots == 0) return 0;
-    return LastLineOf(fm->binfo[fm->inslots[fm->nslots - 1]]);
 }
 
 int32_t firstLoadedLine(TFileMem* fm) {

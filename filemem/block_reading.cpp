@@ -1,11 +1,13 @@
 // Reading one block of the file into a slot: the only place that touches the file.
+#include "filemem/block_reading.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "filemem/block_index.h"
 #include "filemem/fatal.h"
-#include "filemem/file_memory_record.h"
 #include "pc/pc.h"
 
 namespace {

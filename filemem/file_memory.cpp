@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "filemem/block_index.h"
+#include "filemem/block_reading.h"
 #include "filemem/fatal.h"
 #include "filemem/file_memory_record.h"
 #include "pc/pc.h"
@@ -100,6 +103,44 @@ void destroy(TFileMem* fm, int flags) {
     fm->bdat = nullptr;
     fm->inslots = nullptr;
     if (flags & 1) farfree(fm);
+}
+
+LineRef getLine(TFileMem* fm, int32_t line) {
+    int32_t k = blockOfLine(fm, line);
+    if (k < 0 || fm->slotof[k] < 0) return NO_LINE;
+    // The record, not the block, says which lines the block has: a block read again from a
+    // file that changed may have parsed into fewer lines, and gives the empty line for those.
+    return ::line(fm->bdat[fm->slotof[k]], static_cast<uint32_t>(line - fm->binfo[k].first));
+}
+
+BlockLines blockLinesOf(TFileMem* fm, int32_t line) {
+    int32_t k = blockOfLine(fm, line);
+    if (k < 0 || fm->slotof[k] < 0) return BlockLines{nullptr, 0, 0};
+    TBlock* b = fm->bdat[fm->slotof[k]];
+    const BlockInfo& info = fm->binfo[k];
+    // As in getLine: the record says which lines there are, and a block read again from a
+    // changed file may have fewer.
+    return BlockLines{b, info.first, std::min<uint32_t>(info.lines, b->nlines)};
+}
+
+LineRef nextLine(TFileMem* fm) {
+    if (fm->curline < INT32_MAX) ++fm->curline;
+    return getLine(fm, fm->curline);
+}
+
+bool isLoaded(TFileMem* fm, int32_t line, int n) {
+    int32_t k = blockOfLine(fm, line);
+    if (k < 0) return false;
+    int64_t need = int64_t{line} + (n > 0 ? n : 0);
+    for (uint32_t b = static_cast<uint32_t>(k);; ++b) {
+        if (b >= fm->nblocks || fm->slotof[b] < 0) return false;
+        if (need <= LastLineOf(fm->binfo[b])) return true;
+    }
+}
+
+int32_t lastLoadedLine(TFileMem* fm) {
+    if (fm->nslots == 0) return 0;
+    return LastLineOf(fm->binfo[fm->inslots[fm->nslots - 1]]);
 }
 
 int32_t lastline(const TFileMem* fm) {

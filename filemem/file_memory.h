@@ -19,9 +19,9 @@ struct TFileMem;  // the record is filemem's own (file_memory_record.h)
 TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize);
 void destroy(TFileMem* fm, int flags);
 
-LineRef fetchLine(TFileMem* fm, int32_t line);  // loads blocks as needed
-LineRef nextLine(TFileMem* fm);                 // the line after the last returned, no loading
-LineRef getLine(TFileMem* fm, int32_t line);    // in memory only
+// fetchLine, which loads blocks as needed, is file_memory_reload.h's.
+LineRef nextLine(TFileMem* fm);               // the line after the last returned, no loading
+LineRef getLine(TFileMem* fm, int32_t line);  // in memory only
 bool isLoaded(TFileMem* fm, int32_t line, int n);
 
 // The block in memory that holds line, the number of its first line, and how many of its lines

@@ -1,6 +1,5 @@
-// The file memory's record and the operations behind its public face: reading a block into a
-// slot, finding the block and the slot of a line, and the indexes that keep those lookups free
-// of any walk over the slots.
+// The file memory's record, which only filemem/ looks into: block_reading.h fills its slots,
+// block_index.h finds lines in them, file_memory_reload.h refills them.
 #pragma once
 
 #include <cstdint>
@@ -37,32 +36,6 @@ struct TFileMem {
     uint64_t nloads;    // blocks put into slots, first reads and reloads alike
 };
 
-// Result codes of readblock: done, end of file, the system's numbers for lack of memory and
-// for an invalid argument.
-constexpr int RB_DONE = 0;
-constexpr int RB_EOF = -1;
-constexpr int RB_NOMEM = 8;
-constexpr int RB_INVALID = 19;
-
 // The largest line number the file memory hands out, with room above it for a screenful and
 // its look-ahead in 32-bit arithmetic.
 constexpr int32_t MAX_LINE_NUMBER = INT32_MAX - 4096;
-
-// Reads block a of the file, which starts at offset p, into slot b.
-int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p);
-
-// The block (record index) whose lines include line, or -1: below 1, or beyond what is known.
-int32_t blockOfLine(TFileMem* fm, int32_t line);
-// A slot whose block holds line, or -1.
-int32_t slotOfLine(TFileMem* fm, int32_t line);
-int32_t firstLoadedLine(TFileMem* fm);
-
-// Where block a begins and which line is its first, for a known block or for the next new one
-// (a = nblocks).
-int64_t BlockStart(const TFileMem* fm, uint32_t a);
-int32_t BlockFirst(const TFileMem* fm, uint32_t a);
-
-// Index upkeep when slot s, which held block old (hadold), now holds block a.
-void NoteSlotLoaded(TFileMem* fm, uint32_t s, bool hadold, uint32_t old, uint32_t a);
-// Grows binfo and slotof to hold at least one record more. False when memory is short.
-bool GrowBlockTable(TFileMem* fm);

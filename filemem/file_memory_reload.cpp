@@ -1,14 +1,16 @@
 // fetchLine: a line and the screenful after it, refilling half of the slots at a time with the
 // blocks around it when they are not in memory.
+#include "filemem/file_memory_reload.h"
+
 #include <cstdint>
 #include <cstdlib>
 
+#include "filemem/block_index.h"
+#include "filemem/block_reading.h"
 #include "filemem/fatal.h"
 #include "filemem/file_memory_record.h"
 
 namespace {
-
-constexpr LineRef kNoLine{0, nullptr};
 
 // A run of slots that is refilled as one.
 struct Half {
@@ -130,10 +132,10 @@ int64_t Progress(TFileMem* fm, int32_t line, int want) {
 
 LineRef fetchLine(TFileMem* fm, int32_t line) {
     fm->curline = line;
-    if (line < 1) return kNoLine;
+    if (line < 1) return NO_LINE;
     bool direct = false;
     for (;;) {
-        if (fm->lastline >= 0 && line > fm->lastline) return kNoLine;
+        if (fm->lastline >= 0 && line > fm->lastline) return NO_LINE;
         int want = fm->lookahead > 0 ? fm->lookahead : 0;
         if (fm->lastline >= 0 && fm->lastline - line < want) want = fm->lastline - line;
         if (isLoaded(fm, line, want)) return getLine(fm, line);

@@ -9,5 +9,7 @@ struct LineRef {
     uint8_t* text;  // first cell: character byte, then attribute byte
 };
 
+constexpr LineRef NO_LINE{0, nullptr};
+
 constexpr uint8_t TEXT_ATTR = 0x03;  // ordinary characters
 constexpr uint8_t CTRL_ATTR = 0x0F;  // control characters, tab marker, form feed, NUL

@@ -5,7 +5,6 @@
 #include "driver/program_state.h"
 #include "filemem/block_fill.h"
 #include "filemem/fatal.h"
-#include "filemem/line_wrap.h"
 #include "pc/pc.h"
 
 TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
@@ -31,29 +30,6 @@ TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, u
 void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap) {
     if (!buf) FatalOnScreen("block init: readbuf was (null).\n");
     FillBlock(b, blockno, buf, n, last, wrap, state.screen.cols, CellScan::Best);
-}
-
-void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
-               int width, CellScan scan) {
-    if (n == 0) return;
-    b->used = 0;
-    b->nlines = 0;
-    b->cur = 0;
-    b->blockno = blockno;
-    // Whole lines only: what follows the last line feed of a middle piece is parsed again at
-    // the start of the next block. A middle piece without any line feed is one long line that
-    // the parse ends where the piece or the cells end, losing no byte of it.
-    uint32_t count = n;
-    bool endline = false;
-    if (!last) {
-        const void* lf = memrchr(buf, '\n', n);
-        if (lf) count = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - buf) + 1;
-    } else {
-        endline = buf[n - 1] != '\n';
-    }
-    addbreak(b, 0);
-    ParseCells(b, buf, count, endline, scan);
-    WrapLines(b, wrap, width);
 }
 
 void addbreak(TBlock* b, uint16_t offset) {
@@ -87,7 +63,7 @@ void addbreak(TBlock* b, uint16_t offset) {
 
 LineRef line(TBlock* b, uint32_t k) {
     b->cur = 0;
-    if (k >= b->nlines) return LineRef{0, nullptr};
+    if (k >= b->nlines) return NO_LINE;
     b->cur = static_cast<uint16_t>(k);
     uint16_t len = b->zlen[k];
     return LineRef{len, len ? b->dat + b->fofs[k] : nullptr};

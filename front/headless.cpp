@@ -1,7 +1,8 @@
 // The display of a run without a screen: tests, scripted runs, screenshots for the README.
+#include "front/headless.h"
+
 #include <ctime>
 
-#include "front/displays.h"
 #include "front/shots.h"
 
 namespace front {

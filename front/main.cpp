@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "driver/vexo_main.h"
 #include "front/keyboard.h"
 #include "front/keyscript.h"
 #include "front/select.h"

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
-#include "front/displays.h"
+#include "front/headless.h"
+#include "front/terminal.h"
+#include "front/window.h"
 
 namespace front {
 

@@ -12,8 +12,4 @@ pc::Display DisplayFor(pc::DisplayKind kind, const pc::Settings& settings);
 // The value of VEXO_DISPLAY that names the kind ("terminal", "window", "headless").
 const char* DisplayKindName(pc::DisplayKind kind);
 
-// True when an SDL window can be opened: a desktop is named ($DISPLAY or $WAYLAND_DISPLAY) and
-// SDL's video starts on it.
-bool WindowCanOpen();
-
 }  // namespace front

@@ -2,6 +2,8 @@
 // input may be a pipe), takes the terminal over lazily when the program first changes the
 // screen, draws the frames' cells, reads keys through libtermkey and gives everything back on
 // every way out.
+#include "front/terminal.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,7 +19,6 @@
 #include <ctime>
 #include <string>
 
-#include "front/displays.h"
 #include "front/keyboard.h"
 #include "front/shots.h"
 #include "front/terminal_input.h"

@@ -1,6 +1,8 @@
 // The display in an SDL window: the scan-out's exact pixels with their border, scaled by whole
 // factors (optionally in a VGA monitor's 4:3 shape), the PC speaker as a square wave, and the
 // keyboard with the PC's own scan codes.
+#include "front/window.h"
+
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
@@ -13,10 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "front/displays.h"
 #include "front/frame_image.h"
 #include "front/keyboard.h"
-#include "front/select.h"
 #include "front/shots.h"
 #include "front/window_keys.h"
 

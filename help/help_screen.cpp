@@ -2,6 +2,7 @@
 
 #include "display/console.h"
 #include "display/vga.h"
+#include "driver/key_read.h"
 #include "driver/program_state.h"
 #include "help/help_panel.h"
 #include "help/print_screen.h"
@@ -44,7 +45,7 @@ KeyEntry* HelpScreen(KeyEntry* entry) {
     SetLineCompare(normal);
 
     // Keys typed while the panel went down were meant for it, not for the text.
-    while (kbhit()) getch();
+    DropWaitingKeys();
 
     *entry = key;
     return entry;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "display/signals.h"
+#include "display/beep_flash.h"
 #include "driver/program_state.h"
 #include "view/view.h"
 

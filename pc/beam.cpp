@@ -7,6 +7,7 @@
 #include "pc/crtc.h"
 #include "pc/frames.h"
 #include "pc/machine.h"
+#include "pc/pc.h"
 #include "pc/scan_out.h"
 
 namespace pc {
@@ -41,8 +42,9 @@ uint8_t InputStatusAt(uint64_t dots) {
     int line = static_cast<int>(p / kDotsPerLine);
     uint64_t x = p % kDotsPerLine;
     uint8_t status = 0;
-    if (line >= kVisibleLines || x >= kActiveDots) status |= 0x01;
-    if (line >= CrtcRetraceStartLine() && line < CrtcRetraceEndLine()) status |= 0x08;
+    if (line >= kVisibleLines || x >= kActiveDots) status |= IS1_DISPLAY_DISABLED;
+    if (line >= CrtcRetraceStartLine() && line < CrtcRetraceEndLine())
+        status |= IS1_VERTICAL_RETRACE;
     return status;
 }
 

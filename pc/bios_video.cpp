@@ -41,8 +41,9 @@ void WriteCursorShape(uint8_t start, uint8_t end) {
     bool hidden = (start & 0x60) == 0x20;
     uint8_t s = start & 0x1F, e = end & 0x1F;
     ScaleCursorShape(s, e);
-    SetCrtc(0x0A, static_cast<uint8_t>((crtc.regs[0x0A] & 0xC0) | (hidden ? 0x20 : 0) | s));
-    SetCrtc(0x0B, static_cast<uint8_t>((crtc.regs[0x0B] & 0xE0) | e));
+    SetCrtc(kCrtcCursorStart,
+            static_cast<uint8_t>((crtc.regs[kCrtcCursorStart] & 0xC0) | (hidden ? 0x20 : 0) | s));
+    SetCrtc(kCrtcCursorEnd, static_cast<uint8_t>((crtc.regs[kCrtcCursorEnd] & 0xE0) | e));
 }
 
 void WriteCursorPos(uint8_t row, uint8_t col) {
@@ -50,8 +51,8 @@ void WriteCursorPos(uint8_t row, uint8_t col) {
     biosdata[kBdaCursorPos + 1] = row;
     uint16_t cols = BdaWord(kBdaColumns);
     uint16_t location = static_cast<uint16_t>(BdaWord(kBdaPageStart) / 2 + row * cols + col);
-    SetCrtc(0x0E, static_cast<uint8_t>(location >> 8));
-    SetCrtc(0x0F, static_cast<uint8_t>(location & 0xFF));
+    SetCrtc(kCrtcCursorHigh, static_cast<uint8_t>(location >> 8));
+    SetCrtc(kCrtcCursorLow, static_cast<uint8_t>(location & 0xFF));
 }
 
 }  // namespace

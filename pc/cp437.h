@@ -1,6 +1,9 @@
 // Code page 437 as the PC shows it, mapped to Unicode: the control range shows the PC's symbols
 // (smileys, card suits, arrows ...), 0x7F the house and 0xFF a no-break space. Code 0 is a
 // blank cell on the PC and maps to a space.
+// The one home of the character set's tables, for every side: the viewer reaches them through
+// pc/pc.h, pc/ and front/ include this file. It includes nothing of the project, so that a
+// mapping the other way (Unicode to code page 437) belongs here too.
 #pragma once
 
 #include <cstddef>

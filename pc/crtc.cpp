@@ -40,10 +40,10 @@ void CrtcWriteData(uint8_t value) {
     if (i >= kCrtcRegisters) return;
     uint8_t old = crtc.regs[i];
     uint8_t updated = value;
-    if (i <= 7 && (crtc.regs[0x11] & 0x80)) {
+    if (i <= kCrtcOverflow && (crtc.regs[kCrtcRetraceEnd] & 0x80)) {
         // The protect bit covers the horizontal timing and the overflow, but not the line
         // compare's bit 8 that shares the Overflow register.
-        if (i != 7) return;
+        if (i != kCrtcOverflow) return;
         updated = (old & ~kOverflowLineCompare8) | (value & kOverflowLineCompare8);
     }
     if (updated == old) return;
@@ -64,35 +64,37 @@ void CrtcLatchStartAddress() {
 }
 
 void CrtcLatchPresetRowScan() {
-    uint8_t preset = crtc.regs[0x08] & 0x1F;
+    uint8_t preset = crtc.regs[kCrtcPresetRowScan] & 0x1F;
     if (crtc.presetlatch == preset) return;
     crtc.presetlatch = preset;
     BumpVgaVersion();
 }
 
 uint16_t CrtcStartAddress() {
-    return static_cast<uint16_t>(crtc.regs[0x0C] << 8 | crtc.regs[0x0D]);
+    return static_cast<uint16_t>(crtc.regs[kCrtcStartHigh] << 8 | crtc.regs[kCrtcStartLow]);
 }
 
 uint16_t CrtcLineCompare() {
-    return static_cast<uint16_t>(crtc.regs[0x18] | (crtc.regs[0x07] & 0x10) << 4 |
-                                 (crtc.regs[0x09] & 0x40) << 3);
+    return static_cast<uint16_t>(crtc.regs[kCrtcLineCompare] |
+                                 (crtc.regs[kCrtcOverflow] & kOverflowLineCompare8) << 4 |
+                                 (crtc.regs[kCrtcMaxScanLine] & 0x40) << 3);
 }
 
 uint16_t CrtcCursorLocation() {
-    return static_cast<uint16_t>(crtc.regs[0x0E] << 8 | crtc.regs[0x0F]);
+    return static_cast<uint16_t>(crtc.regs[kCrtcCursorHigh] << 8 | crtc.regs[kCrtcCursorLow]);
 }
 
 int CrtcCellHeight() {
-    return (crtc.regs[0x09] & 0x1F) + 1;
+    return (crtc.regs[kCrtcMaxScanLine] & 0x1F) + 1;
 }
 
 int CrtcRowCells() {
-    return crtc.regs[0x13] * 2;
+    return crtc.regs[kCrtcOffset] * 2;
 }
 
 int CrtcRetraceStartLine() {
-    int start = crtc.regs[0x10] | (crtc.regs[0x07] & 0x04) << 6 | (crtc.regs[0x07] & 0x80) << 2;
+    int start = crtc.regs[kCrtcRetraceStart] | (crtc.regs[kCrtcOverflow] & 0x04) << 6 |
+                (crtc.regs[kCrtcOverflow] & 0x80) << 2;
     // The frame keeps its 449 lines and 400 visible ones; a retrace start outside the blanking
     // between them would make no picture a monitor could show.
     return std::clamp(start, kVisibleLines, kLinesPerFrame - 1);
@@ -101,7 +103,7 @@ int CrtcRetraceStartLine() {
 int CrtcRetraceEndLine() {
     // The retrace ends when the low four bits of the line counter match the end register.
     int start = CrtcRetraceStartLine();
-    int endbits = crtc.regs[0x11] & 0x0F;
+    int endbits = crtc.regs[kCrtcRetraceEnd] & 0x0F;
     int length = ((endbits - start) & 0x0F);
     if (length == 0) length = 16;
     return std::min(start + length, kLinesPerFrame);

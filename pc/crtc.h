@@ -6,6 +6,11 @@
 namespace pc {
 
 constexpr int kCrtcRegisters = 25;
+constexpr uint8_t kCrtcOverflow = 0x07, kCrtcPresetRowScan = 0x08, kCrtcMaxScanLine = 0x09,
+                  kCrtcCursorStart = 0x0A, kCrtcCursorEnd = 0x0B, kCrtcStartHigh = 0x0C,
+                  kCrtcStartLow = 0x0D, kCrtcCursorHigh = 0x0E, kCrtcCursorLow = 0x0F,
+                  kCrtcRetraceStart = 0x10, kCrtcRetraceEnd = 0x11, kCrtcOffset = 0x13,
+                  kCrtcLineCompare = 0x18;
 
 struct Crtc {
     uint8_t regs[kCrtcRegisters];

@@ -26,8 +26,7 @@ struct Display {
     // Async-signal-safe last resort used from fatal signal handlers.
     void (*emergencystop)() = nullptr;
     // The display takes the terminal over (alternate screen): while it is up, what the program
-    // writes to stderr is held back and written out after stop(). The display named
-    // "terminal" is taken to do so as well.
+    // writes to stderr is held back and written out after stop().
     bool hidesterminal = false;
 };
 

@@ -25,7 +25,7 @@ uint64_t bootversion = 0;
 std::vector<uint8_t> bootvideo(kVideoBytes);
 
 bool HidesTerminal() {
-    return display.hidesterminal || (display.name && std::strcmp(display.name, "terminal") == 0);
+    return display.hidesterminal;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // DOS temporary files: created exclusively for the owner, and deleted on every way out.
+#include "pc/dos_temp_files.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "pc/display_link.h"
+#include "pc/dos_temp_files.h"
 #include "pc/machine.h"
 
 namespace pc {

@@ -6,7 +6,5 @@ namespace pc {
 
 // Installs the atexit hook and the fatal-signal handlers, once.
 void InstallExitHandling();
-// Deletes the registered temporary files; async-signal-safe.
-void RemoveRegisteredTempFiles();
 
 }  // namespace pc

@@ -13,6 +13,7 @@
 #include "pc/crtc.h"
 #include "pc/dac.h"
 #include "pc/display_link.h"
+#include "pc/dos_temp_files.h"
 #include "pc/exit_handling.h"
 #include "pc/far_heap.h"
 #include "pc/font.h"

@@ -36,6 +36,10 @@ Settings SettingsFromEnvironment();
 // commandline, the heap of the given capacity. Calling it again resets everything (tests do).
 void Boot(const Settings& settings, const std::string& commandline);
 
+// Boots the machine headless if nothing has booted it yet (the first step of a program that
+// was not booted, as in a test).
+void EnsureBooted();
+
 // Boots from the environment, runs program with argc/argv as DOS would and returns its exit
 // code; every way out (exit(), fatal signals) shuts the display down first.
 int Run(int argc, char** argv, int (*program)(int, char**));

@@ -1,10 +1,12 @@
 // The narrow interface through which the viewer reaches its machine: ports, the interrupt flag,
-// memory by segment and offset, and the BIOS and DOS services it calls. Everything behind it is
-// the virtual PC; the viewer sees nothing else of it.
+// memory by segment and offset, the BIOS and DOS services it calls, and the character set
+// (pc/cp437.h). Everything behind it is the virtual PC; the viewer sees nothing else of it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "pc/cp437.h"  // the machine's character set: what each code looks like in Unicode
 
 // ---- Ports and the interrupt flag -------------------------------------------------------------
 
@@ -15,6 +17,21 @@ void outp(uint16_t port, uint8_t value);
 void outpw(uint16_t port, uint16_t value);
 void disable();  // CLI: no interrupt handler runs until enable()
 void enable();   // STI
+
+// The VGA's ports in colour mode.
+constexpr uint16_t VGA_ATTR_WRITE = 0x3C0;  // attribute controller: index and data alternately
+constexpr uint16_t VGA_ATTR_READ = 0x3C1;
+constexpr uint16_t VGA_DAC_MASK = 0x3C6;
+constexpr uint16_t VGA_DAC_READ_INDEX = 0x3C7;  // read: whether the DAC is reading or writing
+constexpr uint16_t VGA_DAC_WRITE_INDEX = 0x3C8;
+constexpr uint16_t VGA_DAC_DATA = 0x3C9;  // red, green, blue of one entry, then the next
+constexpr uint16_t VGA_MISC_READ = 0x3CC;
+constexpr uint16_t VGA_CRTC_INDEX = 0x3D4;
+constexpr uint16_t VGA_CRTC_DATA = 0x3D5;
+constexpr uint16_t VGA_INPUT_STATUS_1 = 0x3DA;  // a read also sets the attribute flip-flop to index
+// Bits of Input Status 1.
+constexpr uint8_t IS1_DISPLAY_DISABLED = 0x01;  // blanking: between lines or in the border
+constexpr uint8_t IS1_VERTICAL_RETRACE = 0x08;
 
 // ---- Idling (INT 2Fh, AX = 1680h) ------------------------------------------------------------
 

@@ -13,25 +13,25 @@ constexpr uint8_t kMiscOutput = 0x67;  // colour I/O at 0x3Dx, 28 MHz dot clock,
 
 void Write(uint16_t port, uint8_t value) {
     switch (port) {
-        case 0x3D4:
+        case VGA_CRTC_INDEX:
             pc::CrtcWriteIndex(value);
             break;
-        case 0x3D5:
+        case VGA_CRTC_DATA:
             pc::CrtcWriteData(value);
             break;
-        case 0x3C0:
+        case VGA_ATTR_WRITE:
             pc::AttrWrite(value);
             break;
-        case 0x3C6:
+        case VGA_DAC_MASK:
             pc::DacWriteMask(value);
             break;
-        case 0x3C7:
+        case VGA_DAC_READ_INDEX:
             pc::DacWriteReadIndex(value);
             break;
-        case 0x3C8:
+        case VGA_DAC_WRITE_INDEX:
             pc::DacWriteWriteIndex(value);
             break;
-        case 0x3C9:
+        case VGA_DAC_DATA:
             pc::DacWriteData(value);
             break;
         default:
@@ -44,25 +44,25 @@ void Write(uint16_t port, uint8_t value) {
 uint8_t inp(uint16_t port) {
     pc::ProgramStep();
     switch (port) {
-        case 0x3DA:
+        case VGA_INPUT_STATUS_1:
             return pc::ReadInputStatus1();
-        case 0x3D4:
+        case VGA_CRTC_INDEX:
             return pc::crtc.index;
-        case 0x3D5:
+        case VGA_CRTC_DATA:
             return pc::CrtcReadData();
-        case 0x3C0:
+        case VGA_ATTR_WRITE:
             return pc::AttrReadIndex();
-        case 0x3C1:
+        case VGA_ATTR_READ:
             return pc::AttrReadData();
-        case 0x3C6:
+        case VGA_DAC_MASK:
             return pc::dac.mask;
-        case 0x3C7:
+        case VGA_DAC_READ_INDEX:
             return pc::DacState();
-        case 0x3C8:
+        case VGA_DAC_WRITE_INDEX:
             return pc::DacWriteIndexValue();
-        case 0x3C9:
+        case VGA_DAC_DATA:
             return pc::DacReadData();
-        case 0x3CC:
+        case VGA_MISC_READ:
             return kMiscOutput;
         default:
             return 0xFF;

@@ -3,6 +3,7 @@
 #include "pc/beam.h"
 #include "pc/clock.h"
 #include "pc/interrupts.h"
+#include "pc/machine.h"
 #include "pc/speaker.h"
 
 namespace pc {

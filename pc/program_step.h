@@ -15,8 +15,6 @@ uint64_t ProgramTouches();
 // clock, where it looks at the clock only every few calls.
 void KeyTestStep();
 void ResetProgramSteps();
-// Boots the machine headless if nothing has booted it yet.
-void EnsureBooted();
 
 // Marks code that runs on the machine's behalf (interrupt handlers, scheduled actions, frame
 // callbacks): its port accesses are not the program's steps.

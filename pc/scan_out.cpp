@@ -100,9 +100,9 @@ void MakeKey(int line, LineKey& key) {
     key.blank = attr.pas ? 0 : 1;
     key.mode = attr.regs[kAttrModeControl] & 0x0C;
     key.cursorcell = kNoCursor;
-    uint8_t cstart = crtc.regs[0x0A] & 0x1F, cend = crtc.regs[0x0B] & 0x1F;
-    if (!(crtc.regs[0x0A] & 0x20) && CursorPhaseOn() && cstart <= cend && rowscan >= cstart &&
-        rowscan <= cend) {
+    uint8_t cstart = crtc.regs[kCrtcCursorStart] & 0x1F, cend = crtc.regs[kCrtcCursorEnd] & 0x1F;
+    if (!(crtc.regs[kCrtcCursorStart] & 0x20) && CursorPhaseOn() && cstart <= cend &&
+        rowscan >= cstart && rowscan <= cend) {
         uint16_t offset = static_cast<uint16_t>((CrtcCursorLocation() - key.address) & kCellMask);
         if (offset < kStreamCells) key.cursorcell = static_cast<uint8_t>(offset);
     }
@@ -235,7 +235,7 @@ void DrawScanLine(int line) {
 
 const Frame& FinishFrame(uint64_t number) {
     Rgb border = attr.pas ? DacColor(AttrBorderDacIndex()) : Rgb{0, 0, 0};
-    uint8_t cstart = crtc.regs[0x0A] & 0x1F, cend = crtc.regs[0x0B] & 0x1F;
+    uint8_t cstart = crtc.regs[kCrtcCursorStart] & 0x1F, cend = crtc.regs[kCrtcCursorEnd] & 0x1F;
     lastchanged =
         changed || border != last.border || cstart != last.cursorstart || cend != last.cursorend;
     if (lastchanged) {

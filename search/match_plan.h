@@ -1,5 +1,6 @@
-// The matcher's reading of a pattern, made once and used on many lines: a search walks through
-// millions of lines with the same pattern, and FindInLine would read the pattern anew for each.
+// The matcher's reading of a pattern (PlanMatch in matcher.h makes it), made once and used on
+// many lines: a search walks through millions of lines with the same pattern, and FindInLine
+// would read the pattern anew for each. With it, the pattern's elements as the scans read them.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +27,6 @@ struct MatchPlan {
     uint8_t a1, b1, a2, b2;
 };
 
-MatchPlan PlanMatch(const char* pattern, uint8_t mode);
-
 // One element of a pattern: a character, or in Regular mode a backslash with the character it
 // makes literal.
 struct PatternElement {
@@ -50,5 +49,3 @@ inline PatternElement TakeElement(const char*& p, const char* end, bool regular)
 inline bool IsWildcard(PatternElement e) {
     return e.ch == '.' && !e.escaped;
 }
-// FindInLine with a plan made from its pattern and mode; the same result.
-uint8_t* FindPlanned(const MatchPlan& plan, uint8_t* line, uint32_t len);

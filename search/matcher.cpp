@@ -7,7 +7,6 @@
 
 #include "search/case_fold.h"
 #include "search/cell_scan.h"
-#include "search/match_plan.h"
 
 namespace {
 

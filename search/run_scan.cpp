@@ -11,6 +11,7 @@
 #include "search/case_fold.h"
 #include "search/cell_scan.h"
 #include "search/char_rarity.h"
+#include "search/matcher.h"
 
 namespace {
 

@@ -3,13 +3,15 @@
 // request pending.
 #include "search/search_command.h"
 
-#include "display/signals.h"
+#include "display/beep_flash.h"
+#include "display/console.h"
+#include "display/timer_tick.h"
 #include "driver/program_state.h"
-#include "driver/waiting_keys.h"
 #include "search/search_panel.h"
 #include "search/search_state.h"
 #include "search/search_walk.h"
 #include "view/view.h"
+#include "view/view_moves.h"
 
 namespace {
 constexpr int32_t END_OF_TEXT = 2147483600;  // the view limits it to the file's last line

@@ -1,4 +1,6 @@
 // The options line of the search panel and the Alt+letter keys that change it.
+#include "search/search_options.h"
+
 #include "display/console.h"
 #include "search/matcher.h"
 #include "search/search_command.h"

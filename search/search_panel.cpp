@@ -10,6 +10,7 @@
 #include "editor/line_editor.h"
 #include "pc/pc.h"
 #include "search/search_command.h"
+#include "search/search_options.h"
 #include "search/search_state.h"
 
 namespace {

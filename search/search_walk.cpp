@@ -7,10 +7,12 @@
 #include "driver/program_state.h"
 #include "driver/status_line.h"
 #include "filemem/file_memory.h"
+#include "filemem/file_memory_reload.h"
 #include "search/matcher.h"
 #include "search/run_scan.h"
 #include "search/search_state.h"
 #include "view/view.h"
+#include "view/view_moves.h"
 
 namespace {
 

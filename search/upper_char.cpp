@@ -1,5 +1,6 @@
+#include "search/upper_char.h"
+
 #include "search/case_fold.h"
-#include "search/matcher.h"
 
 uint8_t UpperChar(uint8_t ch) {
     return Upper(ch);

@@ -5,6 +5,7 @@
 
 #include "driver/program_state.h"
 #include "filemem/fatal.h"
+#include "filemem/file_memory_reload.h"
 #include "pc/pc.h"
 
 namespace {
@@ -129,7 +130,7 @@ void refill(TView* v) {
     if (v->top < 1) {
         first = 1 - v->top;
         if (first > rows) first = rows;
-        for (int i = 0; i < first; ++i) rt[i] = LineRef{0, nullptr};
+        for (int i = 0; i < first; ++i) rt[i] = NO_LINE;
         if (first < rows) rt[first] = fetchLine(v->fm, 1);
     } else {
         rt[0] = fetchLine(v->fm, v->top);
@@ -146,7 +147,7 @@ void refill(TView* v) {
     }
     if (v->hoff > 0)
         for (int i = first; i < last; ++i) applyOffset(v, i);
-    for (int64_t i = last; i < rows; ++i) rt[i] = LineRef{0, nullptr};
+    for (int64_t i = last; i < rows; ++i) rt[i] = NO_LINE;
 }
 
 bool isTextRow(const TView* v, LineRef ref) {

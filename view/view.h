@@ -28,10 +28,6 @@ inline LineRef* rowTable(TView* v) {
     return v->rowtab;
 }
 
-void render(TView* v);
-int32_t moveRows(TView* v, int32_t n);
-int moveCols(TView* v, int n);
-int gotoLine(TView* v, int h, int32_t line);
 inline int32_t currentLine(const TView* v) {
     return v->top + v->margin;
 }

@@ -1,8 +1,11 @@
 // Drawing the rows into video memory, and moving the view by rows, by columns and to a line.
+#include "view/view_moves.h"
+
 #include <cstring>
 
 #include "driver/program_state.h"
 #include "filemem/file_memory.h"
+#include "filemem/file_memory_reload.h"
 #include "pc/pc.h"
 #include "view/view.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/key_read.h"
 #include "pc/machine.h"
 
 namespace {

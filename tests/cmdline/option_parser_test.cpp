@@ -1,4 +1,6 @@
 // The option-table parser: what each command line stores and what it says about it.
+#include "cmdline/option_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/option_table.h"
 #include "tests/cmdline/capture.h"
 
 namespace {

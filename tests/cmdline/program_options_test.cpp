@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cmdline/listings.h"
+#include "cmdline/pipe_input.h"
 #include "display/console.h"
 #include "display/palette.h"
 #include "driver/program_state.h"

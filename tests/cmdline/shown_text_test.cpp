@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cmdline/file_spec.h"
-#include "cmdline/option_table.h"
+#include "cmdline/option_parser.h"
 #include "tests/cmdline/capture.h"
 
 namespace {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cmdline/file_spec.h"
+#include "cmdline/letter_match.h"
+#include "cmdline/wildcard_match.h"
 #include "display/console.h"
 #include "pc/machine.h"
 #include "tests/cmdline/capture.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "display/vga.h"
 #include "display_fixture.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -197,7 +198,7 @@ TEST_F(ConsoleTest, InsertRowPushesTheRowsBelowDown) {
 }
 
 TEST_F(ConsoleTest, RowsAre160BytesWhateverTheDisplayRowsAre) {
-    outpw(0x3D4, 0x5013);  // the viewer's 320-byte display rows
+    EnterViewerLayout();  // display rows of 320 bytes
     clrscr();
     gotoxy(1, 2);
     putch('R');

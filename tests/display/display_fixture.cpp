@@ -1,7 +1,7 @@
 #include "display_fixture.h"
 
 #include "display/console.h"
-#include "display/signals.h"
+#include "display/timer_tick.h"
 #include "driver/program_state.h"
 
 namespace displaytest {

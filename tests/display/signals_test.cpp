@@ -1,10 +1,10 @@
-#include "display/signals.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "display/beep_flash.h"
+#include "display/timer_tick.h"
 #include "display/vga.h"
 #include "display_fixture.h"
 #include "driver/program_state.h"

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "display/console.h"
+#include "display/copper.h"
 #include "display/palette.h"
+#include "display/title_image.h"
 #include "display/vga.h"
 #include "display_fixture.h"
 #include "driver/program_state.h"

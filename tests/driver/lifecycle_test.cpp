@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/console.h"
-#include "display/signals.h"
+#include "display/timer_tick.h"
 #include "driver/program_state.h"
 #include "pc/pc.h"
 #include "viewer_run.h"

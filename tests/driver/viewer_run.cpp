@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "display/signals.h"
+#include "display/timer_tick.h"
 #include "driver/program_state.h"
+#include "driver/vexo_main.h"
 #include "view/view.h"
 
 namespace drivertest {

@@ -10,7 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "filemem/block_index.h"
 #include "filemem/file_memory_record.h"
+#include "filemem/file_memory_reload.h"
 #include "pc/far_heap.h"
 #include "pc/pc.h"
 

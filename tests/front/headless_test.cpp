@@ -1,11 +1,12 @@
 // Key scripts and shots on the headless machine with its virtual clock: frame-exact.
+#include "front/headless.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "front/displays.h"
 #include "front/frame_image.h"
 #include "front/keyboard.h"
 #include "front/keyscript.h"

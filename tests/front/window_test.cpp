@@ -1,5 +1,7 @@
 // The window display on SDL's offscreen video driver: what it shows at whole scales and in the
 // 4:3 shape, and the end of a run whose window is closed.
+#include "front/window.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "front/displays.h"
 #include "front/frame_image.h"
 #include "front/keyboard.h"
 #include "front/png_writer.h"

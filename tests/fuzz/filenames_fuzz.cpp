@@ -18,8 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/letter_match.h"
 #include "cmdline/vevuvaroraze.h"
+#include "cmdline/wildcard_match.h"
 #include "search/matcher.h"
+#include "search/upper_char.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "search/matcher.h"
+#include "search/upper_char.h"
 
 namespace {
 

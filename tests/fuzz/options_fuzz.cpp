@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/option_table.h"
+#include "cmdline/option_parser.h"
 
 namespace {
 

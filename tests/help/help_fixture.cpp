@@ -14,6 +14,7 @@
 #include "filemem/file_memory.h"
 #include "help/help_screen.h"
 #include "view/view.h"
+#include "view/view_moves.h"
 
 namespace helptest {
 
@@ -62,11 +63,10 @@ void HelpFixture::Boot(size_t farheap, const std::string& printer) {
                           .virtualclock = true};
     pc::Boot(settings, "vexo f");
     state.screen = SCREEN_GEOMETRY;
-    state.statusheight = state.screen.cellh;
     state.view = nullptr;
     state.filemem = nullptr;
     printreq = 0;
-    SetLineCompare(state.screen.scanlines - state.statusheight - 1);
+    EnterViewerLayout();
 }
 
 void HelpFixture::OpenView(const std::string& text, int hoff) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/console.h"
-#include "display/signals.h"
+#include "display/timer_tick.h"
 #include "display/vga.h"
 #include "driver/program_state.h"
 #include "help/help_panel.h"

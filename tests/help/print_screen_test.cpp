@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/signals.h"
+#include "display/timer_tick.h"
 #include "display/vga.h"
 #include "driver/program_state.h"
 #include "help_fixture.h"

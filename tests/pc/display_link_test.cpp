@@ -26,9 +26,11 @@ struct Recorder {
 };
 Recorder rec;
 
-pc::Display RecordingDisplay(const char* name = "recorder") {
+// A display that takes the terminal over holds back what the program writes to stderr.
+pc::Display RecordingDisplay(bool hidesterminal = false) {
     pc::Display d;
-    d.name = name;
+    d.name = "recorder";
+    d.hidesterminal = hidesterminal;
     d.start = [] { ++rec.starts; };
     d.present = [](const pc::Frame& f) { rec.presented.push_back(f.number); };
     d.pollinput = [](int64_t) {
@@ -120,7 +122,7 @@ TEST_F(DisplayLinkDeath, StderrWrittenWhileTheTerminalIsTakenComesOutAfterStop) 
     EXPECT_EXIT(
         {
             rec = Recorder{};
-            pc::AttachDisplay(RecordingDisplay("terminal"));
+            pc::AttachDisplay(RecordingDisplay(true));
             pc::Boot(VirtualSettings(), "vexo");
             SetDac(0, 1, 2, 3);  // starts the display
             std::fprintf(stderr, "vexo: something went wrong\n");
@@ -142,7 +144,7 @@ TEST_F(DisplayLinkDeath, FatalSignalStopsTheDisplayAndRemovesTempFiles) {
     close(fd);
     EXPECT_EXIT(
         {
-            pc::Display d = RecordingDisplay("terminal");
+            pc::Display d = RecordingDisplay(true);
             d.emergencystop = [] {
                 static const char msg[] = "display restored\n";
                 if (write(2, msg, sizeof msg - 1) < 0) _exit(8);

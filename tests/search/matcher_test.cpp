@@ -13,6 +13,7 @@
 
 #include "search/cell_scan.h"
 #include "search/match_cases.h"
+#include "search/upper_char.h"
 
 namespace {
 

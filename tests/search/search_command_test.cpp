@@ -16,6 +16,7 @@
 #include "pc/pc.h"
 #include "search/matcher.h"
 #include "search/search_fixture.h"
+#include "search/search_options.h"
 #include "search/search_state.h"
 #include "view/view.h"
 

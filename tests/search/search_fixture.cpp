@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "display/console.h"
-#include "display/signals.h"
 #include "display/vga.h"
 #include "driver/program_state.h"
 #include "driver/status_line.h"
@@ -20,6 +19,7 @@
 #include "pc/pc.h"
 #include "search/search_state.h"
 #include "view/view.h"
+#include "view/view_moves.h"
 
 namespace searchtest {
 
@@ -73,12 +73,9 @@ void SearchFixture::Open(const std::string& content, size_t farheap) {
     state.file.handle = fd;
     state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, 0, 32766);
     state.view = NewTView(nullptr, VIEW_PAGE * state.screen.pagesize, 3, state.filemem);
-    outpw(0x3D4, 0x5013);  // display rows of 160 cells
-    ShowPage(VIEW_PAGE);
+    EnterViewerLayout();
     refill(state.view);
     render(state.view);
-    state.statusheight = state.screen.cellh;
-    SetLineCompare(state.screen.scanlines - state.statusheight - 1);
     statuscol = DrawStatusLine();
     busycell = MK_FP(state.screen.vseg, static_cast<uint16_t>((statuscol + 6) * 2));
     frames.clear();

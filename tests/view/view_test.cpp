@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "view/view_moves.h"
 #include "view_fixture.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// The two interrupt handlers and the signals the viewer gives: beep, border flash, busy spinner.
+// The two interrupt handlers: the timer tick, which pulses a colour and turns the busy spinner,
+// and Print Screen, which only raises a request.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,4 @@ extern TickState tick;
 
 void TimerTick();
 void PrintScreenHook();
-void Beep(int sound);
-void Flash(int sound);
 void SetBusy(bool on);

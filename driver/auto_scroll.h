@@ -1,0 +1,10 @@
+// The auto-scroll: the text moves by itself until a key stops it.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/key_table.h"
+
+// Runs until a key ends it; that key is handed back in *pending. code: the command that
+// started it.
+void AutoScroll(KeyEntry* pending, uint16_t code);

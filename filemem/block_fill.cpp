@@ -1,0 +1,28 @@
+#include "filemem/block_fill.h"
+
+#include <cstring>
+
+#include "filemem/line_wrap.h"
+
+void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
+               int width, CellScan scan) {
+    if (n == 0) return;
+    b->used = 0;
+    b->nlines = 0;
+    b->cur = 0;
+    b->blockno = blockno;
+    // Whole lines only: what follows the last line feed of a middle piece is parsed again at
+    // the start of the next block. A middle piece without any line feed is one long line that
+    // the parse ends where the piece or the cells end, losing no byte of it.
+    uint32_t count = n;
+    bool endline = false;
+    if (!last) {
+        const void* lf = memrchr(buf, '\n', n);
+        if (lf) count = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - buf) + 1;
+    } else {
+        endline = buf[n - 1] != '\n';
+    }
+    addbreak(b, 0);
+    ParseCells(b, buf, count, endline, scan);
+    WrapLines(b, wrap, width);
+}

@@ -1,0 +1,16 @@
+// Reading one block of the file into a slot of the file memory.
+#pragma once
+
+#include <cstdint>
+
+#include "filemem/file_memory_record.h"
+
+// Result codes of readblock: done, end of file, the system's numbers for lack of memory and
+// for an invalid argument.
+constexpr int RB_DONE = 0;
+constexpr int RB_EOF = -1;
+constexpr int RB_NOMEM = 8;
+constexpr int RB_INVALID = 19;
+
+// Reads block a of the file, which starts at offset p, into slot b.
+int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p);

@@ -1,0 +1,12 @@
+// The display in the terminal the program runs in.
+#pragma once
+
+#include "pc/display.h"
+#include "pc/machine.h"
+
+namespace front {
+
+// The cell grid in colour, keys through libtermkey.
+pc::Display TerminalDisplay(const pc::Settings& settings);
+
+}  // namespace front

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The one-way flow of the house, read from the includes. Data flows from the file through the
+# viewer into the virtual PC and out to a display; nothing reaches back up:
+#   - pc/ (the virtual PC) includes nothing of the viewer or of front/.
+#   - The viewer (driver/ filemem/ view/ display/ search/ editor/ cmdline/ help/) reaches the
+#     machine only through pc/pc.h, and nothing of front/. The code page 437 tables of
+#     pc/cp437.h are part of that interface: the viewer takes them through pc/pc.h, front/ and
+#     pc/ include pc/cp437.h itself, and it includes nothing of the project, so that one table
+#     serves every side. New mappings of the character set (Unicode to code page 437 ...) go
+#     there too.
+#   - driver/ is the top of the viewer: the other viewer folders take from it only the
+#     program's record (program_state.h), the key table and its key read (key_table.h,
+#     key_read.h) and the status line (status_line.h), which the search redraws as it walks.
+#   - front/ (the displays) reaches the viewer only through its entry, driver/vexo_main.h.
+# tests/ and bench/ may include anything.
+#   tests/layout/includes.sh [SOURCE_DIR]   prints every include that breaks a rule; exit 1 if any
+set -euo pipefail
+cd "${1:-$(dirname "$0")/../..}"
+
+viewer="driver filemem view display search editor cmdline help"
+is_viewer() { [[ " $viewer " == *" $1 "* ]]; }
+
+broken=0
+complain() {
+    echo "$1: includes \"$2\": $3"
+    broken=1
+}
+
+for dir in pc front $viewer; do
+    [ -d "$dir" ] || continue
+    while IFS=: read -r file _ header; do
+        target=${header%%/*}
+        [ "$target" = "$header" ] && continue  # a sibling named without its folder
+        [ "$target" = "$dir" ] && [ "$file" != pc/cp437.h ] && continue
+        if [ "$file" = pc/cp437.h ]; then
+            complain "$file" "$header" "the code page tables include nothing of the project"
+        elif [ "$dir" = pc ]; then
+            complain "$file" "$header" "the virtual PC includes only pc/"
+        elif [ "$dir" = front ]; then
+            if is_viewer "$target" && [ "$header" != driver/vexo_main.h ]; then
+                complain "$file" "$header" "front/ reaches the viewer only through driver/vexo_main.h"
+            elif [ "$target" != pc ] && ! is_viewer "$target"; then
+                complain "$file" "$header" "front/ includes front/, pc/ and driver/vexo_main.h"
+            fi
+        elif [ "$target" = pc ]; then
+            [ "$header" = pc/pc.h ] ||
+                complain "$file" "$header" "the viewer reaches the machine only through pc/pc.h"
+        elif [ "$target" = driver ]; then
+            case "$header" in
+                driver/program_state.h | driver/key_table.h | driver/key_read.h | driver/status_line.h) ;;
+                *) complain "$file" "$header" "below driver/ only its record, key table, key read and status line are shared" ;;
+            esac
+        elif ! is_viewer "$target"; then
+            complain "$file" "$header" "the viewer includes only its own folders and pc/pc.h"
+        fi
+    done < <(grep -H -o '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' \
+                 "$dir"/*.h "$dir"/*.cpp 2>/dev/null |
+             sed 's/:[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)"$/::\1/')
+done
+exit $broken

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The include check on a small tree of its own: quiet on includes that keep the flow one way,
+# and naming each include that reaches back up or past an interface.
+#   tests/layout/includes_test.sh
+set -uo pipefail
+check="$(cd "$(dirname "$0")" && pwd)/includes.sh"
+tree=$(mktemp -d /tmp/vexo-includes.XXXXXX)
+trap 'rm -rf "$tree"' EXIT
+failed=0
+
+put() {  # put FILE INCLUDE...: a file that includes the given headers
+    local file=$1
+    shift
+    mkdir -p "$tree/$(dirname "$file")"
+    for h in "$@"; do echo "#include \"$h\""; done >"$tree/$file"
+}
+
+# Includes every rule allows.
+put pc/pc.h pc/cp437.h
+put pc/cp437.h
+put pc/crtc.cpp pc/crtc.h machine.h
+put front/main.cpp driver/vexo_main.h front/select.h pc/machine.h pc/cp437.h
+put driver/vexo_main.cpp driver/vexo_main.h view/view.h pc/pc.h cmdline/file_spec.h
+put search/search_walk.cpp driver/program_state.h driver/status_line.h display/console.h
+put cmdline/listings.cpp driver/key_table.h pc/pc.h
+put help/help_screen.cpp driver/key_read.h display/vga.h
+
+out=$(bash "$check" "$tree")
+rc=$?
+if [ $rc -ne 0 ] || [ -n "$out" ]; then
+    echo "FAIL: a tree that keeps the rules was refused (exit $rc):"
+    echo "$out"
+    failed=1
+fi
+
+# One include against each rule, each with the file the check must name.
+bad=(
+    "pc/scan_out.cpp view/view.h"
+    "pc/display_link.cpp front/terminal.h"
+    "pc/cp437.h pc/pc.h"
+    "cmdline/cp437_out.cpp pc/cp437.h"
+    "filemem/text_block.cpp pc/machine.h"
+    "view/view.cpp front/displays.h"
+    "search/search_command.cpp driver/waiting_keys.h"
+    "help/help_screen.cpp driver/vexo_main.h"
+    "help/help_panel.cpp driver/command_loop.h"
+    "front/main.cpp driver/program_state.h"
+    "front/terminal.cpp search/matcher.h"
+    "display/vga.cpp tests/driver/viewer_run.h"
+)
+for pair in "${bad[@]}"; do
+    read -r file header <<<"$pair"
+    saved=$(cat "$tree/$file" 2>/dev/null || true)
+    mkdir -p "$tree/$(dirname "$file")"
+    echo "#include \"$header\"" >>"$tree/$file"
+    out=$(bash "$check" "$tree")
+    rc=$?
+    if [ $rc -ne 1 ] || [ "$(wc -l <<<"$out")" -ne 1 ] ||
+        [[ "$out" != "$file: includes \"$header\": "* ]]; then
+        echo "FAIL: $file including $header was not reported alone (exit $rc):"
+        echo "$out"
+        failed=1
+    fi
+    printf '%s' "$saved" >"$tree/$file"
+    [ -n "$saved" ] && echo >>"$tree/$file"
+done
+
+[ $failed -eq 0 ] && echo "the include check keeps every rule"
+exit $failed
