@@ -4,6 +4,8 @@
 // same step keeps frequent letters from stopping the scan at every other word.
 #include "search/cell_scan.h"
 
+#include <cstdint>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define VEXO_X86 1
@@ -55,10 +57,20 @@ const uint8_t* ScalarLastPair(const uint8_t* begin, const uint8_t* end, uint8_t 
 // Forwards, the last W bytes overlap cells already tested, which had no hit; backwards, the
 // first W bytes do. The offsets stay even because the run's length is. Always inlined, so that
 // the 32-byte masks are compiled for AVX2 with the function that calls them.
+// The cells of a block that was read some time ago come from memory, not from the caches: asking
+// for them a little ahead keeps the loads of a walk through the file from waiting on each.
+constexpr int kPrefetchAhead = 768;
+
+// An address as a number: the cells ahead may lie past the run, where a pointer may not point.
+inline void PrefetchAt(const uint8_t* p, intptr_t ahead) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<intptr_t>(p) + ahead));
+}
+
 template <int W, class Mask>
 __attribute__((always_inline)) inline const uint8_t* Forward(const uint8_t* p, const uint8_t* end,
                                                              const Mask& mask) {
     for (; end - p >= W; p += W) {
+        PrefetchAt(p, kPrefetchAhead);
         if (const unsigned m = mask(p)) return p + __builtin_ctz(m);
     }
     if (p < end) {
@@ -75,6 +87,7 @@ __attribute__((always_inline)) inline const uint8_t* Backward(const uint8_t* beg
     const uint8_t* q = end;
     while (q - begin >= W) {
         q -= W;
+        PrefetchAt(q, -kPrefetchAhead);
         if (const unsigned m = mask(q)) return q + (31 - __builtin_clz(m));
     }
     if (q > begin) {
