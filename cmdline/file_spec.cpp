@@ -3,12 +3,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cmdline/shown_text.h"
 #include "cmdline/vevuvaroraze.h"
+#include "driver/fatal.h"
 
 namespace {
 
@@ -16,9 +18,7 @@ constexpr size_t SHOWN_NAME = sizeof(ResolvedFile::name) - 1;
 
 // DOS line ends its messages here; a Linux shell would put its prompt right behind them.
 [[noreturn]] void Fail(const char* format, const char* spec) {
-    std::fflush(nullptr);
-    std::fprintf(stderr, format, ProgramName, ShownText(spec).c_str());
-    std::exit(1);
+    Fatal(FatalScreen::Leave, 1, ProgramName, format, ShownText(spec).c_str());
 }
 
 // The name as the status line shows it: a lone '.' after a name without extension, and a
@@ -46,21 +46,18 @@ void CheckFileSpec(ResolvedFile* result, const char* spec) {
     if (spec == nullptr) return;
 
     char* p = Vevuvaroraze(spec, ProgramName, CONFIRM_LETTERS);
-    if (p == nullptr) Fail("%s: Unable to find a file matching \"%s\".\n", spec);
+    if (p == nullptr) Fail("Unable to find a file matching \"%s\".\n", spec);
     const size_t plen = std::strlen(p);
     if (plen >= sizeof result->path) {
-        std::fflush(nullptr);
-        std::fprintf(stderr, "%s: The path of \"%s\" is too long (%zu characters, at most %zu).\n",
-                     ProgramName, ShownText(spec).c_str(), plen, sizeof result->path - 1);
-        std::exit(1);
+        Fatal(FatalScreen::Leave, 1, ProgramName,
+              "The path of \"%s\" is too long (%zu characters, at most %zu).\n",
+              ShownText(spec).c_str(), plen, sizeof result->path - 1);
     }
     struct stat st;
     if (stat(p, &st) != 0) {
-        std::fflush(nullptr);
-        std::perror("Invalid file spec");
-        std::exit(1);
+        FatalErrno(FatalScreen::Leave, "Invalid file spec", errno);
     }
-    if (!S_ISREG(st.st_mode)) Fail("%s: '%s' does not match a regular file.\n", spec);
+    if (!S_ISREG(st.st_mode)) Fail("'%s' does not match a regular file.\n", spec);
 
     std::memcpy(result->path, p, plen + 1);
     const char* slash = std::strrchr(p, '/');

@@ -2,12 +2,14 @@
 // Their texts are code page 437 and reach the terminal as UTF-8.
 #include "cmdline/listings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 
 #include "cmdline/cp437_out.h"
 #include "cmdline/program_options.h"
+#include "driver/fatal.h"
 #include "driver/key_table.h"
 
 namespace {
@@ -33,11 +35,9 @@ const char BUG_NOTES[] =
 
 // A listing that could not be written is no success.
 [[noreturn]] void EndListing() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::perror(ProgramName);
-        std::exit(1);
-    }
-    std::exit(0);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        FatalErrno(FatalScreen::Leave, ProgramName, errno);
+    EndProgram(0);
 }
 
 bool AnyArgument(int argc, char** argv, std::initializer_list<const char*> spellings) {

@@ -10,6 +10,7 @@
 
 #include "cmdline/cp437_out.h"
 #include "cmdline/shown_text.h"
+#include "driver/fatal.h"
 
 namespace {
 
@@ -223,9 +224,7 @@ void ApplyOptionDefaults(const OptionDef* table) {
             consistent = false;
         }
         if (!consistent) {
-            std::fflush(nullptr);
-            std::fputs(INCONSISTENT, stderr);
-            std::exit(1);
+            Fatal(FatalScreen::Leave, 1, nullptr, "%s", INCONSISTENT);
         }
     }
 }

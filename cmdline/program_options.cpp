@@ -11,6 +11,7 @@
 #include "cmdline/listings.h"
 #include "cmdline/pipe_input.h"
 #include "display/title_screen.h"
+#include "driver/fatal.h"
 #include "driver/program_state.h"
 
 const char ProgramName[] = "vexo";
@@ -47,7 +48,7 @@ bool PipeRequested(int argc, char** argv) {
 void ProcessArguments(int argc, char** argv) {
     if (argc <= 1) {
         TitleScreen();
-        std::exit(0);
+        EndProgram(0);
     }
     // The listings and pipe mode are looked for before the table is read: they work anywhere
     // on the line and without a file name, in the order help, bugs, keys, pipe.
@@ -67,9 +68,7 @@ void ProcessArguments(int argc, char** argv) {
         o.optColWrap = 0;
     }
     if (o.optPipe && ReadPipeInput() == 0) {
-        std::fflush(nullptr);
-        std::fprintf(stderr, "%s: Couldn't initialize and prepare input.\n", ProgramName);
-        std::exit(1);
+        Fatal(FatalScreen::Leave, 1, ProgramName, "Couldn't initialize and prepare input.\n");
     }
     CheckFileSpec(&state.file, o.fileName);
 }

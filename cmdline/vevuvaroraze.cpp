@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "cmdline/letter_match.h"
 #include "cmdline/shown_text.h"
 #include "cmdline/wildcard_match.h"
 #include "display/console.h"
+#include "driver/fatal.h"
 #include "search/upper_char.h"
 
 namespace {
@@ -24,10 +26,8 @@ const char DEFAULT_PREFIX[] = "zIdoza";
 constexpr int ESC = 27;
 
 [[noreturn]] void OutOfMemory(const char* lead) {
-    std::fflush(nullptr);
-    std::fputs(lead, stderr);
-    std::perror(" (abort)");
-    std::exit(1);
+    const int err = errno;
+    FatalErrno(FatalScreen::Leave, (std::string(lead) + " (abort)").c_str(), err);
 }
 
 // A new copy of n characters of text; the program cannot go on without it.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "display/vga.h"
+#include "driver/fatal.h"
 #include "driver/program_state.h"
 #include "pc/pc.h"
 
@@ -13,9 +14,7 @@ constexpr uint16_t kMaxCopperSize = 127;
 constexpr uint16_t kMinCopperSize = 2;
 
 [[noreturn]] void CopperFail(const char* format, int limit) {
-    std::fprintf(stderr, format, limit);
-    std::fflush(nullptr);
-    std::exit(1);
+    Fatal(FatalScreen::Leave, 1, nullptr, format, limit);
 }
 
 // Rides on the beam: returns as the next horizontal blanking begins.

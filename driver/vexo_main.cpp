@@ -17,6 +17,7 @@
 #include "display/timer_tick.h"
 #include "display/vga.h"
 #include "driver/command_loop.h"
+#include "driver/fatal.h"
 #include "driver/program_state.h"
 #include "driver/status_line.h"
 #include "editor/history.h"
@@ -38,10 +39,7 @@ constexpr uint8_t NORMAL_ATTR = 0x07;
 // Failures before the screen has changed: the prefix and the system's text for errno. An
 // allocation that yields nothing without saying why ran out of memory.
 [[noreturn]] void StartupFailure(const char* prefix) {
-    const int error = errno != 0 ? errno : ENOMEM;
-    std::fflush(nullptr);
-    std::fprintf(stderr, "%s: %s\n", prefix, std::strerror(error));
-    std::exit(1);
+    FatalErrno(FatalScreen::Leave, prefix, errno != 0 ? errno : ENOMEM);
 }
 
 void SaveMachineState() {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/fatal.h"
 #include "pc/pc.h"
 
 namespace {
@@ -21,17 +22,14 @@ THistory* NewTHistory(THistory* self, int16_t size) {
     THistory* h = self ? self : static_cast<THistory*>(farmalloc(sizeof(THistory)));
     if (h == nullptr) return nullptr;
     if (size < 1) {
-        std::fprintf(stderr, "History(%d): Size too small (min is 1).\n", size);
-        std::exit(1);
+        Fatal(FatalScreen::Leave, 1, nullptr, "History(%d): Size too small (min is 1).\n", size);
     }
     h->count = h->cursor = h->next = 0;
     h->browsing = 0;
     h->size = size;
     h->entries = static_cast<char**>(farmalloc(sizeof(char*) * static_cast<size_t>(size)));
     if (h->entries == nullptr) {
-        errno = ENOMEM;
-        std::perror("History-Init");
-        std::exit(1);
+        FatalErrno(FatalScreen::Leave, "History-Init", ENOMEM);
     }
     for (int16_t i = 0; i < size; ++i) h->entries[i] = nullptr;
     return h;

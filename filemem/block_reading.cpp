@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "driver/fatal.h"
 #include "filemem/block_index.h"
-#include "filemem/fatal.h"
 #include "pc/pc.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/fatal.h"
 #include "filemem/block_index.h"
 #include "filemem/block_reading.h"
-#include "filemem/fatal.h"
 #include "filemem/file_memory_record.h"
 #include "pc/pc.h"
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "driver/fatal.h"
 #include "filemem/block_index.h"
 #include "filemem/block_reading.h"
-#include "filemem/fatal.h"
 #include "filemem/file_memory_record.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "driver/fatal.h"
 #include "driver/program_state.h"
 #include "filemem/block_fill.h"
-#include "filemem/fatal.h"
 #include "pc/pc.h"
 
 TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,

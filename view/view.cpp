@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "driver/fatal.h"
 #include "driver/program_state.h"
-#include "filemem/fatal.h"
 #include "filemem/file_memory_reload.h"
 #include "pc/pc.h"
 

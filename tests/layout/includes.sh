@@ -9,8 +9,9 @@
 #     serves every side. New mappings of the character set (Unicode to code page 437 ...) go
 #     there too.
 #   - driver/ is the top of the viewer: the other viewer folders take from it only the
-#     program's record (program_state.h), the key table and its key read (key_table.h,
-#     key_read.h) and the status line (status_line.h), which the search redraws as it walks.
+#     program's record (program_state.h), its fatal ends (fatal.h), the key table and its key
+#     read (key_table.h, key_read.h) and the status line (status_line.h), which the search
+#     redraws as it walks.
 #   - front/ (the displays) reaches the viewer only through its entry, driver/vexo_main.h.
 # tests/ and bench/ may include anything.
 #   tests/layout/includes.sh [SOURCE_DIR]   prints every include that breaks a rule; exit 1 if any
@@ -47,8 +48,9 @@ for dir in pc front $viewer; do
                 complain "$file" "$header" "the viewer reaches the machine only through pc/pc.h"
         elif [ "$target" = driver ]; then
             case "$header" in
-                driver/program_state.h | driver/key_table.h | driver/key_read.h | driver/status_line.h) ;;
-                *) complain "$file" "$header" "below driver/ only its record, key table, key read and status line are shared" ;;
+                driver/program_state.h | driver/fatal.h | driver/key_table.h | driver/key_read.h | \
+                    driver/status_line.h) ;;
+                *) complain "$file" "$header" "below driver/ only its record, fatal ends, key table, key read and status line are shared" ;;
             esac
         elif ! is_viewer "$target"; then
             complain "$file" "$header" "the viewer includes only its own folders and pc/pc.h"
