@@ -1,7 +1,7 @@
 // The display in the terminal the program runs in. It opens /dev/tty for itself (so standard
 // input may be a pipe), takes the terminal over lazily when the program first changes the
-// screen, draws the frames' cells, reads keys through libtermkey and gives everything back on
-// every way out.
+// screen, asks the terminal whether it shows pictures, draws the frames as pictures or as
+// cells, reads keys through libtermkey and gives everything back on every way out.
 #include "front/terminal.h"
 
 #include <fcntl.h>
@@ -22,13 +22,21 @@
 #include "front/keyboard.h"
 #include "front/shots.h"
 #include "front/terminal_input.h"
+#include "front/terminal_log.h"
 #include "front/terminal_output.h"
+#include "front/terminal_pacing.h"
+#include "front/terminal_pictures.h"
+#include "front/terminal_query.h"
+#include "front/terminal_replies.h"
 #include "front/terminal_signals.h"
 
 namespace front {
 namespace {
 
 constexpr int64_t kBellSpacingNs = 100'000'000;
+// How long the terminal's answers are awaited at the start: a local terminal answers in a few
+// milliseconds; one that answers nothing must not hold the start up.
+constexpr int64_t kAnswerWaitNs = 120'000'000;
 
 struct Terminal {
     int fd = -1;
@@ -47,6 +55,15 @@ struct Terminal {
     pc::Rgb lastborder{};
     uint8_t lastcursorstart = 0, lastcursorend = 0;
     int64_t lastbell = -kBellSpacingNs;
+    // Picture mode (protocol not None): what the terminal answered, the picture's layout and
+    // encoders, the pacing; answers to the display's questions are taken out of the input.
+    pc::TerminalMode mode = pc::TerminalMode::Auto;
+    bool asked = false;
+    TerminalAnswers answers;
+    ReplyScanner replies;
+    TerminalPictures pictures;
+    PicturePacing pacing;
+    TerminalLog log;
 };
 
 Terminal term;
@@ -98,6 +115,8 @@ void WriteAll(const char* data, size_t size) {
 // Async-signal-safe: used by the stop handler and the emergency stop.
 void GiveBack() {
     if (term.fd < 0) return;
+    const char* pictures = PictureRestoreSequence(term.pictures.protocol);
+    WriteAll(pictures, std::strlen(pictures));
     const char* restore = RestoreSequence();
     WriteAll(restore, std::strlen(restore));
     if (term.savedvalid) tcsetattr(term.fd, TCSANOW, &term.saved);
@@ -182,6 +201,17 @@ std::pair<int, int> TerminalSize() {
     return {ws.ws_col, ws.ws_row};
 }
 
+// The text area in pixels, as the terminal tells it (0, 0 when it does not).
+std::pair<int, int> PixelSize() {
+    winsize ws{};
+    if (ioctl(term.fd, TIOCGWINSZ, &ws) != 0) return {0, 0};
+    return {ws.ws_xpixel, ws.ws_ypixel};
+}
+
+bool Pictures() {
+    return term.pictures.protocol != PictureProtocol::None;
+}
+
 void SetRawInput() {
     termios raw = term.saved;
     // Keys as they come, no echo, no signal keys (Ctrl-C is a key of the line editor, Ctrl-Z
@@ -220,6 +250,34 @@ bool FlushPending() {
     return done;
 }
 
+// Sends the newest frame's picture if the pacing allows it now.
+void SendPictureIfDue() {
+    if (!term.taken || !Pictures()) return;
+    const int64_t now = MonotonicNs();
+    if (!PictureDue(term.pacing, now, !term.pending.empty())) return;
+    AppendPicture(&term.pictures, pc::LastFrame(), &term.pending);
+    // The terminal answers this once it has taken the picture.
+    if (term.pacing.answers) term.pending += "\x1b[c";
+    NotePictureSent(&term.pacing, now);
+    LogPacing(&term.log, term.pacing, now);
+    FlushPending();
+}
+
+// The picture laid out anew for the terminal's size, and sent when the pacing allows. After a
+// stop what was on its way was cut off by the restore; otherwise it is let finish.
+void RedrawPicture(bool resumed) {
+    if (resumed) {
+        term.pending.clear();
+        term.pendingsent = 0;
+        NoteTerminalAnswered(&term.pacing);
+    }
+    auto [cols, rows] = TerminalSize();
+    auto [width, height] = PixelSize();
+    LayOutPictures(&term.pictures, width, height, cols, rows, term.answers);
+    NoteChangedFrame(&term.pacing);
+    SendPictureIfDue();
+}
+
 void Redraw(const pc::Frame& frame) {
     // What was still on its way is out of date: the whole screen is drawn again.
     term.pending.clear();
@@ -242,13 +300,31 @@ void TakeOver() {
     SetNonBlocking(true);
     const char* takeover = TakeOverSequence();
     WriteAll(takeover, std::strlen(takeover));
+    const char* pictures = PictureTakeOverSequence(term.pictures.protocol);
+    WriteAll(pictures, std::strlen(pictures));
 }
 
 void HandleSignalEvents(bool drain) {
     const TerminalEvents events = TakeTerminalEvents(drain);
     if (!term.taken) return;
     if (events.resumed) TakeOver();
-    if (events.resumed || events.resized) Redraw(pc::LastFrame());
+    if (!events.resumed && !events.resized) return;
+    if (Pictures()) {
+        RedrawPicture(events.resumed);
+    } else {
+        Redraw(pc::LastFrame());
+    }
+}
+
+// An answer to the display's questions that came with the keys.
+void TakeReply(const TerminalReply& reply) {
+    NoteReply(&term.answers, reply);
+    if (reply.kind == TerminalReply::Kind::DeviceAttributes) {
+        NoteTerminalAnswered(&term.pacing);
+    } else if (Pictures() && (reply.kind == TerminalReply::Kind::WindowPixels ||
+                              reply.kind == TerminalReply::Kind::CellPixels)) {
+        RedrawPicture(false);
+    }
 }
 
 void Deliver(const TerminalKey& key) {
@@ -305,9 +381,18 @@ bool ReadKeys() {
         const ssize_t n = read(term.fd, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
+        std::string_view keys(bytes, static_cast<size_t>(n));
+        std::string unanswered;
+        if (term.asked) {
+            // Answers come in with the keys; the keys go on to the decoder.
+            std::vector<TerminalReply> replies;
+            ScanReplies(&term.replies, keys, &replies, &unanswered);
+            for (const TerminalReply& reply : replies) TakeReply(reply);
+            keys = unanswered;
+        }
         size_t fed = 0;
-        while (fed < static_cast<size_t>(n)) {
-            const size_t took = FeedKeyBytes(&term.decoder, bytes + fed, n - fed);
+        while (fed < keys.size()) {
+            const size_t took = FeedKeyBytes(&term.decoder, keys.data() + fed, keys.size() - fed);
             fed += took;
             any |= TakeKeys();
             if (took == 0) break;  // the decoder is full of a sequence it cannot end
@@ -316,6 +401,51 @@ bool ReadKeys() {
     }
     any |= TakeKeys();
     return any;
+}
+
+// Asks the terminal (unless cells are wanted) and chooses pictures or cells.
+void ChooseHowToShow() {
+    PictureProtocol protocol = PictureProtocol::None;
+    if (term.mode != pc::TerminalMode::Cells && term.savedvalid) {
+        SetRawInput();
+        std::string typed;
+        const bool askkitty =
+            term.mode == pc::TerminalMode::Pictures || term.mode == pc::TerminalMode::Kitty;
+        term.answers = AskTerminal(term.fd, kAnswerWaitNs, askkitty, &term.replies, &typed);
+        term.asked = true;
+        tcsetattr(term.fd, TCSANOW, &term.saved);
+        LogLine(&term.log, DescribeAnswers(term.answers));
+        protocol = ChooseProtocol(term.mode, term.answers);
+        // Keys typed while the terminal was asked are keys all the same.
+        FeedKeyBytes(&term.decoder, typed.data(), typed.size());
+    }
+    SetUpPictures(&term.pictures, protocol, term.answers);
+    term.pacing = PicturePacing{.answers = term.answers.answered};
+    if (Pictures()) {
+        auto [cols, rows] = TerminalSize();
+        auto [width, height] = PixelSize();
+        if (!LayOutPictures(&term.pictures, width, height, cols, rows, term.answers)) {
+            LogLine(&term.log, "the terminal does not tell its size in pixels");
+            term.pictures.protocol = PictureProtocol::None;
+        }
+    }
+    std::string shows = std::string("shows ") + ProtocolName(term.pictures.protocol);
+    if (Pictures()) {
+        const PictureLayout& l = term.pictures.layout;
+        char more[160];
+        std::snprintf(more, sizeof more,
+                      ": the picture %d x %d pixels at %d, %d (scale %d) on %d x %d cells of %d x "
+                      "%d%s",
+                      l.width, l.height, l.left, l.top, l.scale, l.cols, l.rows, l.cellwidth,
+                      l.cellheight,
+                      term.pictures.protocol == PictureProtocol::Kitty
+                          ? (term.pictures.kitty.medium == KittyMedium::SharedMemory
+                                 ? ", through shared memory"
+                                 : ", sent along")
+                          : "");
+        shows += more;
+    }
+    LogLine(&term.log, shows);
 }
 
 // ---- The display's operations ------------------------------------------------------------
@@ -327,13 +457,14 @@ void Start() {
                      std::strerror(term.openerror));
         std::exit(1);
     }
+    term.savedvalid = tcgetattr(term.fd, &term.saved) == 0;
+    ChooseHowToShow();
     auto [cols, rows] = TerminalSize();
-    if (cols < 80 || rows < 25) {
+    if (!Pictures() && (cols < 80 || rows < 25)) {
         std::fprintf(stderr, "vexo: the terminal is %d x %d; vexo needs at least 80 x 25.\n", cols,
                      rows);
         std::exit(1);
     }
-    term.savedvalid = tcgetattr(term.fd, &term.saved) == 0;
     if (!InstallTerminalSignals(GiveBack)) {
         std::fprintf(stderr, "vexo: terminal: %s\n", std::strerror(errno));
         std::exit(1);
@@ -346,6 +477,13 @@ void Start() {
 void Present(const pc::Frame& frame) {
     if (!term.taken) return;
     HandleSignalEvents(false);
+    if (Pictures()) {
+        // Only changed frames come here.
+        NoteChangedFrame(&term.pacing);
+        FlushPending();
+        SendPictureIfDue();
+        return;
+    }
     // Most frames of an idle viewer are the last one again.
     if (term.screen.valid && term.pending.empty() && frame.border == term.lastborder &&
         frame.cursorstart == term.lastcursorstart && frame.cursorend == term.lastcursorend &&
@@ -375,8 +513,11 @@ bool WaitForKeys(int64_t timeoutns) {
     const int64_t deadline = MonotonicNs() + (timeoutns > 0 ? timeoutns : 0);
     bool any = false;
     for (;;) {
+        SendPictureIfDue();
         int64_t wait = deadline - MonotonicNs();
         if (term.escdeadline != 0) wait = std::min(wait, term.escdeadline - MonotonicNs());
+        const int64_t picture = NextPictureTime(term.pacing, !term.pending.empty());
+        if (picture >= 0) wait = std::min(wait, picture - MonotonicNs());
         if (wait < 0) wait = 0;
         pollfd fds[2] = {{term.fd, POLLIN, 0}, {TerminalSignalFd(), POLLIN, 0}};
         const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
@@ -387,7 +528,7 @@ bool WaitForKeys(int64_t timeoutns) {
         const int ready = ppoll(fds, count, &ts, nullptr);
         if (ready < 0 && errno != EINTR) return any;
         if (ready > 0 && count == 2 && (fds[1].revents & POLLIN)) HandleSignalEvents(true);
-        if (ready > 0 && (fds[0].revents & POLLOUT)) FlushPending();
+        if (ready > 0 && (fds[0].revents & POLLOUT) && FlushPending()) SendPictureIfDue();
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             any |= ReadKeys();
             // A hung-up terminal stays readable: do not spin on it.
@@ -435,6 +576,15 @@ void Stop() {
     term.pending.clear();
     term.pendingsent = 0;
     GiveBack();
+    if (Pictures()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "pictures: %llu sent, %llu frames passed over",
+                      static_cast<unsigned long long>(term.pacing.sent),
+                      static_cast<unsigned long long>(term.pacing.passedover));
+        LogLine(&term.log, line);
+    }
+    FreePictures(&term.pictures);
+    CloseTerminalLog(&term.log);
 }
 
 void EmergencyStop() {
@@ -442,11 +592,12 @@ void EmergencyStop() {
     if (!term.taken) return;
     term.taken = false;
     GiveBack();
+    RemoveKittyObjects(&term.pictures.kitty);
 }
 
 }  // namespace
 
-pc::Display TerminalDisplay(const pc::Settings&) {
+pc::Display TerminalDisplay(const pc::Settings& settings) {
     if (term.fd < 0) {
         term.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         term.openerror = errno;
@@ -458,6 +609,8 @@ pc::Display TerminalDisplay(const pc::Settings&) {
     }
     if (!term.decoder.termkey) term.decoder = NewKeyDecoder(std::getenv("TERM"));
     term.screen.colours = ColourModeFromEnvironment();
+    term.mode = settings.terminal;
+    OpenTerminalLog(&term.log, settings.terminallog);
     pc::Display d;
     d.name = "terminal";
     d.start = Start;

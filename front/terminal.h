@@ -6,7 +6,8 @@
 
 namespace front {
 
-// The cell grid in colour, keys through libtermkey.
+// The frame as a picture where the terminal shows pictures (kitty graphics, sixel), else the
+// cell grid in colour; keys through libtermkey.
 pc::Display TerminalDisplay(const pc::Settings& settings);
 
 }  // namespace front

@@ -69,6 +69,15 @@ size_t ParseSize(const std::string& v) {
     return static_cast<size_t>(n << shift);
 }
 
+TerminalMode ParseTerminal(const std::string& v) {
+    if (v.empty() || v == "auto") return TerminalMode::Auto;
+    if (v == "pictures") return TerminalMode::Pictures;
+    if (v == "kitty") return TerminalMode::Kitty;
+    if (v == "sixel") return TerminalMode::Sixel;
+    if (v == "cells") return TerminalMode::Cells;
+    Bad("VEXO_TERMINAL", v, "auto, pictures, kitty, sixel or cells");
+}
+
 bool ParseAspect(const std::string& v) {
     if (v.empty() || v == "1:1") return false;
     if (v == "4:3") return true;
@@ -117,6 +126,8 @@ Settings SettingsFromEnvironment() {
     s.window43 = ParseAspect(Env("VEXO_ASPECT"));
     s.windowscale = ParseScale(Env("VEXO_SCALE"));
     s.idlelimit = ParseIdle(Env("VEXO_IDLE"), s.idlelimit);
+    s.terminal = ParseTerminal(Env("VEXO_TERMINAL"));
+    s.terminallog = Env("VEXO_TERMINAL_LOG");
     return s;
 }
 

@@ -134,8 +134,9 @@ protected:
     void SetUp() override { Clear(); }
     void TearDown() override { Clear(); }
     static void Clear() {
-        for (const char* v : {"VEXO_DISPLAY", "VEXO_FARHEAP", "VEXO_PRINTER", "VEXO_KEYS",
-                              "VEXO_SHOTS", "VEXO_ASPECT", "VEXO_SCALE", "VEXO_IDLE"})
+        for (const char* v :
+             {"VEXO_DISPLAY", "VEXO_FARHEAP", "VEXO_PRINTER", "VEXO_KEYS", "VEXO_SHOTS",
+              "VEXO_ASPECT", "VEXO_SCALE", "VEXO_IDLE", "VEXO_TERMINAL", "VEXO_TERMINAL_LOG"})
             unsetenv(v);
     }
 };
@@ -149,6 +150,8 @@ TEST_F(SettingsEnv, Defaults) {
     EXPECT_FALSE(s.window43);
     EXPECT_EQ(s.windowscale, 0);
     EXPECT_EQ(s.idlelimit, 60);
+    EXPECT_EQ(s.terminal, pc::TerminalMode::Auto);
+    EXPECT_TRUE(s.terminallog.empty());
 }
 
 TEST_F(SettingsEnv, ValuesAreRead) {
@@ -160,6 +163,7 @@ TEST_F(SettingsEnv, ValuesAreRead) {
     setenv("VEXO_ASPECT", "4:3", 1);
     setenv("VEXO_SCALE", "2", 1);
     setenv("VEXO_IDLE", "2.5", 1);
+    setenv("VEXO_TERMINAL_LOG", "/tmp/answers.log", 1);
     pc::Settings s = pc::SettingsFromEnvironment();
     EXPECT_EQ(s.display, pc::DisplayKind::Headless);
     EXPECT_TRUE(s.virtualclock);
@@ -170,6 +174,7 @@ TEST_F(SettingsEnv, ValuesAreRead) {
     EXPECT_TRUE(s.window43);
     EXPECT_EQ(s.windowscale, 2);
     EXPECT_EQ(s.idlelimit, 2.5);
+    EXPECT_EQ(s.terminallog, "/tmp/answers.log");
 }
 
 TEST_F(SettingsEnv, SizesTakeSuffixes) {
@@ -188,6 +193,14 @@ TEST_F(SettingsEnv, SizesTakeSuffixes) {
         EXPECT_EQ(pc::SettingsFromEnvironment().display, kind) << text;
         EXPECT_FALSE(pc::SettingsFromEnvironment().virtualclock) << text;
     }
+    const std::pair<const char*, pc::TerminalMode> modes[] = {
+        {"auto", pc::TerminalMode::Auto},   {"pictures", pc::TerminalMode::Pictures},
+        {"kitty", pc::TerminalMode::Kitty}, {"sixel", pc::TerminalMode::Sixel},
+        {"cells", pc::TerminalMode::Cells}, {"", pc::TerminalMode::Auto}};
+    for (const auto& [text, mode] : modes) {
+        setenv("VEXO_TERMINAL", text, 1);
+        EXPECT_EQ(pc::SettingsFromEnvironment().terminal, mode) << text;
+    }
 }
 
 using SettingsEnvDeath = SettingsEnv;
@@ -202,7 +215,9 @@ TEST_F(SettingsEnvDeath, BadValuesEndTheProgram) {
                                                          {"VEXO_SCALE", "-1"},
                                                          {"VEXO_SCALE", "2x"},
                                                          {"VEXO_IDLE", "0"},
-                                                         {"VEXO_IDLE", "soon"}};
+                                                         {"VEXO_IDLE", "soon"},
+                                                         {"VEXO_TERMINAL", "Kitty"},
+                                                         {"VEXO_TERMINAL", "iterm"}};
     for (const auto& [name, value] : cases) {
         Clear();
         setenv(name, value, 1);

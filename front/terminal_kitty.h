@@ -1,0 +1,48 @@
+// The kitty graphics protocol: the picture sent as one image under one id and placement, each
+// frame replacing the one before in place, so that nothing flickers or scrolls. Locally the
+// pixels go through a shared-memory object that the terminal reads and removes; otherwise they
+// go along with the command, compressed.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "front/terminal_picture.h"
+#include "pc/machine.h"
+
+namespace front {
+
+std::string Base64(std::string_view bytes);
+
+enum class KittyMedium { Direct, SharedMemory };
+
+struct KittyEncoder {
+    KittyMedium medium = KittyMedium::Direct;
+    std::vector<uint8_t> rgb;     // the picture's pixels
+    std::vector<uint8_t> packed;  // compressed
+    z_stream zlib{};
+    bool zlibready = false;
+    // The shared-memory objects made last; the oldest is removed when its slot comes round
+    // again (the terminal has read it long before, or never will).
+    static constexpr int kSlots = 8;
+    char names[kSlots][40]{};
+    unsigned serial = 0;
+};
+
+// Appends the commands that show the frame's picture as laid out; the cursor is left where it
+// was. False when no shared-memory object could be made (the caller may go on sending along).
+bool KittyPicture(KittyEncoder* encoder, const PictureLayout& layout, const PictureCanvas& canvas,
+                  const pc::Frame& frame, std::string* out);
+
+// Removes every shared-memory object the encoder made that is still there. Async-signal-safe.
+void RemoveKittyObjects(KittyEncoder* encoder);
+void FreeKittyEncoder(KittyEncoder* encoder);
+
+// The command that deletes the picture and frees it.
+const char* KittyDeleteSequence();
+
+}  // namespace front

@@ -1,0 +1,37 @@
+#include "front/terminal_pacing.h"
+
+#include <algorithm>
+
+namespace front {
+
+void NoteChangedFrame(PicturePacing* p) {
+    if (p->stale) ++p->passedover;
+    p->stale = true;
+}
+
+bool PictureDue(const PicturePacing& p, int64_t now, bool outputbusy) {
+    if (!p.stale || outputbusy) return false;
+    if (!p.sentany) return true;
+    if (p.awaiting && now - p.sentat < p.answerwaitns) return false;
+    return now - p.sentat >= p.intervalns;
+}
+
+void NotePictureSent(PicturePacing* p, int64_t now) {
+    p->stale = false;
+    p->awaiting = p->answers;
+    p->sentat = now;
+    p->sentany = true;
+    ++p->sent;
+}
+
+void NoteTerminalAnswered(PicturePacing* p) {
+    p->awaiting = false;
+}
+
+int64_t NextPictureTime(const PicturePacing& p, bool outputbusy) {
+    if (!p.stale || outputbusy || !p.sentany) return -1;
+    if (p.awaiting) return p.sentat + p.answerwaitns;
+    return p.sentat + p.intervalns;
+}
+
+}  // namespace front

@@ -1,0 +1,45 @@
+// The terminal display's picture mode: the output that brings the terminal up to date with a
+// frame in the chosen protocol, the cells around the picture in the border colour, and what
+// taking the terminal over and giving it back add to the cell mode's sequences.
+#pragma once
+
+#include <string>
+
+#include "front/terminal_kitty.h"
+#include "front/terminal_picture.h"
+#include "front/terminal_query.h"
+#include "front/terminal_sixel.h"
+#include "pc/machine.h"
+
+namespace front {
+
+struct TerminalPictures {
+    PictureProtocol protocol = PictureProtocol::None;
+    PictureLayout layout;
+    PictureCanvas canvas;  // the part of the terminal each picture covers
+    KittyEncoder kitty;
+    SixelEncoder sixel;
+    bool cleared = false;  // the cells show the border colour below
+    pc::Rgb clearedborder{};
+};
+
+// Sets the protocol up from the terminal's answers.
+void SetUpPictures(TerminalPictures* pictures, PictureProtocol protocol,
+                   const TerminalAnswers& answers);
+// Lays the picture out on the terminal's text area; false when the size in pixels is not
+// known. The next picture clears the cells first.
+bool LayOutPictures(TerminalPictures* pictures, int pixelwidth, int pixelheight, int cols, int rows,
+                    const TerminalAnswers& answers);
+
+// Appends what shows the frame: the cells cleared in the border colour when it changed or the
+// layout did, then the picture.
+void AppendPicture(TerminalPictures* pictures, const pc::Frame& frame, std::string* out);
+
+// Added after the cell mode's take-over, and before its restore (fixed strings, for signal
+// handlers).
+const char* PictureTakeOverSequence(PictureProtocol protocol);
+const char* PictureRestoreSequence(PictureProtocol protocol);
+
+void FreePictures(TerminalPictures* pictures);
+
+}  // namespace front

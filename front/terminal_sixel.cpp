@@ -1,0 +1,217 @@
+#include "front/terminal_sixel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <numeric>
+
+namespace front {
+namespace {
+
+constexpr int kWidth = pc::kFrameWidth, kHeight = pc::kFrameHeight;
+// Census colours: far more than a text mode's frame holds (16 colours a scan line); beyond
+// them a colour counts as the first one.
+constexpr size_t kTableSize = 16384, kMostShades = 8192;
+
+uint32_t Packed(pc::Rgb c) {
+    return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+}
+
+uint16_t Shade(SixelEncoder* e, pc::Rgb c) {
+    const uint32_t key = Packed(c) + 1;
+    size_t h = (key * 2654435761u) & (kTableSize - 1);
+    while (e->table[h] != 0) {
+        if (e->table[h] == key) return e->tableslot[h];
+        h = (h + 1) & (kTableSize - 1);
+    }
+    if (e->colours.size() >= kMostShades) return 0;
+    e->table[h] = key;
+    e->tableslot[h] = static_cast<uint16_t>(e->colours.size());
+    e->colours.push_back(c);
+    e->counts.push_back(0);
+    return e->tableslot[h];
+}
+
+// The frame's pixels as census colours, the border's colour last but one to be counted.
+uint16_t TakeCensus(SixelEncoder* e, const pc::Frame& frame) {
+    e->table.assign(kTableSize, 0);
+    e->tableslot.resize(kTableSize);
+    e->colours.clear();
+    e->counts.clear();
+    const uint16_t border = Shade(e, frame.border);
+    e->counts[border] = kWidth * kHeight;  // what a border shows is always kept
+    if (frame.pixels.size() != static_cast<size_t>(kWidth) * kHeight) {
+        e->shades.assign(static_cast<size_t>(kWidth) * kHeight, border);
+        return border;
+    }
+    e->shades.resize(frame.pixels.size());
+    pc::Rgb last = frame.border;
+    uint16_t shade = border;
+    for (size_t i = 0; i < frame.pixels.size(); ++i) {
+        const pc::Rgb c = frame.pixels[i];
+        if (!(c == last)) {
+            shade = Shade(e, c);
+            last = c;
+        }
+        e->shades[i] = shade;
+        ++e->counts[shade];
+    }
+    return border;
+}
+
+int Distance(pc::Rgb a, pc::Rgb b) {
+    const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    return dr * dr + dg * dg + db * db;
+}
+
+// Each census colour's register. With more colours than registers, half the registers go to
+// the colours most pixels show (the text's), the rest each to the colour farthest from those
+// chosen so far (spreading them over a copper bar's greys); every other colour takes the nearest.
+// Returns the registers' colours.
+std::vector<pc::Rgb> AssignRegisters(SixelEncoder* e) {
+    const size_t n = e->colours.size();
+    const size_t kept = std::min(n, static_cast<size_t>(std::clamp(e->registers, 1, 256)));
+    e->reg.assign(n, 0);
+    if (kept == n) {
+        for (size_t i = 0; i < n; ++i) e->reg[i] = static_cast<uint8_t>(i);
+        return e->colours;
+    }
+    std::vector<uint16_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [e](uint16_t a, uint16_t b) { return e->counts[a] > e->counts[b]; });
+    std::vector<pc::Rgb> palette;
+    std::vector<int> nearest(n, INT32_MAX);  // distance to the nearest chosen colour
+    std::vector<bool> chosen(n, false);
+    auto choose = [&](uint16_t c) {
+        chosen[c] = true;
+        palette.push_back(e->colours[c]);
+        for (size_t i = 0; i < n; ++i) {
+            nearest[i] = std::min(nearest[i], Distance(e->colours[i], e->colours[c]));
+        }
+    };
+    for (size_t k = 0; k < (kept + 1) / 2; ++k) choose(order[k]);
+    while (palette.size() < kept) {
+        size_t far = 0;
+        for (size_t i = 1; i < n; ++i) {
+            if (!chosen[i] && (chosen[far] || nearest[i] > nearest[far])) far = i;
+        }
+        choose(static_cast<uint16_t>(far));
+    }
+    for (size_t i = 0; i < n; ++i) {
+        size_t best = 0;
+        for (size_t r = 1; r < kept; ++r) {
+            if (Distance(palette[r], e->colours[i]) < Distance(palette[best], e->colours[i]))
+                best = r;
+        }
+        e->reg[i] = static_cast<uint8_t>(best);
+    }
+    return palette;
+}
+
+void AppendNumber(std::string* out, int n) {
+    char digits[12];
+    const int length = std::snprintf(digits, sizeof digits, "%d", n);
+    out->append(digits, static_cast<size_t>(length));
+}
+
+// count sixels of one pattern: repeated by hand when short, else as a repeat introducer.
+void Emit(std::string* out, char sixel, int count) {
+    if (count <= 0) return;
+    if (count > 3) {
+        *out += '!';
+        AppendNumber(out, count);
+        *out += sixel;
+    } else {
+        out->append(static_cast<size_t>(count), sixel);
+    }
+}
+
+}  // namespace
+
+int SixelPercent(uint8_t component) {
+    return (component * 100 + 127) / 255;
+}
+
+void SixelPicture(SixelEncoder* e, const PictureCanvas& canvas, const pc::Frame& frame,
+                  std::string* out) {
+    const uint16_t border = TakeCensus(e, frame);
+    const std::vector<pc::Rgb> palette = AssignRegisters(e);
+    const uint8_t borderreg = e->reg[border];
+
+    // Introducer: 1:1 pixels, pixels left unset stay as they are; then the size and colours.
+    *out += "\x1bP0;1;0q\"1;1;";
+    AppendNumber(out, canvas.width);
+    *out += ';';
+    AppendNumber(out, canvas.height);
+    for (size_t r = 0; r < palette.size(); ++r) {
+        *out += '#';
+        AppendNumber(out, static_cast<int>(r));
+        *out += ";2;";
+        AppendNumber(out, SixelPercent(palette[r].r));
+        *out += ';';
+        AppendNumber(out, SixelPercent(palette[r].g));
+        *out += ';';
+        AppendNumber(out, SixelPercent(palette[r].b));
+    }
+
+    const size_t runs = canvas.columns.size();
+    e->masks.assign(palette.size() * runs, 0);
+    e->lastrun.assign(palette.size(), -1);
+    e->present.clear();
+    for (int y0 = 0; y0 < canvas.height; y0 += 6) {
+        // The band's rows, grouped by the frame row they show (a scaled row is several).
+        struct Group {
+            int source;
+            uint8_t bits;
+        } groups[6];
+        int ngroups = 0;
+        for (int k = 0; k < 6 && y0 + k < canvas.height; ++k) {
+            const int source = canvas.rowsource[static_cast<size_t>(y0 + k)];
+            int g = 0;
+            while (g < ngroups && groups[g].source != source) ++g;
+            if (g == ngroups) groups[ngroups++] = {source, 0};
+            groups[g].bits |= static_cast<uint8_t>(1 << k);
+        }
+        for (size_t j = 0; j < runs; ++j) {
+            const int column = canvas.columns[j].source;
+            for (int g = 0; g < ngroups; ++g) {
+                uint8_t r = borderreg;
+                if (column >= 0 && groups[g].source >= 0) {
+                    r = e->reg[e->shades[static_cast<size_t>(groups[g].source) * kWidth +
+                                         static_cast<size_t>(column)]];
+                }
+                uint8_t& mask = e->masks[r * runs + j];
+                if (e->lastrun[r] < 0) e->present.push_back(r);
+                e->lastrun[r] = static_cast<int>(j);
+                mask |= groups[g].bits;
+            }
+        }
+        for (size_t p = 0; p < e->present.size(); ++p) {
+            const uint16_t r = e->present[p];
+            *out += '#';
+            AppendNumber(out, r);
+            uint8_t* masks = &e->masks[r * runs];
+            char current = 0;
+            int count = 0;
+            for (int j = 0; j <= e->lastrun[r]; ++j) {
+                const char sixel = static_cast<char>(63 + masks[j]);
+                masks[j] = 0;
+                if (sixel != current) {
+                    Emit(out, current, count);
+                    current = sixel;
+                    count = 0;
+                }
+                count += canvas.columns[static_cast<size_t>(j)].count;
+            }
+            Emit(out, current, count);
+            e->lastrun[r] = -1;
+            // The next colour starts over at the band's left; after the last, the next band.
+            *out += p + 1 < e->present.size() ? '$' : '-';
+        }
+        e->present.clear();
+    }
+    *out += "\x1b\\";
+}
+
+}  // namespace front

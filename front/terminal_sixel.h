@@ -1,0 +1,38 @@
+// Sixel: the picture as one sixel image in the frame's own colours, one colour register each,
+// run-length encoded, no dithering. A frame with more colours than the terminal has registers
+// (the copper bar's greys) keeps the colours most of its pixels show and maps the rest to the
+// nearest of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "front/terminal_picture.h"
+#include "pc/machine.h"
+
+namespace front {
+
+struct SixelEncoder {
+    int registers = 256;  // colour registers to use, at most 256
+    // Work space kept between frames: the frame's pixels as colours of its census, the census
+    // (colour, pixels), each census colour's register, the bands' bit patterns.
+    std::vector<uint16_t> shades;
+    std::vector<uint32_t> table;  // open addressing: 0 free, else rgb + 1
+    std::vector<uint16_t> tableslot;
+    std::vector<pc::Rgb> colours;
+    std::vector<uint32_t> counts;
+    std::vector<uint8_t> reg;
+    std::vector<uint8_t> masks;
+    std::vector<int> lastrun;
+    std::vector<uint16_t> present;
+};
+
+// Appends the sixel image of the canvas (placed where the terminal puts a sixel image).
+void SixelPicture(SixelEncoder* encoder, const PictureCanvas& canvas, const pc::Frame& frame,
+                  std::string* out);
+
+// The percentage (0 to 100) a sixel colour definition gives for an 8-bit colour component.
+int SixelPercent(uint8_t component);
+
+}  // namespace front

@@ -1,0 +1,256 @@
+// Looks at screenshots of a terminal window (xwd dumps) for the picture-mode end-to-end test:
+//   terminal_shot png SHOT.xwd OUT.png
+//       the whole window as PNG
+//   terminal_shot extract SHOT.xwd X Y SCALE OUT.png
+//       the picture at (X, Y) of the window, 720 × 400 VGA pixels of SCALE × SCALE terminal
+//       pixels each, as a frame at scale 1 with an 8-pixel border of the colour just outside it
+//       (as the headless display writes its frames); fails when a block is not of one colour
+//   terminal_shot find [--sixel] SHOT.png FRAME.png...
+//       the first frame the extracted picture shows exactly, or "none" with the fewest pixels
+//       any frame differs in. Colour 6 pulses, so its blue may differ (by one amount for the
+//       whole picture); with --sixel each frame's colours are taken as the terminal shows a
+//       sixel colour given in percent
+//   terminal_shot count SHOT.xwd R,G,B
+//       how many pixels of the window have that colour
+//   terminal_shot copper SHOT.png
+//       the longest run of scan lines whose commonest colour is a grey that differs from the
+//       line above's (a copper bar drawn line by line, not cell row by cell row)
+// Exits 2 on a usage or file fault, 1 when a picture is not what it must be.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "front/png_writer.h"
+#include "front/terminal_sixel.h"
+
+namespace {
+
+constexpr int kBorder = 8, kWidth = 720, kHeight = 400;
+
+uint32_t BigEndian(const unsigned char* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+int Shift(uint32_t mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// An X window dump in a true-colour visual, 24 or 32 bits a pixel.
+bool ReadXwd(const char* path, front::RgbImage* image) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (data.size() < 100) {
+        std::fprintf(stderr, "terminal_shot: %s: not a window dump\n", path);
+        return false;
+    }
+    auto field = [&](int i) { return BigEndian(&data[static_cast<size_t>(i) * 4]); };
+    const uint32_t headersize = field(0), format = field(2), width = field(4), height = field(5);
+    const uint32_t byteorder = field(7), bpp = field(11), bytesperline = field(12);
+    const uint32_t red = field(14), green = field(15), blue = field(16), ncolours = field(19);
+    const size_t start = headersize + size_t{ncolours} * 12;
+    if (format != 2 || (bpp != 32 && bpp != 24) ||
+        data.size() < start + size_t{bytesperline} * height) {
+        std::fprintf(stderr, "terminal_shot: %s: not a true-colour dump\n", path);
+        return false;
+    }
+    image->width = static_cast<int>(width);
+    image->height = static_cast<int>(height);
+    image->rgb.resize(size_t{width} * height * 3);
+    const int bytes = static_cast<int>(bpp / 8);
+    for (uint32_t y = 0; y < height; ++y) {
+        const unsigned char* row = &data[start + size_t{y} * bytesperline];
+        for (uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = row + size_t{x} * bytes;
+            uint32_t v = 0;
+            for (int b = 0; b < bytes; ++b) {
+                v |= uint32_t{byteorder == 0 ? p[b] : p[bytes - 1 - b]} << (8 * b);
+            }
+            uint8_t* out = &image->rgb[(size_t{y} * width + x) * 3];
+            out[0] = static_cast<uint8_t>((v & red) >> Shift(red));
+            out[1] = static_cast<uint8_t>((v & green) >> Shift(green));
+            out[2] = static_cast<uint8_t>((v & blue) >> Shift(blue));
+        }
+    }
+    return true;
+}
+
+bool ReadPicture(const char* path, front::RgbImage* image) {
+    std::string error;
+    if (!front::ReadPng(path, image, &error)) {
+        std::fprintf(stderr, "terminal_shot: %s\n", error.c_str());
+        return false;
+    }
+    if (image->width != kWidth + 2 * kBorder || image->height != kHeight + 2 * kBorder) {
+        std::fprintf(stderr, "terminal_shot: %s is %d x %d, not a frame\n", path, image->width,
+                     image->height);
+        return false;
+    }
+    return true;
+}
+
+const uint8_t* At(const front::RgbImage& image, int x, int y) {
+    return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+}
+
+bool Write(const std::string& path, const front::RgbImage& image) {
+    std::string error;
+    if (front::WritePng(path, image, &error)) return true;
+    std::fprintf(stderr, "terminal_shot: %s\n", error.c_str());
+    return false;
+}
+
+int Extract(const front::RgbImage& shot, int x0, int y0, int scale, const std::string& out) {
+    if (scale < 1 || x0 < 1 || y0 < 1 || x0 + kWidth * scale > shot.width ||
+        y0 + kHeight * scale > shot.height) {
+        std::fprintf(stderr, "terminal_shot: the picture does not fit the %d x %d window\n",
+                     shot.width, shot.height);
+        return 2;
+    }
+    front::RgbImage frame{.width = kWidth + 2 * kBorder, .height = kHeight + 2 * kBorder};
+    frame.rgb.resize(static_cast<size_t>(frame.width) * frame.height * 3);
+    const uint8_t* border = At(shot, x0 - 1, y0 - 1);
+    for (size_t i = 0; i < frame.rgb.size(); i += 3) std::memcpy(&frame.rgb[i], border, 3);
+    long mixed = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* first = At(shot, x0 + x * scale, y0 + y * scale);
+            for (int dy = 0; dy < scale; ++dy) {
+                for (int dx = 0; dx < scale; ++dx) {
+                    if (std::memcmp(At(shot, x0 + x * scale + dx, y0 + y * scale + dy), first, 3))
+                        ++mixed;
+                }
+            }
+            std::memcpy(
+                &frame.rgb[(static_cast<size_t>(y + kBorder) * frame.width + x + kBorder) * 3],
+                first, 3);
+        }
+    }
+    if (!Write(out, frame)) return 2;
+    if (mixed > 0) {
+        std::printf("%ld terminal pixels differ from the block they belong to\n", mixed);
+        return 1;
+    }
+    return 0;
+}
+
+// A sixel colour component as the terminal shows it: given in percent, scaled to 8 bits.
+uint8_t ThroughPercent(uint8_t c) {
+    return static_cast<uint8_t>((front::SixelPercent(c) * 255 + 50) / 100);
+}
+
+// How many pixels of the picture (border excluded) differ; colour 6's blue may differ by one
+// amount throughout.
+long Differences(const front::RgbImage& shot, const front::RgbImage& frame, bool sixel) {
+    long differ = 0;
+    int pulseblue = -1;
+    for (int y = kBorder; y < kBorder + kHeight; ++y) {
+        for (int x = kBorder; x < kBorder + kWidth; ++x) {
+            const uint8_t* s = At(shot, x, y);
+            const uint8_t* f = At(frame, x, y);
+            uint8_t want[3] = {f[0], f[1], f[2]};
+            if (sixel) {
+                for (uint8_t& c : want) c = ThroughPercent(c);
+            }
+            if (std::memcmp(s, want, 3) == 0) continue;
+            // Colour 6 is red and green in full (as yellow is, which does not pulse).
+            if (f[0] == 255 && f[1] == 255 && s[0] == want[0] && s[1] == want[1]) {
+                if (pulseblue < 0) pulseblue = s[2];
+                if (s[2] == pulseblue) continue;
+            }
+            ++differ;
+        }
+    }
+    return differ;
+}
+
+int Find(int argc, char** argv) {
+    int first = 2;
+    const bool sixel = argc > first && std::strcmp(argv[first], "--sixel") == 0;
+    if (sixel) ++first;
+    if (argc < first + 2) return 2;
+    front::RgbImage shot;
+    if (!ReadPicture(argv[first], &shot)) return 2;
+    long fewest = -1;
+    for (int i = first + 1; i < argc; ++i) {
+        front::RgbImage frame;
+        if (!ReadPicture(argv[i], &frame)) return 2;
+        const long differ = Differences(shot, frame, sixel);
+        if (differ == 0) {
+            std::printf("%s\n", argv[i]);
+            return 0;
+        }
+        if (fewest < 0 || differ < fewest) fewest = differ;
+    }
+    std::printf("none %ld\n", fewest);
+    return 0;
+}
+
+int Count(const front::RgbImage& shot, const char* colour) {
+    int r = 0, g = 0, b = 0;
+    if (std::sscanf(colour, "%d,%d,%d", &r, &g, &b) != 3) return 2;
+    long n = 0;
+    for (size_t i = 0; i < shot.rgb.size(); i += 3) {
+        n += shot.rgb[i] == r && shot.rgb[i + 1] == g && shot.rgb[i + 2] == b;
+    }
+    std::printf("%ld\n", n);
+    return 0;
+}
+
+int Copper(const front::RgbImage& frame) {
+    int longest = 0, run = 0;
+    uint32_t previous = ~0u;
+    for (int y = kBorder; y < kBorder + kHeight; ++y) {
+        std::map<uint32_t, int> seen;
+        for (int x = kBorder; x < kBorder + kWidth; ++x) {
+            const uint8_t* p = At(frame, x, y);
+            ++seen[uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]];
+        }
+        uint32_t common = 0;
+        int most = 0;
+        for (const auto& [colour, count] : seen) {
+            if (count > most) most = count, common = colour;
+        }
+        const bool grey =
+            (common >> 16) == ((common >> 8) & 0xFF) && (common >> 16) == (common & 0xFF);
+        run = grey && common != previous ? run + 1 : 0;
+        if (run > longest) longest = run;
+        previous = common;
+    }
+    std::printf("%d\n", longest);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string what = argc > 1 ? argv[1] : "";
+    front::RgbImage image;
+    int rc = 2;
+    if (what == "png" && argc == 4 && ReadXwd(argv[2], &image)) {
+        rc = Write(argv[3], image) ? 0 : 2;
+    } else if (what == "extract" && argc == 7 && ReadXwd(argv[2], &image)) {
+        rc = Extract(image, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
+    } else if (what == "find") {
+        rc = Find(argc, argv);
+    } else if (what == "count" && argc == 4 && ReadXwd(argv[2], &image)) {
+        rc = Count(image, argv[3]);
+    } else if (what == "copper" && argc == 3 && ReadPicture(argv[2], &image)) {
+        rc = Copper(image);
+    }
+    if (rc == 2 && argc >= 1) {
+        std::fprintf(stderr,
+                     "usage: terminal_shot png SHOT OUT | extract SHOT X Y SCALE OUT | find "
+                     "[--sixel] SHOT FRAME... | count SHOT R,G,B | copper SHOT\n");
+    }
+    return rc;
+}
