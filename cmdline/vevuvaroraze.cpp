@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "cmdline/case_blind.h"
 #include "cmdline/letter_match.h"
 #include "cmdline/shown_text.h"
 #include "cmdline/wildcard_match.h"
@@ -74,6 +77,7 @@ struct Search {
     char* namepart;   // as typed, or "*.*" for a spec that ends in '/'
     char* uppername;  // namepart through UpperChar
     DIR* listing;
+    bool anyfolder;  // a folder of dirpart had several names differing only in case
 };
 
 enum Pass { SWAPPED, PREFIX, WILDCARD, ALL_LETTERS, MOST_LETTERS };
@@ -130,7 +134,8 @@ char* RunPass(Search& s, Pass pass) {
     return found;
 }
 
-bool NeedsConfirming(Pass pass, uint16_t level) {
+bool NeedsConfirming(const Search& s, Pass pass, uint16_t level) {
+    if (s.anyfolder && level >= CONFIRM_LETTERS) return true;
     return pass >= ALL_LETTERS ? level >= CONFIRM_LETTERS : level >= CONFIRM_SEARCH;
 }
 
@@ -144,6 +149,28 @@ char* Confirmed(const char* prefix, char* result, bool ask) {
 void CloseListing(Search& s) {
     if (s.listing != nullptr && closedir(s.listing) != 0) std::perror(s.prefix);
     s.listing = nullptr;
+}
+
+// The exact step as DOS takes it, where case matters: the entries named as typed without
+// regard to case. One is taken as if typed exactly; of several (a.txt and A.TXT), the one
+// spelled as typed, else each is put to the user in turn. False when there is none; the loose
+// passes then go on.
+bool SameNameStep(Search& s, uint16_t level, char** result) {
+    std::vector<std::string> names;
+    rewinddir(s.listing);
+    for (const dirent* e; (e = readdir(s.listing)) != nullptr;)
+        if (!IsDotEntry(e->d_name) && SameNameCaseBlind(e->d_name, s.namepart) &&
+            IsReadableFile(s.dirpart, e->d_name))
+            names.push_back(e->d_name);
+    if (names.empty()) return false;
+    if (std::find(names.begin(), names.end(), s.namepart) != names.end()) names = {s.namepart};
+    CloseListing(s);
+    const bool several = names.size() > 1;
+    const bool ask = several || s.anyfolder ? level >= CONFIRM_LETTERS : level >= CONFIRM_ALL;
+    *result = nullptr;
+    for (size_t i = 0; i < names.size() && *result == nullptr; ++i)
+        *result = Confirmed(s.prefix, JoinPath(s.dirpart, names[i].c_str()), ask);
+    return true;
 }
 
 void FreeSearch(Search& s) {
@@ -203,7 +230,7 @@ char* Vevuvaroraze(const char* spec, const char* prefix, uint16_t level) {
     if (prefix == nullptr) prefix = DEFAULT_PREFIX;
 
     // Directory part up to the last '/', name part after it; "dir/" names every file there.
-    Search s{prefix, nullptr, nullptr, nullptr, nullptr};
+    Search s{prefix, nullptr, nullptr, nullptr, nullptr, false};
     const char* slash = std::strrchr(spec, '/');
     const char* name = slash ? slash + 1 : spec;
     s.dirpart = CopyText(spec, static_cast<size_t>(name - spec), prefix);
@@ -220,6 +247,16 @@ char* Vevuvaroraze(const char* spec, const char* prefix, uint16_t level) {
 
     errno = 0;
     s.listing = opendir(*s.dirpart ? s.dirpart : ".");
+    if (s.listing == nullptr && errno == ENOENT && *s.dirpart) {
+        // Folders typed in another case than their own are found as DOS finds them.
+        if (char* folder = FindFolderCaseBlind(s.dirpart, &s.anyfolder)) {
+            std::free(s.dirpart);
+            s.dirpart = folder;
+            s.listing = opendir(s.dirpart);
+        } else {
+            errno = ENOENT;
+        }
+    }
     if (s.listing == nullptr) {
         const int error = errno;
         if (error == ENOENT) {
@@ -234,12 +271,16 @@ char* Vevuvaroraze(const char* spec, const char* prefix, uint16_t level) {
         return nullptr;
     }
 
+    if (SameNameStep(s, level, &result)) {
+        FreeSearch(s);
+        return result;
+    }
     // The first pass that finds anything decides, even when the user then says no.
     for (Pass pass : {SWAPPED, PREFIX, WILDCARD, ALL_LETTERS, MOST_LETTERS}) {
         result = RunPass(s, pass);
         if (result != nullptr) {
             CloseListing(s);
-            result = Confirmed(prefix, result, NeedsConfirming(pass, level));
+            result = Confirmed(prefix, result, NeedsConfirming(s, pass, level));
             break;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -79,6 +80,43 @@ const ResolveCase kResolveCases[] = {
     {"swapped letters", {"README.TXT"}, "raedme.txt", {}, "", "README.TXT", ""},
     {"other case found under its own name", {"readme.txt"}, "README.TXT", {}, "", "readme.txt", ""},
     {"prefix", {"README.TXT"}, "readme", {}, "", "README.TXT", ""},
+    // Names that differ only in case are the same name, as on DOS, before any loose pass.
+    {"same name in another case before a swap",
+     {"README.TXT", "RAEDME.TXT"},
+     "raedme.txt",
+     {},
+     "",
+     "RAEDME.TXT",
+     ""},
+    {"same name in another case before its swap",
+     {"RAEDME.TXT", "README.TXT"},
+     "readme.txt",
+     {},
+     "",
+     "README.TXT",
+     ""},
+    {"folder in another case", {"DOCS/README"}, "docs/readme", {}, "", "DOCS/README", ""},
+    {"folders in another case, then a swap",
+     {"DOCS/Sub/README.TXT"},
+     "docs/SUB/raedme.txt",
+     {},
+     "",
+     "DOCS/Sub/README.TXT",
+     ""},
+    {"folder as typed wins over one in another case",
+     {"docs/a.txt", "DOCS/README"},
+     "docs/readme",
+     {},
+     "",
+     "",
+     ""},
+    {"file of the folder's name is no folder",
+     {"DOCS", "Docs/readme"},
+     "docs/README",
+     {},
+     "",
+     "Docs/readme",
+     ""},
     {"wildcard extension", {"notes.txt", "a.doc"}, "*.TXT", {}, "", "notes.txt", ""},
     {"wildcard without extension finds one with",
      {"readme.txt"},
@@ -230,6 +268,7 @@ TEST_F(ResolveTest, LevelsDecideWhatIsConfirmed) {
         {"README.TXT", CONFIRM_SEARCH, false},  {"README.TXT", CONFIRM_ALL, true},
         {"raedme.txt", CONFIRM_LETTERS, false}, {"raedme.txt", CONFIRM_SEARCH, true},
         {"rdme", CONFIRM_NONE, false},          {"rdme", CONFIRM_LETTERS, true},
+        {"readme.txt", CONFIRM_SEARCH, false},  {"readme.txt", CONFIRM_ALL, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spec + " at level " + std::to_string(c.level));
@@ -240,6 +279,71 @@ TEST_F(ResolveTest, LevelsDecideWhatIsConfirmed) {
         EXPECT_EQ(out.empty(), !c.asks) << out;
         EXPECT_EQ(result.empty(), c.asks);
     }
+}
+
+// Ninety names whose digits, swapped, name another: each typed in lower case opens its own
+// file, whatever order the directory delivers them in.
+TEST_F(ResolveTest, EveryNameInAnotherCaseOpensItsOwnFile) {
+    for (int i = 10; i <= 99; ++i) dir.Add("LOG" + std::to_string(i) + ".TXT");
+    for (int i = 10; i <= 99; ++i) {
+        const std::string n = std::to_string(i);
+        SCOPED_TRACE("log" + n + ".txt");
+        testing::internal::CaptureStdout();
+        const std::string result =
+            Str(Vevuvaroraze((dir / ("log" + n + ".txt")).c_str(), "vexo", CONFIRM_LETTERS));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(result, dir / ("LOG" + n + ".TXT"));
+    }
+}
+
+// Keys for prompts that come one after the other: each is typed a frame after the one before,
+// since a prompt drops what was typed beside its answer.
+void AnswerInTurn(std::initializer_list<uint16_t> keys) {
+    uint64_t frame = pc::FrameCount();
+    for (uint16_t k : keys) pc::ScheduleAt(++frame, [k] { pc::PushKey(k); });
+}
+
+std::string Prompt(const std::string& path) {
+    return "vexo: CORRECT?> \"" + path + "\" (Y/n) \n";
+}
+
+// a.txt and A.TXT: typed as one of them, that one; typed as neither, each is put to the user in
+// the directory's order until one is taken.
+TEST_F(ResolveTest, SeveralNamesInAnotherCaseAreAskedInTurn) {
+    dir.Add("a.txt");
+    dir.Add("A.TXT");
+    for (const char* typed : {"a.txt", "A.TXT"}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Str(Vevuvaroraze((dir / typed).c_str(), "vexo", CONFIRM_LETTERS)), dir / typed);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+
+    AnswerInTurn({KEY_N, KEY_Y});
+    testing::internal::CaptureStdout();
+    const std::string taken = Str(Vevuvaroraze((dir / "A.txt").c_str(), "vexo", CONFIRM_LETTERS));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string declined = taken == dir / "a.txt" ? dir / "A.TXT" : dir / "a.txt";
+    EXPECT_EQ(out, Prompt(declined) + Prompt(taken));
+    EXPECT_TRUE(taken == dir / "a.txt" || taken == dir / "A.TXT") << taken;
+
+    AnswerInTurn({KEY_N, KEY_ESC});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Str(Vevuvaroraze((dir / "A.txt").c_str(), "vexo", CONFIRM_LETTERS)), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout().size(), out.size());
+    EXPECT_FALSE(kbhit());
+}
+
+// Two folders that differ only in case: the file found in the first is put to the user, never
+// taken unasked.
+TEST_F(ResolveTest, FolderOfSeveralCasesIsConfirmed) {
+    dir.Add("Docs/readme");
+    dir.Add("DOCS/readme");
+    pc::PushKey(KEY_Y);
+    testing::internal::CaptureStdout();
+    const std::string taken =
+        Str(Vevuvaroraze((dir / "docs/readme").c_str(), "vexo", CONFIRM_LETTERS));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), Prompt(taken));
+    EXPECT_TRUE(taken == dir / "Docs/readme" || taken == dir / "DOCS/readme") << taken;
 }
 
 TEST_F(ResolveTest, EmptySpecFindsNothing) {
