@@ -25,6 +25,7 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "search/matcher.h"
+#include "search/run_scan.h"
 #include "search/search_command.h"
 #include "search/search_state.h"
 #include "view/view.h"
@@ -106,6 +107,55 @@ BENCHMARK_CAPTURE(BM_FindInLineMiss, dot_first, ".qz")
     ->ArgsProduct({{60}, {0}})
     ->Unit(benchmark::kMillisecond);
 
+// A common start and a rare end: the matcher line by line looks for the first two characters,
+// which stand everywhere in this text.
+BENCHMARK_CAPTURE(BM_FindInLineMiss, rare_last, "the viewerz")
+    ->ArgsProduct({{60}, {0, SEARCH_CASE}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same text as runs of lines of at most a block's cells each, as the walk hands them to the
+// scan over runs: the pattern's two rarest characters looked for across each run.
+void BM_RunScanMiss(benchmark::State& state, const char* pattern) {
+    static CellText text;
+    static std::vector<std::vector<uint16_t>> fofs, zlen;
+    static std::vector<size_t> runstart;
+    if (text.lines.empty()) {
+        text = MakeText(64u << 20, 60);
+        for (const auto& [offset, len] : text.lines) {
+            if (runstart.empty() || offset + len - runstart.back() > 32766) {
+                runstart.push_back(offset);
+                fofs.emplace_back();
+                zlen.emplace_back();
+            }
+            fofs.back().push_back(static_cast<uint16_t>(offset - runstart.back()));
+            zlen.back().push_back(static_cast<uint16_t>(len));
+        }
+    }
+    const RunPlan plan = PlanRun(pattern, static_cast<uint8_t>(state.range(0)));
+    size_t found = 0;
+    for (auto _ : state) {
+        for (size_t r = 0; r < runstart.size(); ++r) {
+            const LineRun run{text.cells.data() + runstart[r], fofs[r].data(), zlen[r].data()};
+            const auto lines = static_cast<uint32_t>(fofs[r].size());
+            found += FindInRun(plan, run, 0, lines, false).index >= 0;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    if (found) state.SkipWithError("the pattern was found");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.textbytes));
+    state.counters["lines/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * text.lines.size()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_CAPTURE(BM_RunScanMiss, rare_first, "zebra")
+    ->Args({0})
+    ->Args({SEARCH_CASE})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunScanMiss, rare_last, "the viewerz")
+    ->Args({0})
+    ->Args({SEARCH_CASE})
+    ->Unit(benchmark::kMillisecond);
+
 // ---- The whole walk ------------------------------------------------------------------------
 
 // The file a walk goes through: bench/run's 1 GiB of prose ($VEXO_BENCH_FILE) as it is, or
@@ -168,16 +218,26 @@ void CloseViewer(int fd) {
     ResetSearchState();
 }
 
-// args: file size in MiB, virtual clock. Search Again for text that is not in the file, from
-// line 1: the walk through the whole file, then the view put back and the failure flash,
-// whose beep lasts 100 ms of machine time. On the real clock, frame_gap_ms is the longest time
-// between two frames (of 14.3 ms each) during the commands.
+// args: file size in MiB, virtual clock, backward, anchored. Search Again for text that is not
+// in the file, from line 1 (backward: from the last line, with the strategy global backward): the
+// walk through the whole file, then the view put back and the failure flash, whose beep lasts
+// 100 ms of machine time. Anchored looks for "^zebra" with Regular on, which the walk hands to
+// the matcher line by line; otherwise "zebra". On the real clock, frame_gap_ms is the longest
+// time between two frames (of 14.3 ms each) during the commands.
 void BM_SearchWalkMiss(benchmark::State& state_) {
     size_t bytes = 0;
     const int fd = OpenViewer(WalkFile(static_cast<size_t>(state_.range(0)) << 20, &bytes),
                               state_.range(1) != 0);
-    SearchPattern = static_cast<char*>(farmalloc(6));
-    std::strcpy(SearchPattern, "zebra");
+    const bool backward = state_.range(2) != 0, anchored = state_.range(3) != 0;
+    SearchPattern = static_cast<char*>(farmalloc(7));
+    std::strcpy(SearchPattern, anchored ? "^zebra" : "zebra");
+    if (anchored) SearchOptions.regular = SEARCH_REGULAR;
+    int32_t from = 1;
+    if (backward) {
+        SearchOptions.strategy = STRATEGY_GLOBAL_BACKWARD;
+        gotoLine(state.view, 0, 2147483600);  // End of Text: the last line is known from now on
+        from = lastline(state.filemem);
+    }
     // Frames come out only when the program touches the machine, as its key tests do during
     // the walk: the longest time between two frames, against the frame time of 14.3 ms, says
     // how long a key pressed meanwhile could have waited.
@@ -193,12 +253,12 @@ void BM_SearchWalkMiss(benchmark::State& state_) {
         lastframe = now;
     });
     for (auto _ : state_) {
-        LastMatch = MatchPlace{1, 0, 0};
+        LastMatch = MatchPlace{from, 0, 0};
         lastframe = Clock::time_point{};
         SearchCommand(1);
     }
     pc::OnFrame(nullptr);
-    if (LastMatch.line != 1) state_.SkipWithError("the pattern was found");
+    if (LastMatch.line != from) state_.SkipWithError("the pattern was found");
     state_.SetBytesProcessed(static_cast<int64_t>(state_.iterations() * bytes));
     state_.counters["lines"] = lastline(state.filemem);
     if (state_.range(1) == 0) state_.counters["frame_gap_ms"] = longestgap;
@@ -206,9 +266,11 @@ void BM_SearchWalkMiss(benchmark::State& state_) {
 }
 
 BENCHMARK(BM_SearchWalkMiss)
-    ->ArgNames({"MiB", "virtual"})
-    ->Args({4, 1})  // a timer tick per key test on the virtual clock, one a block
-    ->Args({1024, 0})
+    ->ArgNames({"MiB", "virtual", "backward", "anchored"})
+    ->Args({4, 1, 0, 0})  // a timer tick per key test on the virtual clock, one a block
+    ->Args({1024, 0, 0, 0})
+    ->Args({1024, 0, 1, 0})
+    ->Args({1024, 0, 0, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
