@@ -5,6 +5,8 @@
 // Key names hold code page 437 arrow glyphs: 0x18 up, 0x19 down, 0x1A right, 0x1B left.
 // Rows with command 0 and code 0x01 only describe key groups for the help screen; the code
 // 0x01 keeps them from ending a scan (Ctrl-A finds the first of them and does nothing).
+// The rows after Ctrl-F are the keys pagers have (less, more, man), for fingers used to them;
+// they come last, so that a key bound above keeps its meaning, and stay off the help screen.
 const KeyEntry KeyTable[] = {
     {1, 0x48, "Arrow\x18", "Scroll Up", CMD_LINE_UP, 1, 0},
     {1, 0x50, "Arrow\x19", "Scroll Down", CMD_LINE_DOWN, 1, 0},
@@ -39,5 +41,14 @@ const KeyEntry KeyTable[] = {
     {0, 0x68, "h", "Scroll Left", CMD_COL_LEFT, 1, 0},
     {0, 0x02, "Ctrl-B", "Page Up", CMD_PAGE_UP, 0, 0},
     {0, 0x06, "Ctrl-F", "Page Down", CMD_PAGE_DOWN, 0, 0},
+    {0, 0x71, "q", "Exit Viewer", CMD_QUIT, 0, 0},
+    {0, 0x51, "Q", "Exit Viewer", CMD_QUIT, 0, 0},
+    {0, 0x20, "Space", "Page Down", CMD_PAGE_DOWN, 0, 0},
+    {0, 0x62, "b", "Page Up", CMD_PAGE_UP, 0, 0},
+    {0, 0x67, "g", "Beginning of Text", CMD_TEXT_BEGIN, 0, 0},
+    {0, 0x3C, "<", "Beginning of Text", CMD_TEXT_BEGIN, 0, 0},
+    {0, 0x47, "G", "End of Text", CMD_TEXT_END, 0, 0},
+    {0, 0x3E, ">", "End of Text", CMD_TEXT_END, 0, 0},
+    {0, 0x6E, "n", "Search Again", CMD_SEARCH_AGAIN, 1, 0},
     {0, 0, "", "", CMD_NONE, 0, 0},
 };

@@ -44,6 +44,20 @@ TEST_F(ReadKeyTest, KeysFindTheirRows) {
         {"h", 0x2368, CMD_COL_LEFT, "h", 1},
         {"ctrl-b", 0x3002, CMD_PAGE_UP, "Ctrl-B", 0},
         {"ctrl-f", 0x2106, CMD_PAGE_DOWN, "Ctrl-F", 0},
+        // The keys pagers have.
+        {"q quits", 0x1071, CMD_QUIT, "q", 0},
+        {"Q quits", 0x1051, CMD_QUIT, "Q", 0},
+        {"space pages down", 0x3920, CMD_PAGE_DOWN, "Space", 0},
+        {"b pages up", 0x3062, CMD_PAGE_UP, "b", 0},
+        {"g to the beginning", 0x2267, CMD_TEXT_BEGIN, "g", 0},
+        {"< to the beginning", 0x333C, CMD_TEXT_BEGIN, "<", 0},
+        {"G to the end", 0x2247, CMD_TEXT_END, "G", 0},
+        {"> to the end", 0x343E, CMD_TEXT_END, ">", 0},
+        {"n searches again", 0x316E, CMD_SEARCH_AGAIN, "n", 1},
+        // Their ASCII codes are scan codes of other keys: the extended keys keep their rows.
+        {"Home is not G", 0x4700, CMD_LINES_BEGIN, "Home", 1},
+        {"PgDn is not Q", 0x5100, CMD_PAGE_DOWN, "PgDn", 0},
+        {"grey Home (0xE0) is not G", 0x47E0, CMD_LINES_BEGIN, "Home", 1},
         {"grey star from the keypad", 0x372A, CMD_ANIM_TOGGLE, "Gray *", 0},
         {"star from the main keys", 0x092A, CMD_ANIM_TOGGLE, "Gray *", 0},
         {"esc", 0x011B, CMD_QUIT, "Esc", 0},
@@ -69,10 +83,10 @@ TEST_F(ReadKeyTest, UnboundKeyGivesTheWholeSentinel) {
     EXPECT_EQ(std::memcmp(&e, &zero, sizeof e), 0);
 }
 
-TEST(KeyTable, ThirtyThreeRowsThenTheSentinel) {
+TEST(KeyTable, FortyTwoRowsThenTheSentinel) {
     int rows = 0;
     while (KeyTable[rows].code != 0) ++rows;
-    EXPECT_EQ(rows, 33);
+    EXPECT_EQ(rows, 42);
     const KeyEntry& end = KeyTable[rows];
     EXPECT_EQ(end.ext, 0);
     EXPECT_EQ(end.cmd, 0);
@@ -82,6 +96,19 @@ TEST(KeyTable, ThirtyThreeRowsThenTheSentinel) {
         EXPECT_LT(strnlen(KeyTable[i].keyname, sizeof KeyTable[i].keyname),
                   sizeof KeyTable[i].keyname);
         EXPECT_LE(std::strlen(KeyTable[i].desc), 20u);
+    }
+}
+
+// The first matching row wins, so a later row for a key bound above would be listed by -keys
+// and never used.
+TEST(KeyTable, NoKeyIsBoundTwice) {
+    for (const KeyEntry* a = KeyTable; a->code != 0; ++a) {
+        if (a->cmd == CMD_NONE) continue;
+        for (const KeyEntry* b = a + 1; b->code != 0; ++b) {
+            if (b->cmd == CMD_NONE) continue;
+            EXPECT_FALSE(a->ext == b->ext && a->code == b->code)
+                << a->keyname << " and " << b->keyname << " share code " << int{a->code};
+        }
     }
 }
 
