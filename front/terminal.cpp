@@ -19,6 +19,7 @@
 #include <ctime>
 #include <string>
 
+#include "front/key_queue.h"
 #include "front/keyboard.h"
 #include "front/shots.h"
 #include "front/terminal_input.h"
@@ -46,6 +47,7 @@ struct Terminal {
     bool savedvalid = false;
     TerminalScreen screen;
     KeyDecoder decoder;
+    KeyQueue keys;            // keys read that the BIOS buffer has no room for yet
     int64_t escdeadline = 0;  // when a partial key sequence is taken as it stands
     std::string pending;      // output the terminal has not taken yet
     size_t pendingsent = 0;
@@ -327,16 +329,11 @@ void TakeReply(const TerminalReply& reply) {
     }
 }
 
-void Deliver(const TerminalKey& key) {
+// A key for the program, in its turn after the keys that wait before it.
+void HandOn(const TerminalKey& key) {
     switch (key.kind) {
         case TerminalKey::Kind::Key:
-            // Before the terminal is taken its line discipline is in force: Enter arrives as a
-            // line feed.
-            if (!term.taken && key.key == 0x240A) {
-                DeliverKey(*KeyPair(scan::kEnter));
-            } else {
-                DeliverKey(key.key, key.alt);
-            }
+            DeliverKey(key.key, key.alt);
             break;
         case TerminalKey::Kind::ScrollLock:
             ToggleScrollLock();
@@ -345,9 +342,21 @@ void Deliver(const TerminalKey& key) {
             DeliverPrintScreen();
             break;
         case TerminalKey::Kind::Suspend:
-            if (term.taken) SuspendProgram();
             break;
     }
+}
+
+void Deliver(const TerminalKey& key) {
+    if (key.kind == TerminalKey::Kind::Suspend) {
+        if (term.taken) SuspendProgram();
+        return;
+    }
+    TerminalKey k = key;
+    // Before the terminal is taken its line discipline is in force: Enter arrives as a line
+    // feed.
+    if (k.kind == TerminalKey::Kind::Key && !term.taken && k.key == 0x240A)
+        k.key = *KeyPair(scan::kEnter);
+    QueueKey(&term.keys, k);
 }
 
 // Takes the keys the decoder has complete; forces a partial sequence once its wait is over.
@@ -549,7 +558,10 @@ bool WaitForKeys(int64_t timeoutns) {
 
 bool PollInput(int64_t timeoutns) {
     if (!term.taken) EnterKeyMode();
-    const bool any = WaitForKeys(timeoutns);
+    // Keys that waited for room come at once; the terminal is then only looked at.
+    const bool waited = FeedKeys(&term.keys, HandOn);
+    const bool any = WaitForKeys(waited ? 0 : timeoutns) | waited;
+    FeedKeys(&term.keys, HandOn);
     if (any) LeaveKeyMode();
     return any;
 }

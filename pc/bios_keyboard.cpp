@@ -73,6 +73,10 @@ void PushKey(uint16_t key) {
     SetWord(kTail, next);
 }
 
+bool KeyBufferHasRoom() {
+    return Advance(Word(kTail)) != Word(kHead);
+}
+
 void SetShiftFlags(uint8_t set, uint8_t clear) {
     biosdata[kBdaShiftFlags] = static_cast<uint8_t>((biosdata[kBdaShiftFlags] & ~clear) | set);
 }

@@ -103,6 +103,8 @@ void OnFrame(std::function<void(const Frame&)> callback);
 // Puts a key into the BIOS keyboard buffer (scan code << 8 | ASCII). Dropped with a beep when
 // the buffer is full, as on a PC.
 void PushKey(uint16_t key);
+// The BIOS keyboard buffer can take one more key.
+bool KeyBufferHasRoom();
 // Sets or clears bits of the shift flag byte (Alt held, Scroll Lock toggled ...).
 void SetShiftFlags(uint8_t set, uint8_t clear);
 // The Print Screen key: raises interrupt 05h at the program's next step.

@@ -35,8 +35,13 @@ search_for() {
 
 # ---- The file ---------------------------------------------------------------------------------
 
+# A paste's last line: 66 characters, as many as the prompt takes.
+pasted="pasted text that stands on line one hundred eighty of the haystack"
+[ ${#pasted} -eq 66 ] || { echo "FAIL: the pasted line is ${#pasted} characters" >&2; exit 1; }
+
 for i in $(seq 1 200); do
     case $i in
+        180) echo "$pasted" ;;
         50) echo "needle at fifty" ;;
         120) echo "a needle at one hundred twenty" ;;
         150) echo "NEEDLE in capitals" ;;
@@ -111,6 +116,20 @@ settle || true
 row 24 | grep -qF "search for: NEEDLE" || fail "Up recalls the last text"
 keys Escape
 wait_text_gone "search for:" || true
+
+# ---- A paste of 200 keys reaches the prompt whole ---------------------------------------------
+# Two lines of 66 characters, each cleared with Ctrl-U, then the one to look for: only if every
+# key arrives, in order, does the prompt end up holding the last line.
+
+keys F7
+wait_for "search for:" || fail "F7 for the paste"
+tmux -L "$server" set-buffer -b paste -- "$(printf '%s\025%s\025%s' \
+    "$(printf 'a%.0s' $(seq 66))" "$(printf 'b%.0s' $(seq 66))" "$pasted")"
+tmux -L "$server" paste-buffer -b paste -d -t e2e
+wait_row_match 24 "search for: $pasted" || fail "the prompt after a paste of 200 keys: $(row 24)"
+keys Enter
+wait_text_gone "search for:" || true
+expect_position "000180:000" "the pasted text is found"
 
 keys Escape
 wait_for "VIEWER-ENDED" || fail "Esc ends the viewer"
