@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/program_state.h"
 #include "pc/pc.h"
 
 // The console always believes in an 80 x 25 screen of 160-byte rows at 0xB800, whatever the
@@ -13,8 +14,8 @@
 namespace {
 
 constexpr uint16_t kVideoSegment = 0xB800;
-constexpr int kCols = 80;
-constexpr int kRows = 25;
+constexpr int kCols = SCREEN_GEOMETRY.cols;
+constexpr int kRows = SCREEN_GEOMETRY.rows;
 constexpr int kRowBytes = kCols * 2;
 
 uint8_t textattribute = 0x07;

@@ -11,7 +11,7 @@ constexpr char kSpinner[] = "|/-\\";
 
 // Text colour 6 swings between yellow and near white through the blue of its DAC entry.
 void Pulse() {
-    outp(VGA_DAC_WRITE_INDEX, 20);
+    outp(VGA_DAC_WRITE_INDEX, PULSE_ENTRY);
     outp(VGA_DAC_DATA, 63);
     outp(VGA_DAC_DATA, 63);
     outp(VGA_DAC_DATA, tick.pulselevel);

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The DAC entry of text colour 6, whose blue the timer pulses.
+constexpr uint8_t PULSE_ENTRY = 20;
+
 // What the timer-tick handler keeps from one tick to the next; its values at program start are
 // the initialisers.
 struct TickState {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "driver/program_state.h"
+
 // The title screen is drawn here as text so that it can be read and changed; the builder below
 // turns it into video cells when the program is compiled. Placeholders for the characters an
 // editor would mangle: '#' the shaded frame block, '*' the small dot of the line through the
@@ -11,8 +13,8 @@
 
 namespace {
 
-constexpr int kCols = 80;
-constexpr int kRows = 25;
+constexpr int kCols = SCREEN_GEOMETRY.cols;
+constexpr int kRows = SCREEN_GEOMETRY.rows;
 
 constexpr const char* kArt[kRows] = {
     "                                                                                ",

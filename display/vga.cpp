@@ -122,6 +122,23 @@ void LeaveViewerLayout() {
     SetVirtualWidth(state.screen.cols);
 }
 
+void SlideSplit(int from, int to, int step) {
+    constexpr int LANDING = 4;
+    if (from > to) {
+        for (int v = from; to + LANDING < v; v -= step) {
+            WaitRetraceStart();
+            SetLineCompare(v);
+        }
+    } else {
+        for (int v = from; v < to - LANDING; v += step) {
+            WaitRetraceStart();
+            SetLineCompare(v);
+        }
+    }
+    WaitRetraceStart();
+    SetLineCompare(to);
+}
+
 void WaitRetraceStart() {
     while (InRetrace()) {
     }

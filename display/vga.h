@@ -19,6 +19,9 @@ void SetPanningMode(bool on);
 // LeaveViewerLayout gives mode 3's back.
 void EnterViewerLayout();
 void LeaveViewerLayout();
+// Slides the split (the line compare) from scan line from to scan line to, step lines at the
+// start of each vertical retrace; the last few lines are one step, so the panel lands on to.
+void SlideSplit(int from, int to, int step);
 void WaitRetraceStart();
 void WaitNoRetrace();
 void WaitRetrace();

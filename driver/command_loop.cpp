@@ -19,35 +19,23 @@ namespace {
 // One row less than the 24 visible rows, so one row of the old page stays in view.
 constexpr int32_t PAGE_ROWS = 23;
 constexpr int FAST_COLUMNS = 4;
-// gotoLine limits this to the last line, so it goes to the end of any file.
-constexpr int32_t END_OF_TEXT_LINE = 0x7FFFFFD0;
 // In 9-dot text mode this panning value shows the picture unshifted.
 constexpr uint8_t NO_PANNING = 8;
-
-// The view is redrawn and the status line rewritten after every jump.
-void ShowJump(TView* v) {
-    WaitRetraceStart();
-    render(v);
-    DrawStatusLine();
-}
 
 void TextBegin(bool smooth) {
     TView* v = state.view;
     if (smooth) {
         // One row per frame without pixel steps: a long way, so only the line number follows.
         while (moveRows(v, -1) < 0) {
-            WaitRetraceStart();
-            render(v);
-            UpdateLinePos(statuscol);
+            ShowViewLineNumber();
             if (kbhit()) break;
         }
+        DrawStatusLine();
     } else {
         DropWaitingKeys();
         gotoLine(v, 0, 1);
-        WaitRetraceStart();
-        render(v);
+        ShowView();
     }
-    DrawStatusLine();
 }
 
 void TextEnd(bool smooth) {
@@ -56,9 +44,7 @@ void TextEnd(bool smooth) {
     if (smooth) {
         // Moves past the known end load the file as they go.
         while (moveRows(v, +1) > 0) {
-            WaitRetraceStart();
-            render(v);
-            UpdateLinePos(statuscol);
+            ShowViewLineNumber();
             if (kbhit()) break;
         }
     } else {
@@ -66,7 +52,7 @@ void TextEnd(bool smooth) {
         const int32_t last = lastline(fm);
         if (last <= 0 || !isLoaded(fm, last, 0)) SetBusy(true);
         // A key pressed while this loads stops the loading; the loop serves it next.
-        gotoLine(v, 0, END_OF_TEXT_LINE);
+        gotoLine(v, 0, END_OF_TEXT);
         WaitRetraceStart();
         render(v);
         SetBusy(false);
@@ -81,9 +67,7 @@ void LinesBegin(bool smooth) {
         return;
     }
     while (moveCols(v, -1) < 0) {
-        WaitRetraceStart();
-        render(v);
-        DrawStatusLine();
+        ShowView();
         if (kbhit()) break;
     }
 }
@@ -96,9 +80,7 @@ void FastColumns(int direction, bool smooth) {
     }
     for (int i = 0; i < FAST_COLUMNS; ++i) {
         if (moveCols(v, direction) == 0) break;
-        WaitRetraceStart();
-        render(v);
-        DrawStatusLine();
+        ShowView();
     }
 }
 
@@ -119,9 +101,7 @@ void LinesEnd(bool smooth) {
     const int direction = d > 0 ? 1 : -1;
     while (d != 0) {
         if (moveCols(v, direction) == 0) break;
-        WaitRetraceStart();
-        render(v);
-        DrawStatusLine();
+        ShowView();
         d -= direction;
     }
 }
@@ -246,7 +226,7 @@ void ScrollRows(int32_t n, bool smooth) {
     if (last > 0 && last < state.screen.rows) return;
     if (!smooth) {
         moveRows(v, n);
-        ShowJump(v);
+        ShowView();
         return;
     }
     const int cellh = state.screen.cellh;
@@ -287,7 +267,7 @@ void ScrollCols(int n, bool smooth) {
     TView* v = state.view;
     if (!smooth) {
         moveCols(v, n);
-        ShowJump(v);
+        ShowView();
         return;
     }
     const int cellw = state.screen.cellw;

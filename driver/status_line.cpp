@@ -4,8 +4,10 @@
 
 #include "cmdline/program_options.h"
 #include "display/console.h"
+#include "display/vga.h"
 #include "driver/program_state.h"
 #include "view/view.h"
+#include "view/view_moves.h"
 
 namespace {
 
@@ -87,4 +89,16 @@ void UpdateLinePos(uint8_t col) {
     cprintf("%06ld", CurrentLineNumber());
     // Park the cursor on the console row that the wide display rows keep out of sight.
     gotoxy(1, 2);
+}
+
+void ShowView() {
+    WaitRetraceStart();
+    render(state.view);
+    DrawStatusLine();
+}
+
+void ShowViewLineNumber() {
+    WaitRetraceStart();
+    render(state.view);
+    UpdateLinePos(statuscol);
 }

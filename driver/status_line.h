@@ -5,3 +5,9 @@
 
 uint8_t DrawStatusLine();
 void UpdateLinePos(uint8_t col);
+
+// The one update of a frame after the view has moved: at the start of the next vertical
+// retrace the view is drawn anew, then the status line is rewritten, or on a long way only its
+// line number.
+void ShowView();
+void ShowViewLineNumber();

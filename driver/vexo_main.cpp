@@ -32,7 +32,6 @@ constexpr uint16_t BLOCK_SIZE = 32766;
 constexpr uint8_t VIEW_MARGIN = 3;
 constexpr int8_t FADE_SPEED = 3;
 constexpr uint8_t LOCK_FLAGS = KF_SCROLL | KF_NUM | KF_CAPS;
-constexpr uint8_t PULSE_ENTRY = 20;  // text colour 6, which the timer pulses
 constexpr uint8_t STATUS_BLUE_ENTRY = 5;
 constexpr uint8_t NORMAL_ATTR = 0x07;
 

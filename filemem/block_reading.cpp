@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr size_t kReserve = 12288;
-
 // Errors while the constructor loads come before the viewer is on the screen; later ones
 // must first give the user a readable screen back.
 [[noreturn]] void FailErrno(const TFileMem* fm, int err) {
@@ -79,7 +77,7 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     const bool last = p + got >= fm->flen;
     if (!fm->ready && isnew) {
         size_t need = fm->bsize + 4u * (fm->bsize / 64u) + 256u;
-        if (farcoreleft() < kReserve + need) return RB_NOMEM;
+        if (farcoreleft() < FAR_RESERVE + need) return RB_NOMEM;
     }
 
     TBlock* t = fm->bdat[b];

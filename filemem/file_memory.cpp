@@ -15,8 +15,6 @@
 
 namespace {
 
-// Free far memory kept back for everything that is allocated after the file memory.
-constexpr size_t kReserve = 12288;
 constexpr uint32_t kSlotGrowth = 5;
 
 // Room for kSlotGrowth more slots in bdat and inslots.
@@ -63,7 +61,7 @@ TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t 
     fm->binfo = static_cast<BlockInfo*>(std::malloc(fm->binfocap * sizeof *fm->binfo));
     fm->slotof = static_cast<int32_t*>(std::malloc(fm->binfocap * sizeof *fm->slotof));
     size_t free = farcoreleft();
-    fm->bdatcap = free > kReserve ? static_cast<uint32_t>((free - kReserve) / fm->bsize) : 0;
+    fm->bdatcap = free > FAR_RESERVE ? static_cast<uint32_t>((free - FAR_RESERVE) / fm->bsize) : 0;
     if (fm->bdatcap > 0) {
         fm->bdat = static_cast<TBlock**>(farcalloc(fm->bdatcap, sizeof *fm->bdat));
         fm->inslots = static_cast<uint32_t*>(farmalloc(fm->bdatcap * sizeof *fm->inslots));

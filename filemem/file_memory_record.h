@@ -2,6 +2,7 @@
 // block_index.h finds lines in them, file_memory_reload.h refills them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "filemem/file_memory.h"
@@ -35,6 +36,9 @@ struct TFileMem {
     uint64_t nreads;    // read() calls on the file
     uint64_t nloads;    // blocks put into slots, first reads and reloads alike
 };
+
+// Free far memory kept back for everything that is allocated after the file memory.
+constexpr size_t FAR_RESERVE = 12288;
 
 // The largest line number the file memory hands out, with room above it for a screenful and
 // its look-ahead in 32-bit arithmetic.

@@ -1,7 +1,5 @@
 #include "filemem/line_wrap.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr uint8_t kTabMarker = 0x1A;
@@ -16,20 +14,6 @@ uint32_t WordBreak(const uint8_t* line, uint32_t width) {
     return width;
 }
 
-// A new line start at fofs[k] + 2 * cells, cutting line k in two. The later entries move up.
-void InsertBreak(TBlock* b, uint32_t k, uint32_t cells) {
-    const uint32_t start = b->fofs[k];
-    const uint32_t end = start + b->zlen[k];
-    const uint32_t at = start + 2 * cells;
-    const uint32_t later = b->nlines - (k + 1);
-    std::memmove(b->fofs + k + 2, b->fofs + k + 1, later * sizeof *b->fofs);
-    std::memmove(b->zlen + k + 2, b->zlen + k + 1, later * sizeof *b->zlen);
-    b->fofs[k + 1] = static_cast<uint16_t>(at);
-    b->zlen[k] = static_cast<uint16_t>(at - start);
-    b->zlen[k + 1] = static_cast<uint16_t>(end - at);
-    ++b->nlines;
-}
-
 }  // namespace
 
 void WrapLines(TBlock* b, int wrap, int width) {
@@ -39,6 +23,6 @@ void WrapLines(TBlock* b, int wrap, int width) {
         if (b->zlen[k] <= 2 * w) continue;
         if (b->nlines >= b->maxlines) return;  // a full table ends the wrapping of the block
         uint32_t cells = wrap == WRAP_WORD ? WordBreak(b->dat + b->fofs[k], w) : w;
-        InsertBreak(b, k, cells);
+        splitLine(b, k, static_cast<uint16_t>(b->fofs[k] + 2 * cells));
     }
 }

@@ -51,6 +51,10 @@ void addbreak(TBlock* b, uint16_t offset) {
     // A wrap break: it goes in order, and cuts the line it falls into.
     uint32_t k = 0;
     while (k + 1 < b->nlines && b->fofs[k + 1] <= offset) ++k;
+    splitLine(b, k, offset);
+}
+
+void splitLine(TBlock* b, uint32_t k, uint16_t offset) {
     uint32_t end = b->fofs[k] + b->zlen[k];
     uint32_t later = b->nlines - (k + 1);
     std::memmove(b->fofs + k + 2, b->fofs + k + 1, later * sizeof *b->fofs);

@@ -27,6 +27,9 @@ TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, u
 // of the file. wrap: 0 none, 1 column wrap, 2 word wrap, at the screen's width.
 void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap);
 void addbreak(TBlock* b, uint16_t offset);
+// A new line start at offset within line k, cutting it in two; the later lines move up. The
+// table must have room for one line more.
+void splitLine(TBlock* b, uint32_t k, uint16_t offset);
 LineRef line(TBlock* b, uint32_t k);
 inline uint16_t nlines(const TBlock* b) {
     return b->nlines;

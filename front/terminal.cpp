@@ -30,6 +30,7 @@
 #include "front/terminal_query.h"
 #include "front/terminal_replies.h"
 #include "front/terminal_signals.h"
+#include "pc/machine.h"
 
 namespace front {
 namespace {
@@ -53,7 +54,7 @@ struct Terminal {
     size_t pendingsent = 0;
     bool speakeron = false;
     // The frame last drawn, to pass over repeats of it quickly.
-    pc::Cell lastcells[25][80]{};
+    pc::Cell lastcells[pc::kTextRows][pc::kTextColumns]{};
     pc::Rgb lastborder{};
     uint8_t lastcursorstart = 0, lastcursorend = 0;
     int64_t lastbell = -kBellSpacingNs;
@@ -76,15 +77,7 @@ Terminal term;
 // as soon as the key is in, and on every way out.
 volatile sig_atomic_t keymode = 0;
 termios linemodes{};
-constexpr int kKeyModeSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                   SIGBUS, SIGFPE,  SIGILL, SIGABRT};
-struct sigaction keymodeold[std::size(kKeyModeSignals)]{};
-
-int64_t MonotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
+struct sigaction keymodeold[std::size(pc::kFatalSignals)]{};
 
 void SetNonBlocking(bool on) {
     const int flags = fcntl(term.fd, F_GETFL);
@@ -154,8 +147,8 @@ void OnStopInKeyMode(int) {
 
 void OnSignalInKeyMode(int sig) {
     LeaveKeyMode();
-    for (size_t i = 0; i < std::size(kKeyModeSignals); ++i) {
-        if (kKeyModeSignals[i] == sig) sigaction(sig, &keymodeold[i], nullptr);
+    for (size_t i = 0; i < std::size(pc::kFatalSignals); ++i) {
+        if (pc::kFatalSignals[i] == sig) sigaction(sig, &keymodeold[i], nullptr);
     }
     raise(sig);
 }
@@ -171,12 +164,12 @@ void GuardKeyMode() {
     action.sa_handler = OnSignalInKeyMode;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (size_t i = 0; i < std::size(kKeyModeSignals); ++i) {
-        sigaction(kKeyModeSignals[i], nullptr, &keymodeold[i]);
+    for (size_t i = 0; i < std::size(pc::kFatalSignals); ++i) {
+        sigaction(pc::kFatalSignals[i], nullptr, &keymodeold[i]);
         // A signal the shell told us to ignore stays ignored; the machine's own handler (it
         // does not stop a display that has not started) runs after this one.
         if (keymodeold[i].sa_handler == SIG_IGN) continue;
-        sigaction(kKeyModeSignals[i], &action, nullptr);
+        sigaction(pc::kFatalSignals[i], &action, nullptr);
     }
     struct sigaction oldstop {};
     sigaction(SIGTSTP, nullptr, &oldstop);
@@ -198,7 +191,8 @@ void EnterKeyMode() {
 std::pair<int, int> TerminalSize() {
     winsize ws{};
     if (ioctl(term.fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
-        return {80, 25};  // a terminal that does not say: take it at its word that it fits
+        return {pc::kTextColumns,
+                pc::kTextRows};  // a terminal that does not say: take it at its word that it fits
     }
     return {ws.ws_col, ws.ws_row};
 }
@@ -255,7 +249,7 @@ bool FlushPending() {
 // Sends the newest frame's picture if the pacing allows it now.
 void SendPictureIfDue() {
     if (!term.taken || !Pictures()) return;
-    const int64_t now = MonotonicNs();
+    const int64_t now = pc::MonotonicNs();
     if (!PictureDue(term.pacing, now, !term.pending.empty())) return;
     AppendPicture(&term.pictures, pc::LastFrame(), &term.pending);
     // The terminal answers this once it has taken the picture.
@@ -367,7 +361,7 @@ bool TakeKeys() {
         any = true;
     }
     if (KeyBytesPending(&term.decoder)) {
-        const int64_t now = MonotonicNs();
+        const int64_t now = pc::MonotonicNs();
         if (term.escdeadline == 0) {
             term.escdeadline = now + int64_t{KeyWaitMs(&term.decoder)} * 1'000'000;
         } else if (now >= term.escdeadline) {
@@ -469,7 +463,7 @@ void Start() {
     term.savedvalid = tcgetattr(term.fd, &term.saved) == 0;
     ChooseHowToShow();
     auto [cols, rows] = TerminalSize();
-    if (!Pictures() && (cols < 80 || rows < 25)) {
+    if (!Pictures() && (cols < pc::kTextColumns || rows < pc::kTextRows)) {
         std::fprintf(stderr, "vexo: the terminal is %d x %d; vexo needs at least 80 x 25.\n", cols,
                      rows);
         std::exit(1);
@@ -519,14 +513,14 @@ bool WaitForKeys(int64_t timeoutns) {
         return false;
     }
     HandleSignalEvents(false);
-    const int64_t deadline = MonotonicNs() + (timeoutns > 0 ? timeoutns : 0);
+    const int64_t deadline = pc::MonotonicNs() + (timeoutns > 0 ? timeoutns : 0);
     bool any = false;
     for (;;) {
         SendPictureIfDue();
-        int64_t wait = deadline - MonotonicNs();
-        if (term.escdeadline != 0) wait = std::min(wait, term.escdeadline - MonotonicNs());
+        int64_t wait = deadline - pc::MonotonicNs();
+        if (term.escdeadline != 0) wait = std::min(wait, term.escdeadline - pc::MonotonicNs());
         const int64_t picture = NextPictureTime(term.pacing, !term.pending.empty());
-        if (picture >= 0) wait = std::min(wait, picture - MonotonicNs());
+        if (picture >= 0) wait = std::min(wait, picture - pc::MonotonicNs());
         if (wait < 0) wait = 0;
         pollfd fds[2] = {{term.fd, POLLIN, 0}, {TerminalSignalFd(), POLLIN, 0}};
         const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
@@ -542,7 +536,7 @@ bool WaitForKeys(int64_t timeoutns) {
             any |= ReadKeys();
             // A hung-up terminal stays readable: do not spin on it.
             if ((fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN)) {
-                const int64_t left = deadline - MonotonicNs();
+                const int64_t left = deadline - pc::MonotonicNs();
                 if (left > 0) {
                     timespec rest{static_cast<time_t>(left / 1'000'000'000),
                                   static_cast<long>(left % 1'000'000'000)};
@@ -551,8 +545,8 @@ bool WaitForKeys(int64_t timeoutns) {
                 return any;
             }
         }
-        if (term.escdeadline != 0 && MonotonicNs() >= term.escdeadline) any |= TakeKeys();
-        if (any || MonotonicNs() >= deadline) return any;
+        if (term.escdeadline != 0 && pc::MonotonicNs() >= term.escdeadline) any |= TakeKeys();
+        if (any || pc::MonotonicNs() >= deadline) return any;
     }
 }
 

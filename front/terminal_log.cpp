@@ -10,14 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/machine.h"
+
 namespace front {
 namespace {
-
-int64_t MonotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
 
 // Milliseconds since the process started, by the kernel's clock of its start (in clock ticks
 // since boot).
@@ -49,7 +45,7 @@ void OpenTerminalLog(TerminalLog* log, const std::string& path) {
         std::fprintf(stderr, "vexo: VEXO_TERMINAL_LOG: %s: %s\n", path.c_str(),
                      std::strerror(errno));
     }
-    log->secondstart = MonotonicNs();
+    log->secondstart = pc::MonotonicNs();
 }
 
 void LogLine(TerminalLog* log, const std::string& line) {

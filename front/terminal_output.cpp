@@ -10,7 +10,7 @@
 namespace front {
 namespace {
 
-constexpr int kCols = 80, kRows = 25;
+constexpr int kCols = pc::kTextColumns, kRows = pc::kTextRows;
 
 void AppendNumber(std::string* out, int n) {
     char digits[12];

@@ -28,10 +28,10 @@ struct ShownCell {
 enum class CursorShape : uint8_t { Hidden, Underline, Block };
 
 struct TerminalScreen {
-    int cols = 80, rows = 25;  // the terminal's size
+    int cols = pc::kTextColumns, rows = pc::kTextRows;  // the terminal's size
     ColourMode colours = ColourMode::Direct;
     bool valid = false;  // false: nothing known about the terminal's contents; redraw all
-    ShownCell cells[25][80]{};
+    ShownCell cells[pc::kTextRows][pc::kTextColumns]{};
     pc::Rgb border{};
     // The cursor as shown (row, col within the grid; shape Hidden when off).
     int cursorrow = 0, cursorcol = 0;

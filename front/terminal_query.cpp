@@ -11,17 +11,12 @@
 #include <ctime>
 
 #include "front/terminal_kitty.h"
+#include "pc/machine.h"
 
 namespace front {
 namespace {
 
 constexpr int kProbeId = 31, kShmProbeId = 32;
-
-int64_t MonotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
 
 // A shared-memory object holding one black pixel, for kitty to read; "" when none can be made.
 std::string MakeProbeObject() {
@@ -47,7 +42,7 @@ bool WriteQuestions(int fd, const std::string& text, int64_t deadline) {
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (MonotonicNs() >= deadline) return false;
+            if (pc::MonotonicNs() >= deadline) return false;
             pollfd p{fd, POLLOUT, 0};
             poll(&p, 1, 10);
         } else {
@@ -128,7 +123,7 @@ void AwaitAnswers(int fd, int64_t deadline, TerminalAnswers* answers, ReplyScann
     answers->answered = false;
     std::vector<TerminalReply> replies;
     while (!answers->answered) {
-        const int64_t left = deadline - MonotonicNs();
+        const int64_t left = deadline - pc::MonotonicNs();
         if (left <= 0) return;
         pollfd p{fd, POLLIN, 0};
         timespec ts{static_cast<time_t>(left / 1'000'000'000),
@@ -151,7 +146,7 @@ void AwaitAnswers(int fd, int64_t deadline, TerminalAnswers* answers, ReplyScann
 TerminalAnswers AskTerminal(int fd, int64_t timeoutns, bool askkitty, ReplyScanner* scanner,
                             std::string* keys) {
     TerminalAnswers answers;
-    const int64_t start = MonotonicNs();
+    const int64_t start = pc::MonotonicNs();
     const int64_t deadline = start + timeoutns;
     if (WriteQuestions(fd, TerminalQuestions(), deadline)) {
         AwaitAnswers(fd, deadline, &answers, scanner, keys);
@@ -167,7 +162,7 @@ TerminalAnswers AskTerminal(int fd, int64_t timeoutns, bool askkitty, ReplyScann
         if (!shmname.empty()) shm_unlink(shmname.c_str());
         answers.answered |= answered;
     }
-    answers.waitedns = MonotonicNs() - start;
+    answers.waitedns = pc::MonotonicNs() - start;
     return answers;
 }
 

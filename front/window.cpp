@@ -19,6 +19,7 @@
 #include "front/keyboard.h"
 #include "front/shots.h"
 #include "front/window_keys.h"
+#include "pc/machine.h"
 
 namespace front {
 namespace {
@@ -48,12 +49,6 @@ struct Window {
 
 Window win;
 
-int64_t MonotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
-
 // The picture's size at a scale: whole factors of the bordered frame; in the 4:3 shape every
 // line 1.35 times as tall (720 × 540 for the picture itself).
 int PictureWidth(int scale) {
@@ -70,7 +65,7 @@ void AudioCallback(void*, Uint8* stream, int len) {
     unsigned hz = win.hz.load();
     // The program switches the speaker off and on again between the 5 ms pieces of a beep;
     // such short gaps stay unheard, as on a PC whose speaker cone cannot follow them.
-    if (hz == 0 && MonotonicNs() - win.offat.load() < kSpeakerHoldNs) hz = win.heldhz.load();
+    if (hz == 0 && pc::MonotonicNs() - win.offat.load() < kSpeakerHoldNs) hz = win.heldhz.load();
     if (hz == 0 || hz > 20000) {
         for (int i = 0; i < count; ++i) samples[i] = 0;
         return;
@@ -165,7 +160,7 @@ void Deliver(const std::vector<WindowKeyAction>& actions) {
 // one that does not end in time is ended.
 void CheckClosing() {
     if (win.closeat == 0) return;
-    const int64_t now = MonotonicNs();
+    const int64_t now = pc::MonotonicNs();
     if (now - win.closeat >= kCloseGraceNs) std::exit(0);
     if (now - win.lastesc >= kCloseRepeatNs) {
         win.lastesc = now;
@@ -183,7 +178,7 @@ bool HandleEvent(const SDL_Event& ev, std::vector<WindowKeyAction>* actions) {
             return true;
         case SDL_QUIT:
             if (win.closeat == 0) {
-                win.closeat = MonotonicNs();
+                win.closeat = pc::MonotonicNs();
                 win.lastesc = 0;
                 CheckClosing();
                 return true;
@@ -262,12 +257,12 @@ bool PollInput(int64_t timeoutns) {
         }
         return false;
     }
-    const int64_t deadline = MonotonicNs() + std::max<int64_t>(timeoutns, 0);
+    const int64_t deadline = pc::MonotonicNs() + std::max<int64_t>(timeoutns, 0);
     for (;;) {
         std::vector<WindowKeyAction> actions;
         bool any = false;
         SDL_Event ev;
-        const int64_t wait = deadline - MonotonicNs();
+        const int64_t wait = deadline - pc::MonotonicNs();
         const int waitms = static_cast<int>(std::min<int64_t>(wait / 1'000'000, 1000));
         int got = waitms > 0 ? SDL_WaitEventTimeout(&ev, waitms) : SDL_PollEvent(&ev);
         while (got) {
@@ -278,7 +273,7 @@ bool PollInput(int64_t timeoutns) {
         Deliver(actions);
         CheckClosing();
         any |= !actions.empty();
-        const int64_t left = deadline - MonotonicNs();
+        const int64_t left = deadline - pc::MonotonicNs();
         if (any || left <= 0) return any;
         if (left < 1'000'000) {
             timespec ts{0, static_cast<long>(left)};
@@ -292,7 +287,7 @@ void Speaker(unsigned hz) {
     const unsigned before = win.hz.exchange(hz);
     if (hz == 0 && before != 0) {
         win.heldhz = before;
-        win.offat = MonotonicNs();
+        win.offat = pc::MonotonicNs();
     }
 }
 

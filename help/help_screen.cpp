@@ -21,12 +21,7 @@ KeyEntry* HelpScreen(KeyEntry* entry) {
     const int shown = H - h * r - 1;  // split line with the whole panel up
     const int normal = H - s - 1;     // split line with only the status line
 
-    for (int v = normal; shown + 4 < v; v -= SLIDE_STEP) {
-        WaitRetraceStart();
-        SetLineCompare(v);
-    }
-    WaitRetraceStart();
-    SetLineCompare(shown);
+    SlideSplit(normal, shown, SLIDE_STEP);
 
     while (!kbhit()) {
         if (printreq)
@@ -37,12 +32,7 @@ KeyEntry* HelpScreen(KeyEntry* entry) {
     KeyEntry key;
     ReadKey(&key);
 
-    for (int v = shown; v < normal - 4; v += SLIDE_STEP) {
-        WaitRetraceStart();
-        SetLineCompare(v);
-    }
-    WaitRetraceStart();
-    SetLineCompare(normal);
+    SlideSplit(shown, normal, SLIDE_STEP);
 
     // Keys typed while the panel went down were meant for it, not for the text.
     DropWaitingKeys();

@@ -1,7 +1,5 @@
 #include "pc/bios_keyboard.h"
 
-#include <cstring>
-
 #include "pc/display_link.h"
 #include "pc/interrupts.h"
 #include "pc/key_polling.h"
@@ -22,59 +20,49 @@ namespace {
 constexpr uint16_t kHead = 0x1A, kTail = 0x1C, kStart = 0x1E, kEnd = 0x3E;
 constexpr uint16_t kBdaBufferStart = 0x80, kBdaBufferEnd = 0x82;
 
-uint16_t Word(uint16_t off) {
-    uint16_t v;
-    std::memcpy(&v, biosdata + off, sizeof v);
-    return v;
-}
-
-void SetWord(uint16_t off, uint16_t v) {
-    std::memcpy(biosdata + off, &v, sizeof v);
-}
-
 uint16_t Advance(uint16_t p) {
     return p + 2 >= kEnd ? kStart : static_cast<uint16_t>(p + 2);
 }
 
 bool Peek(uint16_t* key) {
-    uint16_t head = Word(kHead);
-    if (head == Word(kTail)) return false;
-    if (key) *key = Word(head);
+    uint16_t head = BdaWord(kHead);
+    if (head == BdaWord(kTail)) return false;
+    if (key) *key = BdaWord(head);
     return true;
 }
 
 uint16_t Take() {
-    uint16_t head = Word(kHead);
-    uint16_t key = Word(head);
-    SetWord(kHead, Advance(head));
+    uint16_t head = BdaWord(kHead);
+    uint16_t key = BdaWord(head);
+    SetBdaWord(kHead, Advance(head));
     return key;
 }
 
 }  // namespace
 
 void ResetKeyboard() {
-    SetWord(kHead, kStart);
-    SetWord(kTail, kStart);
-    SetWord(kBdaBufferStart, kStart);
-    SetWord(kBdaBufferEnd, kEnd);
+    SetBdaWord(kHead, kStart);
+    SetBdaWord(kTail, kStart);
+    SetBdaWord(kBdaBufferStart, kStart);
+    SetBdaWord(kBdaBufferEnd, kEnd);
     biosdata[kBdaShiftFlags] = 0;
     ResetKeyPolling();
 }
 
 void PushKey(uint16_t key) {
     NoteActivity();
-    uint16_t tail = Word(kTail);
+    uint16_t tail = BdaWord(kTail);
     uint16_t next = Advance(tail);
-    if (next == Word(kHead)) {
+    if (next == BdaWord(kHead)) {
         BeepBriefly();
         return;
     }
-    SetWord(tail, key);
-    SetWord(kTail, next);
+    SetBdaWord(tail, key);
+    SetBdaWord(kTail, next);
 }
 
 bool KeyBufferHasRoom() {
-    return Advance(Word(kTail)) != Word(kHead);
+    return Advance(BdaWord(kTail)) != BdaWord(kHead);
 }
 
 void SetShiftFlags(uint8_t set, uint8_t clear) {

@@ -12,7 +12,7 @@ namespace pc {
 
 namespace {
 
-constexpr uint16_t kCols = 80, kRows = 25;
+constexpr uint16_t kCols = kTextColumns, kRows = kTextRows;
 
 void SetCrtc(uint8_t index, uint8_t value) {
     uint8_t saved = crtc.index;
@@ -74,7 +74,7 @@ void SetTextMode3(bool clear) {
     for (int page = 0; page < 8; ++page)
         SetBdaWord(static_cast<uint16_t>(kBdaCursorPos + 2 * page), 0);
     biosdata[kBdaActivePage] = 0;
-    SetBdaWord(kBdaCrtcPort, 0x3D4);
+    SetBdaWord(kBdaCrtcPort, VGA_CRTC_INDEX);
     biosdata[kBdaModeSelect] = 0x29;
     biosdata[kBdaPaletteSelect] = 0x30;
     biosdata[kBdaRows] = kRows - 1;

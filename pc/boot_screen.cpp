@@ -1,5 +1,6 @@
 #include "pc/boot_screen.h"
 
+#include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
 
@@ -7,7 +8,7 @@ namespace pc {
 
 namespace {
 
-constexpr int kCols = 80, kRows = 25;
+constexpr int kCols = kTextColumns, kRows = kTextRows;
 constexpr uint8_t kDosAttr = 0x07;
 
 struct Teletype {

@@ -10,15 +10,15 @@ namespace {
 
 int64_t bootns = 0;
 
+}  // namespace
+
+namespace pc {
+
 int64_t MonotonicNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
-
-}  // namespace
-
-namespace pc {
 
 bool virtualclockon = false;
 

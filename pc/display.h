@@ -2,6 +2,7 @@
 // speaker. front/ provides one of these for the terminal, the window and headless runs.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include "pc/machine.h"
@@ -29,6 +30,11 @@ struct Display {
     // writes to stderr is held back and written out after stop().
     bool hidesterminal = false;
 };
+
+// The signals after which the machine calls emergencystop and dies as it would have; a display
+// that changes the terminal's modes for a while hooks the same ones to put them back.
+inline constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                        SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 
 // The display the machine shows its frames on; set before Boot/Run.
 void AttachDisplay(const Display& display);

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "pc/display.h"
 #include "pc/display_link.h"
 #include "pc/dos_temp_files.h"
 #include "pc/machine.h"
@@ -12,9 +13,6 @@ namespace pc {
 namespace {
 
 bool installed = false;
-
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 
 void OnFatalSignal(int sig) {
     EmergencyStopDisplay();

@@ -5,6 +5,7 @@
 
 #include "pc/clock.h"
 #include "pc/display_link.h"
+#include "pc/machine.h"
 #include "pc/program_step.h"
 
 namespace pc {
@@ -23,12 +24,6 @@ unsigned teststoclock = 0;
 uint64_t lasttouches = std::numeric_limits<uint64_t>::max();  // program steps at the last test
 unsigned emptytests = 0;
 int64_t lastinputpoll = std::numeric_limits<int64_t>::min() / 2;
-
-int64_t MonotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
 
 }  // namespace
 

@@ -60,6 +60,9 @@ void Shutdown();
 // The machine's clock in nanoseconds since boot: real time, or the virtual clock of a headless
 // run, which only moves when the program waits.
 int64_t Now();
+// The host's steady clock in nanoseconds, whichever clock the machine runs on: displays time
+// their own waits with it.
+int64_t MonotonicNs();
 // Frames (vertical retraces begun) since boot.
 uint64_t FrameCount();
 constexpr double kFrameRate = 70.086;  // 25.175 MHz / (800 × 449)
@@ -69,6 +72,7 @@ constexpr int kVisibleLines = 400;
 // ---- Frames -----------------------------------------------------------------------------------
 
 constexpr int kFrameWidth = 720, kFrameHeight = 400;  // the picture without its border
+constexpr int kTextColumns = 80, kTextRows = 25;      // the cells of mode 3
 
 struct Rgb {
     uint8_t r, g, b;
@@ -88,7 +92,7 @@ struct Frame {
     uint64_t number = 0;
     std::vector<Rgb> pixels;  // kFrameWidth × kFrameHeight, row by row
     Rgb border{};             // the overscan colour
-    Cell cells[25][80]{};
+    Cell cells[kTextRows][kTextColumns]{};
     uint8_t cursorstart = 0, cursorend = 0;  // shape of the cursor (CRTC 0x0A, 0x0B)
 };
 

@@ -14,7 +14,7 @@ namespace pc {
 
 namespace {
 
-constexpr int kCols = 80;
+constexpr int kCols = kTextColumns;
 constexpr int kStreamCells = kCols + 1;  // panning shows part of one more cell
 constexpr int kCellWidth = 9;
 constexpr uint16_t kCellMask = kVideoBytes / 2 - 1;  // addresses wrap at 32 KiB
@@ -178,7 +178,7 @@ uint8_t Mean(unsigned sum) {
 }
 
 void BuildCells(const bool* rowchanged) {
-    for (int r = 0; r < 25; ++r) {
+    for (int r = 0; r < kTextRows; ++r) {
         if (!rowchanged[r]) continue;
         for (int c = 0; c < kCols; ++c) {
             const LineCells& top = linecells[r * 16];
@@ -240,7 +240,7 @@ const Frame& FinishFrame(uint64_t number) {
         changed || border != last.border || cstart != last.cursorstart || cend != last.cursorend;
     if (lastchanged) {
         // Only the lines drawn anew since the last frame are copied over.
-        bool rowchanged[25] = {};
+        bool rowchanged[kTextRows] = {};
         for (int y = 0; y < kVisibleLines; ++y) {
             if (!dirty[y]) continue;
             dirty[y] = false;

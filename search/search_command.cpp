@@ -13,10 +13,6 @@
 #include "view/view.h"
 #include "view/view_moves.h"
 
-namespace {
-constexpr int32_t END_OF_TEXT = 2147483600;  // the view limits it to the file's last line
-}
-
 void SearchCommand(uint16_t again) {
     if (again && LastMatch.line < 1) return;
     if (!again) PromptForSearch();

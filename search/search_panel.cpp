@@ -35,25 +35,23 @@ void DrawPanel() {
     DrawSearchOptions();
 }
 
-// One line-compare step per frame, three scan lines at a time.
+// The panel's three rows slide up over the text and back, three scan lines a frame.
+constexpr int SLIDE_STEP = 3;
+
+int ShownSplit() {
+    return state.screen.scanlines - 3 * state.screen.cellh - 1;
+}
+
+int NormalSplit() {
+    return state.screen.scanlines - state.statusheight - 1;
+}
+
 void SlideIn() {
-    const int H = state.screen.scanlines, S = state.statusheight, h = state.screen.cellh;
-    for (int v = H - S - 1; v > H - 3 * h + 3; v -= 3) {
-        WaitRetraceStart();
-        SetLineCompare(v);
-    }
-    WaitRetraceStart();
-    SetLineCompare(H - 3 * h - 1);
+    SlideSplit(NormalSplit(), ShownSplit(), SLIDE_STEP);
 }
 
 void SlideOut() {
-    const int H = state.screen.scanlines, S = state.statusheight, h = state.screen.cellh;
-    for (int v = H - 3 * h - 1; v < H - S - 5; v += 3) {
-        WaitRetraceStart();
-        SetLineCompare(v);
-    }
-    WaitRetraceStart();
-    SetLineCompare(H - S - 1);
+    SlideSplit(ShownSplit(), NormalSplit(), SLIDE_STEP);
 }
 
 }  // namespace

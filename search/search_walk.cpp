@@ -42,30 +42,22 @@ void UnmarkPrevious(TView* v, int32_t line, uint16_t column) {
            VisitedAttr);
 }
 
-void Show(TView* v) {
-    WaitRetraceStart();
-    render(v);
-    DrawStatusLine();
-}
-
 void Approach(TView* v, const SearchWalk& walk, int newcol, int32_t targetline) {
     gotoLine(v, walk.origcol, walk.startline);
     const int32_t rowstep = targetline > walk.startline ? 1 : -1;
     while (currentLine(v) != targetline) {
         moveRows(v, rowstep);
-        WaitRetraceStart();
-        render(v);
-        UpdateLinePos(statuscol);
+        ShowViewLineNumber();
         if (kbhit()) break;
     }
     const int colstep = newcol > walk.origcol ? 1 : -1;
     while (v->hoff != newcol) {
         const int moved = moveCols(v, colstep);
-        Show(v);
+        ShowView();
         if (kbhit() || moved == 0) break;
     }
     gotoLine(v, newcol, targetline);
-    Show(v);
+    ShowView();
 }
 
 void BringIntoView(TView* v, const SearchWalk& walk, int32_t line, int col, int n) {
@@ -85,7 +77,7 @@ void BringIntoView(TView* v, const SearchWalk& walk, int32_t line, int col, int 
         Approach(v, walk, newcol, targetline);
     } else {
         gotoLine(v, newcol, targetline);
-        Show(v);
+        ShowView();
     }
 }
 
