@@ -51,10 +51,10 @@ bool KnowsName(const OptionDef* table, const char* name) {
     return false;
 }
 
-// On Linux a path begins with '/' as well. An argument with '/' is an option only when the
-// table knows its name; anything else, a bare '/' included, is a path, so that a mistyped
-// absolute path still reaches the file search. Whether something of that name exists plays
-// no part: the reading of a command line must not change with the disk.
+// On Linux a path begins with '/' as well. Where a mandatory argument is due, an argument with
+// '/' is an option only when the table knows its name; anything else, a bare '/' included, is a
+// path, so that a mistyped absolute path still reaches the file search. Whether something of
+// that name exists plays no part: the reading of a command line must not change with the disk.
 bool IsOptionStart(const OptionDef* table, const char* arg) {
     if (arg[0] == '-') return true;
     return arg[0] == '/' && KnowsName(table, arg + 1);
@@ -256,8 +256,9 @@ uint16_t ParseCommandLine(int argc, char** argv, const OptionDef* table) {
         }
     }
 
+    // Once the mandatory arguments are taken, '/' starts an option as '-' does, whatever follows.
     for (const char* arg; (arg = NextArgument(a)) != nullptr; ++a) {
-        if (!IsOptionStart(table, arg)) {
+        if (arg[0] != '-' && arg[0] != '/') {
             std::fprintf(stderr, "'%s' should be an option, but doesn't start with a ",
                          ShownText(arg).c_str());
             std::fputs("slash (/) or ", stderr);

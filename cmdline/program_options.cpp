@@ -2,14 +2,18 @@
 // the file to view.
 #include "cmdline/program_options.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "cmdline/file_spec.h"
 #include "cmdline/listings.h"
 #include "cmdline/pipe_input.h"
+#include "cmdline/shown_text.h"
 #include "display/title_screen.h"
 #include "driver/fatal.h"
 #include "driver/program_state.h"
@@ -37,6 +41,21 @@ const OptionDef ProgramOptionTable[] = {
 
 namespace {
 
+// "vexo -wc notes.txt" names a file, but after an option: the parser's message says only that
+// the file name is missing, so the command that was meant follows it.
+void ShowFileNameFirst(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        struct stat st;
+        if (argv[i][0] == '-' || stat(argv[i], &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        std::string meant = std::string(ProgramName) + " " + argv[i];
+        for (int j = 1; j < argc; ++j)
+            if (j != i) meant += std::string(" ") + argv[j];
+        std::fprintf(stderr, "%s: Options come after the file name: %s\n", ProgramName,
+                     ShownText(meant.c_str()).c_str());
+        return;
+    }
+}
+
 bool PipeRequested(int argc, char** argv) {
     for (const char* spelling : {"-p", "/p", "-pipe", "/pipe"})
         if (FindArgument(argc, argv, spelling) != 0) return true;
@@ -61,6 +80,7 @@ void ProcessArguments(int argc, char** argv) {
         // Every other argument, a file name and the wrap switches too, is ignored.
         o.optPipe = 1;
     } else if (ParseCommandLine(argc, argv, ProgramOptionTable) == 0) {
+        ShowFileNameFirst(argc, argv);
         ShowHelpListing(argc, argv, 1);
     }
     if (o.optColWrap && o.optWordWrap) {

@@ -357,6 +357,38 @@ TEST_F(ProgramOptionsTest, BareSlashViewsAFileOfTheRoot) {
     EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
 }
 
+// Options before the file name: the parse fails, and when the arguments name a file, the
+// message says what was meant. A name that is no file gets no such line.
+TEST_F(ProgramOptionsTest, OptionsBeforeAnExistingFileNameSayTheFileNameComesFirst) {
+    tmp.Add("t.txt");
+    const std::string file = tmp / "t.txt";
+    const Outcome o = RunToExit({"-wc", file, "-ww"}, 0);
+    EXPECT_EQ(o.err,
+              "Mandatory argument <filename> not specified.\n"
+              "vexo: Options come after the file name: vexo " +
+                  file + " -wc -ww\n");
+    EXPECT_EQ(o.out, kHelpListing);
+
+    EXPECT_EQ(RunToExit({"-wc", tmp / "none.txt"}, 0).err,
+              "Mandatory argument <filename> not specified.\n");
+    EXPECT_EQ(RunToExit({"-wc", tmp.path()}, 0).err,
+              "Mandatory argument <filename> not specified.\n");
+}
+
+// "vexo t.txt /x" and "vexo t.txt /": the file is viewed, the argument after it is an unknown
+// option, said as one.
+TEST_F(ProgramOptionsTest, SlashArgumentsAfterTheFileNameAreUnknownOptions) {
+    tmp.Add("t.txt");
+    for (const char* arg : {"/x", "/", "/WC"}) {
+        cmdlinetest::Argv argv({"vexo", tmp / "t.txt", arg});
+        testing::internal::CaptureStderr();
+        ProcessArguments(argv.argc(), argv.argv());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("Unrecognized parameter: -") + (arg + 1) + "\n");
+        EXPECT_EQ(std::string(state.file.path), tmp / "t.txt");
+    }
+}
+
 // ---- Options for the viewer -----------------------------------------------------------------
 
 TEST_F(ProgramOptionsTest, BothWrapSwitchesGiveWordWrap) {
@@ -380,10 +412,9 @@ TEST_F(ProgramOptionsTest, WarningsDoNotStopTheViewer) {
     cmdlinetest::Argv argv({"vexo", tmp / "first.txt", tmp / "second.txt", "-HELP", "-wc"});
     testing::internal::CaptureStderr();
     ProcessArguments(argv.argc(), argv.argv());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "'" + (tmp / "second.txt") +
-                  "' should be an option, but doesn't start with a slash (/) or hyphen (-). "
-                  "Ignored.\nUnrecognized parameter: -HELP\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unrecognized parameter: -" +
+                                                          (tmp / "second.txt").substr(1) +
+                                                          "\nUnrecognized parameter: -HELP\n");
     EXPECT_EQ(std::string(state.file.path), tmp / "first.txt");
     EXPECT_EQ(state.options.optColWrap, 1);
 }
