@@ -250,12 +250,10 @@ void ScanByte(KeyDecoder* decoder, unsigned char b) {
                 return;
             }
             if (b == 0x1B) {
-                // Alt-Esc may start an Alt sequence; an Esc before that is a key of its own.
-                if (decoder->held.size() >= 2) {
-                    Pass(decoder, std::string_view(decoder->held).substr(0, 1));
-                    decoder->held.erase(0, 1);
-                }
-                decoder->held += static_cast<char>(b);
+                // A run of Escs is one key: two may still begin one (Alt-Esc, or Alt with the
+                // sequence after them), and further ones add nothing. libtermkey would recurse
+                // once for each Esc it is given in a row.
+                if (decoder->held.size() < 2) decoder->held += static_cast<char>(b);
                 return;
             }
             Pass(decoder, decoder->held);  // an Esc, or Alt with the next key

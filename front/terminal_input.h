@@ -34,7 +34,10 @@ std::optional<TerminalKey> TranslateTermKey(const TermKeyKey& key);
 // libtermkey 0.22 reads outside its tables, or hands back keys of uninitialised fields, for
 // some CSI sequences any program can write to the terminal (ESC [ & E, ESC [ > 1 A, ESC [ ; 2 u
 // ...). So a CSI sequence reaches it only once it is complete and of the plain form keys use:
-// digits and semicolons, a few parameters, a final byte; every other one is dropped whole.
+// digits and semicolons, a few parameters, a final byte; every other one is dropped whole. And
+// a run of Escs reaches it as two at most: it looks past each Esc of a run in turn for the key
+// after it, and when that key ends beyond the middle of its buffer it moves the buffer's
+// contents down beneath the run, whose start then lies before the buffer (130 Escs and "O").
 struct KeyDecoder {
     enum class Stage { Plain, Esc, Csi, CsiDropped };
     TermKey* termkey = nullptr;

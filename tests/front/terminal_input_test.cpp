@@ -209,6 +209,32 @@ TEST_F(TerminalInput, ForcingTakesAHeldSequenceAsItStands) {
     EXPECT_EQ(Decode("\x1b[B"), std::vector<TerminalKey>{Key(0x5000)});
 }
 
+// A run of Escs, however long, reaching libtermkey whole made it recurse once per Esc and then
+// slide its buffer under the recursion: reads and writes outside its buffer (a paste of 130 Escs
+// and "OP" crashed the program). A run gives what two Escs give, and the decoder goes on.
+TEST_F(TerminalInput, ARunOfEscsIsOneKeyAndBreaksNothing) {
+    const std::string a127(127, 'a');
+    const struct {
+        const char* what;
+        std::string run;   // the Escs and what comes before them
+        std::string tail;  // what ends the run
+        std::string same;  // what gives the same keys
+    } cases[] = {
+        {"130 Escs and F1", std::string(130, '\x1b'), "OP", "\x1b\x1bOP"},
+        {"255 Escs and Up (application mode)", std::string(255, '\x1b'), "OA", "\x1b\x1bOA"},
+        {"130 Escs and Up", std::string(130, '\x1b'), "[A", "\x1b\x1b[A"},
+        {"130 Escs and O", std::string(130, '\x1b'), "O", "\x1b\x1bO"},
+        {"1000 Escs alone", std::string(1000, '\x1b'), "", "\x1b\x1b"},
+        {"three Escs and O past the middle of libtermkey's buffer", a127 + "\x1b\x1b\x1b", "O",
+         a127 + "\x1b\x1bO"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TerminalKey> want = Decode(c.same);
+        EXPECT_EQ(Decode(c.run + c.tail), want) << c.what;
+        EXPECT_EQ(Decode("j"), std::vector<TerminalKey>{Key(0x246A)}) << c.what;
+    }
+}
+
 TEST_F(TerminalInput, SequencesOfOtherFormsStillGiveTheirKeys) {
     const struct {
         const char* what;
