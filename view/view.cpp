@@ -1,6 +1,7 @@
 // The view's record, its "next page" markers, and the filling of rows from the file memory.
 #include "view/view.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/fatal.h"
@@ -112,42 +113,59 @@ void markPage(TView* v, int row) {
     }
 }
 
-void applyOffset(TView* v, int row) {
+void shiftRow(TView* v, int row, int cols) {
     LineRef& r = v->rowtab[row];
     if (!r.text) return;
     if (IsMarker(v, r.text)) {
         r.text = MarkerFor(v);
         return;
     }
-    r.len -= 2 * v->hoff;
-    r.text += 2 * v->hoff;
+    r.len -= 2 * cols;
+    r.text += 2 * cols;
+}
+
+void applyOffset(TView* v, int row) {
+    shiftRow(v, row, v->hoff);
+}
+
+void fillRows(TView* v, int from, int to, int32_t line) {
+    if (from >= state.screen.rows) return;
+    LineRef* rt = v->rowtab;
+    rt[from] = fetchLine(v->fm, line);
+    markPage(v, from);
+    for (int k = from + 1; k < to; ++k) {
+        rt[k] = nextLine(v->fm);
+        markPage(v, k);
+    }
+    if (v->hoff > 0)
+        for (int k = from; k < to; ++k) applyOffset(v, k);
+}
+
+int firstTextRow(const TView* v) {
+    if (v->top >= 1) return 0;
+    const int64_t above = 1 - int64_t{v->top};
+    return above < state.screen.rows ? static_cast<int>(above) : state.screen.rows;
+}
+
+int rowsAfterEnd(const TView* v) {
+    const int rows = state.screen.rows;
+    const int32_t last = lastline(v->fm);
+    if (last < 1 || int64_t{v->top} + rows - 1 <= last) return 0;
+    const int64_t holding = int64_t{last} - v->top + 1;  // the rows that still hold lines
+    return holding > 0 ? rows - static_cast<int>(holding) : rows;
+}
+
+void clearRows(TView* v, int from, int to) {
+    for (int k = from; k < to; ++k) v->rowtab[k] = NO_LINE;
 }
 
 void refill(TView* v) {
     const int rows = state.screen.rows;
-    LineRef* rt = v->rowtab;
-    int first = 0;
-    if (v->top < 1) {
-        first = 1 - v->top;
-        if (first > rows) first = rows;
-        for (int i = 0; i < first; ++i) rt[i] = NO_LINE;
-        if (first < rows) rt[first] = fetchLine(v->fm, 1);
-    } else {
-        rt[0] = fetchLine(v->fm, v->top);
-    }
-    if (first < rows) markPage(v, first);
-    const int32_t last_known = lastline(v->fm);
-    int64_t last = rows;
-    if (last_known >= 1 && int64_t{v->top} + rows - 1 > last_known)
-        last = int64_t{last_known} - v->top + 1;  // the rows that still hold lines
-    if (last < 0) last = 0;
-    for (int i = first + 1; i < last; ++i) {
-        rt[i] = nextLine(v->fm);
-        markPage(v, i);
-    }
-    if (v->hoff > 0)
-        for (int i = first; i < last; ++i) applyOffset(v, i);
-    for (int64_t i = last; i < rows; ++i) rt[i] = NO_LINE;
+    const int first = firstTextRow(v);
+    const int last = rows - rowsAfterEnd(v);
+    clearRows(v, 0, first);
+    fillRows(v, first, std::max(last, first + 1), v->top < 1 ? 1 : v->top);
+    clearRows(v, last, rows);
 }
 
 bool isTextRow(const TView* v, LineRef ref) {

@@ -24,6 +24,17 @@ void destroy(TView* v, int flags);
 void refill(TView* v);
 void markPage(TView* v, int row);
 void applyOffset(TView* v, int row);
+// Moves a row's reference cols columns to the right (left when negative); a next-page marker
+// becomes the one for the view's offset instead.
+void shiftRow(TView* v, int row, int cols);
+// Rows from to to - 1 (at least row from) get the lines from line on, each made into the
+// next-page marker when it is a form feed, and shifted by the view's offset.
+void fillRows(TView* v, int from, int to, int32_t line);
+// The rows above line 1 when the view's top is above it, and the rows after the file's last
+// line when that is known.
+int firstTextRow(const TView* v);
+int rowsAfterEnd(const TView* v);
+void clearRows(TView* v, int from, int to);
 inline LineRef* rowTable(TView* v) {
     return v->rowtab;
 }

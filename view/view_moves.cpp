@@ -1,6 +1,7 @@
 // Drawing the rows into video memory, and moving the view by rows, by columns and to a line.
 #include "view/view_moves.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/program_state.h"
@@ -10,8 +11,6 @@
 #include "view/view.h"
 
 namespace {
-
-constexpr LineRef kEmpty{0, nullptr};
 
 // A blank in the text's background colour: foreground and background both that colour.
 constexpr uint8_t kFill = (TEXT_ATTR >> 4) | (TEXT_ATTR & 0xF0);
@@ -62,45 +61,22 @@ int32_t moveRows(TView* v, int32_t n) {
         return moved;
     }
     const int k0 = static_cast<int>(m);
-    int trailing = 0;
-    if (last >= 1 && int64_t{v->top} + rows - 1 > last)
-        trailing = rows - static_cast<int>(int64_t{last} - v->top + 1);
+    const int trailing = rowsAfterEnd(v);
     LineRef* rt = v->rowtab;
     const uint64_t loads = blockLoads(v->fm);
     if (n < 0) {
         std::memmove(rt + k0, rt, (rows - k0) * sizeof *rt);
-        int from = 0;
-        if (v->top < 1) {
-            from = 1 - v->top;
-            for (int k = 0; k < from; ++k) rt[k] = kEmpty;
-            rt[from] = fetchLine(v->fm, 1);
-        } else {
-            rt[0] = fetchLine(v->fm, v->top);
-        }
-        markPage(v, from);
-        for (int k = from + 1; k < k0; ++k) {
-            rt[k] = nextLine(v->fm);
-            markPage(v, k);
-        }
-        if (v->hoff > 0) {
-            for (int k = from; k < k0; ++k) applyOffset(v, k);
-            if (from >= k0) applyOffset(v, from);
-        }
+        const int from = firstTextRow(v);
+        clearRows(v, 0, from);
+        fillRows(v, from, std::max(k0, from + 1), v->top < 1 ? 1 : v->top);
     } else {
         std::memmove(rt, rt + k0, (rows - k0) * sizeof *rt);
-        rt[rows - k0] = fetchLine(v->fm, v->top + rows - k0);
-        markPage(v, rows - k0);
-        for (int k = rows - k0 + 1; k < rows; ++k) {
-            rt[k] = nextLine(v->fm);
-            markPage(v, k);
-        }
-        if (v->hoff > 0)
-            for (int k = rows - k0; k < rows; ++k) applyOffset(v, k);
+        fillRows(v, rows - k0, rows, v->top + rows - k0);
     }
     // The fetch refilled slots that the rows kept from before may point into: fetch them all
     // again rather than show cells that now belong to other lines.
     if (blockLoads(v->fm) != loads) refill(v);
-    for (int k = rows - trailing; k < rows; ++k) rt[k] = kEmpty;
+    clearRows(v, rows - trailing, rows);
     return moved;
 }
 
@@ -111,16 +87,7 @@ int moveCols(TView* v, int n) {
     if (n > 0 && v->hoff + n + g.cols > g.vcols) n = g.vcols - v->hoff - g.cols;
     if (n == 0) return 0;
     v->hoff = static_cast<uint8_t>(v->hoff + n);
-    for (int i = 0; i < g.rows; ++i) {
-        LineRef& r = v->rowtab[i];
-        if (!r.text) continue;
-        if (r.text == v->ffleft || r.text == v->ffmid || r.text == v->ffright) {
-            r.text = v->hoff == 0 ? v->ffleft : v->hoff >= g.vcols - g.cols ? v->ffright : v->ffmid;
-            continue;
-        }
-        r.len -= 2 * n;
-        r.text += 2 * n;
-    }
+    for (int i = 0; i < g.rows; ++i) shiftRow(v, i, n);
     return n;
 }
 
