@@ -463,8 +463,8 @@ void Start() {
     term.savedvalid = tcgetattr(term.fd, &term.saved) == 0;
     ChooseHowToShow();
     auto [cols, rows] = TerminalSize();
-    if (!Pictures() && (cols < pc::kTextColumns || rows < pc::kTextRows)) {
-        std::fprintf(stderr, "vexo: the terminal is %d x %d; vexo needs at least 80 x 25.\n", cols,
+    if (!Pictures() && (cols < pc::kTextColumns || rows < pc::kTextRows - 1)) {
+        std::fprintf(stderr, "vexo: the terminal is %d x %d; vexo needs at least 80 x 24.\n", cols,
                      rows);
         std::exit(1);
     }

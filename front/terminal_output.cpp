@@ -11,6 +11,15 @@ namespace front {
 namespace {
 
 constexpr int kCols = pc::kTextColumns, kRows = pc::kTextRows;
+// The fewest rows the screen is shown in: a terminal of 24 rows (the most common default size)
+// leaves out the top row, the view's; the status line and the panels, which cover the bottom,
+// stay whole.
+constexpr int kFewestRows = kRows - 1;
+
+// The first of the frame's rows that a terminal of this many rows shows.
+int FirstShownRow(int terminalrows) {
+    return terminalrows < kRows ? kRows - terminalrows : 0;
+}
 
 void AppendNumber(std::string* out, int n) {
     char digits[12];
@@ -97,10 +106,10 @@ struct Writer {
         }
     }
 
-    void PaintBorder(int ox, int oy) {
+    void PaintBorder(int ox, int oy, int shownrows) {
         SetColours(s->border, s->border);
         for (int row = 0; row < s->rows; ++row) {
-            if (row < oy || row >= oy + kRows) {
+            if (row < oy || row >= oy + shownrows) {
                 MoveTo(row, 0);
                 Spaces(s->cols);
                 continue;
@@ -121,7 +130,7 @@ struct Writer {
 void ShowTooSmall(TerminalScreen* s, std::string* out) {
     if (s->toosmallshown) return;
     *out += "\x1b[0m\x1b[?25l\x1b[2J\x1b[H";
-    *out += "vexo needs at least 80 x 25; the terminal is ";
+    *out += "vexo needs at least 80 x 24; the terminal is ";
     AppendNumber(out, s->cols);
     *out += " x ";
     AppendNumber(out, s->rows);
@@ -204,24 +213,28 @@ CursorShape CursorShapeOf(uint8_t start, uint8_t end) {
 }
 
 void RenderFrame(TerminalScreen* s, const pc::Frame& frame, std::string* out) {
-    if (s->cols < kCols || s->rows < kRows) {
+    if (s->cols < kCols || s->rows < kFewestRows) {
         ShowTooSmall(s, out);
         return;
     }
-    if (s->toosmallshown) {
+    const int firstrow = FirstShownRow(s->rows);
+    if (s->toosmallshown || firstrow != s->firstrow) {
         *out += "\x1b[0m\x1b[2J";
         s->toosmallshown = false;
         s->valid = false;
+        s->firstrow = firstrow;
     }
     Writer w{s, out};
-    const int ox = (s->cols - kCols) / 2, oy = (s->rows - kRows) / 2;
+    const int shownrows = kRows - firstrow;
+    // oy: the terminal row of frame row 0, above the terminal when that row is left out.
+    const int ox = (s->cols - kCols) / 2, oy = (s->rows - shownrows) / 2 - firstrow;
     const size_t before = out->size();
     if (!s->valid || frame.border != s->border) {
         s->border = frame.border;
-        w.PaintBorder(ox, oy);
+        w.PaintBorder(ox, oy + firstrow, shownrows);
     }
     int cursorrow = -1, cursorcol = -1;
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = firstrow; row < kRows; ++row) {
         for (int col = 0; col < kCols; ++col) {
             const pc::Cell& cell = frame.cells[row][col];
             if (cell.cursor) {

@@ -22,7 +22,7 @@ for i in $(seq 1 300); do printf 'line %d\n' "$i"; done >"$work/text.txt"
 tmux_start_shell 60 20
 keys "clear; echo BEFORE-THE-VIEWER; $vexo text.txt; echo EXIT-STATUS=\$?" Enter
 wait_for "EXIT-STATUS=" || fail "the viewer ends at once in a 60 x 20 terminal"
-pane | grep -qxF "vexo: the terminal is 60 x 20; vexo needs at least 80 x 25." ||
+pane | grep -qxF "vexo: the terminal is 60 x 20; vexo needs at least 80 x 24." ||
     fail "the message names the sizes"
 pane | grep -qxF "EXIT-STATUS=1" || fail "exit code 1 in a terminal too small"
 pane | grep -qF "BEFORE-THE-VIEWER" || fail "nothing of the shell's screen was changed"
@@ -81,7 +81,7 @@ tmux -L "$server" resize-window -t e2e -x 100 -y 31
 wait_row_match 4 "^ {10}line 47" || fail "the screen is centred in a 100 x 31 terminal"
 pane | sed -n 28p | grep -qF "F1" || fail "the status line is on row 28 of 31"
 tmux -L "$server" resize-window -t e2e -x 70 -y 20
-wait_for "vexo needs at least 80 x 25; the terminal is 70 x 20." ||
+wait_for "vexo needs at least 80 x 24; the terminal is 70 x 20." ||
     fail "a terminal made too small gets a note"
 tmux -L "$server" resize-window -t e2e -x 80 -y 25
 wait_row_match 1 "^line 47" || fail "back to 80 x 25, the screen is drawn again"

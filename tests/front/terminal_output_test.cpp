@@ -134,6 +134,94 @@ TEST_F(TerminalOutput, ExactlyTheSizeNeededHasNoBorder) {
     ExpectShows(frame, 0, 0);
 }
 
+// ExpectShows for a terminal of 24 rows: frame rows 1 to 24 on terminal rows 0 to 23.
+void ExpectShowsWithoutTopRow(VtScreen& vt, const pc::Frame& frame, int ox) {
+    for (int r = 1; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c) {
+            const front::ShownCell want = front::ShownCellOf(frame.cells[r][c]);
+            const VtCell& got = vt.At(r - 1, ox + c);
+            ASSERT_EQ(got.ch, want.ch == 0x20 ? U' ' : pc::kCp437[want.ch])
+                << "cell " << r << "," << c;
+            ASSERT_EQ(got.bg, want.bg) << "cell " << r << "," << c;
+        }
+    }
+}
+
+TEST_F(TerminalOutput, TwentyFourRowsLeaveOutTheTopRow) {
+    struct {
+        int cols;
+        int ox;
+    } cases[] = {{80, 0}, {100, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cols);
+        screen = front::TerminalScreen{.cols = c.cols, .rows = 24};
+        vt = VtScreen{c.cols, 24};
+        pc::Frame frame = TestFrame();
+        frame.border = kRed;
+        Render(frame);
+        ExpectShowsWithoutTopRow(vt, frame, c.ox);
+        for (int r = 0; r < 24; ++r) {
+            for (int col = 0; col < c.ox; ++col) ASSERT_EQ(vt.At(r, col).bg, kRed);
+            for (int col = c.ox + 80; col < c.cols; ++col) ASSERT_EQ(vt.At(r, col).bg, kRed);
+        }
+        // Changes land on the rows they belong to; the top row's are not shown at all.
+        frame.cells[0][5].ch = 'T';
+        frame.cells[24][0].ch = 'S';
+        frame.cells[1][79].ch = 'R';
+        Render(frame);
+        ExpectShowsWithoutTopRow(vt, frame, c.ox);
+        EXPECT_EQ(vt.At(23, c.ox).ch, U'S');
+        EXPECT_EQ(vt.At(0, c.ox + 79).ch, U'R');
+    }
+}
+
+TEST_F(TerminalOutput, CursorInTwentyFourRows) {
+    screen = front::TerminalScreen{.cols = 80, .rows = 24};
+    vt = VtScreen{80, 24};
+    pc::Frame frame = TestFrame();
+    frame.cells[24][7].cursor = true;  // in the status line or a panel at the bottom
+    Render(frame);
+    EXPECT_TRUE(vt.cursorvisible);
+    EXPECT_EQ(vt.row, 23);
+    EXPECT_EQ(vt.col, 7);
+    // A cursor on the row left out is not shown.
+    frame.cells[24][7].cursor = false;
+    frame.cells[0][7].cursor = true;
+    Render(frame);
+    EXPECT_FALSE(vt.cursorvisible);
+}
+
+// Growing from 24 rows to 25 and back while the frame changes: every time the terminal shows
+// the frame exactly as its size wants, with nothing left over from the other layout.
+TEST_F(TerminalOutput, ResizingBetween24And25Rows) {
+    pc::Frame frame = TestFrame();
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        const int rows = step % 2 == 0 ? 24 : 25;
+        // The display redraws after a resize: the terminal's contents are unknown.
+        screen.cols = 80;
+        screen.rows = rows;
+        screen.valid = false;
+        vt = VtScreen{80, rows};
+        for (VtCell& c : vt.cells) c.ch = U'#';
+        frame.cells[step][step].ch = static_cast<uint8_t>('a' + step);  // as a scroll would
+        Render(frame);
+        if (rows == 24) {
+            ExpectShowsWithoutTopRow(vt, frame, 0);
+        } else {
+            ExpectShows(frame, 0, 0);
+        }
+        // And the next frame, drawn as changes only, lands right too.
+        frame.cells[20][step].ch = 'z';
+        Render(frame);
+        if (rows == 24) {
+            ExpectShowsWithoutTopRow(vt, frame, 0);
+        } else {
+            ExpectShows(frame, 0, 0);
+        }
+    }
+}
+
 TEST_F(TerminalOutput, PaletteModeSendsThe256ColourEntries) {
     screen.colours = front::ColourMode::Palette256;
     pc::Frame frame = TestFrame();
@@ -196,7 +284,7 @@ TEST_F(TerminalOutput, TooSmallTerminalGetsANote) {
     std::string line;
     for (int c = 0; c < 60; ++c) line += static_cast<char>(vt.At(0, c).ch);
     EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1),
-              "vexo needs at least 80 x 25; the terminal is 60 x 20.");
+              "vexo needs at least 80 x 24; the terminal is 60 x 20.");
     EXPECT_EQ(Render(TestFrame()), "") << "the note is written once";
 
     // Large enough again: everything comes back.
