@@ -265,7 +265,7 @@ void RedrawPicture(bool resumed) {
     if (resumed) {
         term.pending.clear();
         term.pendingsent = 0;
-        NoteTerminalAnswered(&term.pacing);
+        term.pacing.unanswered = 0;  // what was on its way is gone
     }
     auto [cols, rows] = TerminalSize();
     auto [width, height] = PixelSize();

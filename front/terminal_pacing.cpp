@@ -12,25 +12,27 @@ void NoteChangedFrame(PicturePacing* p) {
 bool PictureDue(const PicturePacing& p, int64_t now, bool outputbusy) {
     if (!p.stale || outputbusy) return false;
     if (!p.sentany) return true;
-    if (p.awaiting && now - p.sentat < p.answerwaitns) return false;
+    if (p.unanswered >= p.mostunanswered && now - p.sentat < p.answerwaitns) return false;
     return now - p.sentat >= p.intervalns;
 }
 
 void NotePictureSent(PicturePacing* p, int64_t now) {
     p->stale = false;
-    p->awaiting = p->answers;
+    // A terminal that stopped answering for so long is taken to have taken them all.
+    if (p->answers && now - p->sentat >= p->answerwaitns) p->unanswered = 0;
+    if (p->answers) ++p->unanswered;
     p->sentat = now;
     p->sentany = true;
     ++p->sent;
 }
 
 void NoteTerminalAnswered(PicturePacing* p) {
-    p->awaiting = false;
+    if (p->unanswered > 0) --p->unanswered;
 }
 
 int64_t NextPictureTime(const PicturePacing& p, bool outputbusy) {
     if (!p.stale || outputbusy || !p.sentany) return -1;
-    if (p.awaiting) return p.sentat + p.answerwaitns;
+    if (p.unanswered >= p.mostunanswered) return p.sentat + p.answerwaitns;
     return p.sentat + p.intervalns;
 }
 

@@ -1,6 +1,7 @@
 #include "front/terminal_sixel.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <numeric>
@@ -44,18 +45,23 @@ uint16_t TakeCensus(SixelEncoder* e, const pc::Frame& frame) {
         e->shades.assign(static_cast<size_t>(kWidth) * kHeight, border);
         return border;
     }
-    e->shades.resize(frame.pixels.size());
+    const size_t n = frame.pixels.size();
+    e->shades.resize(n);
+    uint16_t* shades = e->shades.data();
+    const pc::Rgb* pixels = frame.pixels.data();
     pc::Rgb last = frame.border;
     uint16_t shade = border;
-    for (size_t i = 0; i < frame.pixels.size(); ++i) {
-        const pc::Rgb c = frame.pixels[i];
+    for (size_t i = 0; i < n; ++i) {
+        const pc::Rgb c = pixels[i];
         if (!(c == last)) {
             shade = Shade(e, c);
             last = c;
         }
-        e->shades[i] = shade;
-        ++e->counts[shade];
+        shades[i] = shade;
     }
+    // Counted apart: the census grows while it is taken.
+    uint32_t* counts = e->counts.data();
+    for (size_t i = 0; i < n; ++i) ++counts[shades[i]];
     return border;
 }
 
@@ -111,17 +117,19 @@ std::vector<pc::Rgb> AssignRegisters(SixelEncoder* e) {
 
 void AppendNumber(std::string* out, int n) {
     char digits[12];
-    const int length = std::snprintf(digits, sizeof digits, "%d", n);
-    out->append(digits, static_cast<size_t>(length));
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+    out->append(digits, end);
 }
 
 // count sixels of one pattern: repeated by hand when short, else as a repeat introducer.
 void Emit(std::string* out, char sixel, int count) {
     if (count <= 0) return;
     if (count > 3) {
-        *out += '!';
-        AppendNumber(out, count);
-        *out += sixel;
+        char text[16];
+        text[0] = '!';
+        char* end = std::to_chars(text + 1, text + sizeof text - 1, count).ptr;
+        *end++ = sixel;
+        out->append(text, end);
     } else {
         out->append(static_cast<size_t>(count), sixel);
     }
@@ -155,61 +163,68 @@ void SixelPicture(SixelEncoder* e, const PictureCanvas& canvas, const pc::Frame&
         AppendNumber(out, SixelPercent(palette[r].b));
     }
 
+    // The frame as registers, and a row of the border's register for rows outside it.
+    const size_t n = e->shades.size();
+    e->regs.resize(n);
+    const uint16_t* shades = e->shades.data();
+    const uint8_t* reg = e->reg.data();
+    uint8_t* regs = e->regs.data();
+    for (size_t i = 0; i < n; ++i) regs[i] = reg[shades[i]];
+    e->borderrow.assign(kWidth, borderreg);
+
+    // Each band: its six rows' registers gathered per column run, then per register that the
+    // band shows the bit patterns, run-length encoded.
     const size_t runs = canvas.columns.size();
-    e->masks.assign(palette.size() * runs, 0);
-    e->lastrun.assign(palette.size(), -1);
-    e->present.clear();
+    e->band.resize(6 * runs);
+    e->bits.resize(runs);
     for (int y0 = 0; y0 < canvas.height; y0 += 6) {
-        // The band's rows, grouped by the frame row they show (a scaled row is several).
-        struct Group {
-            int source;
-            uint8_t bits;
-        } groups[6];
-        int ngroups = 0;
-        for (int k = 0; k < 6 && y0 + k < canvas.height; ++k) {
+        const int rows = std::min(6, canvas.height - y0);
+        bool shows[256] = {};
+        for (int k = 0; k < rows; ++k) {
             const int source = canvas.rowsource[static_cast<size_t>(y0 + k)];
-            int g = 0;
-            while (g < ngroups && groups[g].source != source) ++g;
-            if (g == ngroups) groups[ngroups++] = {source, 0};
-            groups[g].bits |= static_cast<uint8_t>(1 << k);
-        }
-        for (size_t j = 0; j < runs; ++j) {
-            const int column = canvas.columns[j].source;
-            for (int g = 0; g < ngroups; ++g) {
-                uint8_t r = borderreg;
-                if (column >= 0 && groups[g].source >= 0) {
-                    r = e->reg[e->shades[static_cast<size_t>(groups[g].source) * kWidth +
-                                         static_cast<size_t>(column)]];
-                }
-                uint8_t& mask = e->masks[r * runs + j];
-                if (e->lastrun[r] < 0) e->present.push_back(r);
-                e->lastrun[r] = static_cast<int>(j);
-                mask |= groups[g].bits;
+            const uint8_t* row = source >= 0 ? e->regs.data() + static_cast<size_t>(source) * kWidth
+                                             : e->borderrow.data();
+            uint8_t* band = e->band.data() + k * runs;
+            const PictureCanvas::Run* columns = canvas.columns.data();
+            for (size_t j = 0; j < runs; ++j) {
+                const int column = columns[j].source;
+                band[j] = column >= 0 ? row[column] : borderreg;
             }
+            for (size_t j = 0; j < runs; ++j) shows[band[j]] = true;
         }
-        for (size_t p = 0; p < e->present.size(); ++p) {
-            const uint16_t r = e->present[p];
+        int registers[256];
+        int count = 0;
+        for (int r = 0; r < 256; ++r) {
+            if (shows[r]) registers[count++] = r;
+        }
+        for (int i = 0; i < count; ++i) {
+            const uint8_t r = static_cast<uint8_t>(registers[i]);
+            uint8_t* bits = e->bits.data();
+            std::fill(bits, bits + runs, uint8_t{0});
+            for (int k = 0; k < rows; ++k) {
+                const uint8_t* band = e->band.data() + k * runs;
+                const uint8_t bit = static_cast<uint8_t>(1 << k);
+                for (size_t j = 0; j < runs; ++j) bits[j] |= band[j] == r ? bit : 0;
+            }
+            size_t last = runs;
+            while (last > 0 && bits[last - 1] == 0) --last;
             *out += '#';
             AppendNumber(out, r);
-            uint8_t* masks = &e->masks[r * runs];
             char current = 0;
-            int count = 0;
-            for (int j = 0; j <= e->lastrun[r]; ++j) {
-                const char sixel = static_cast<char>(63 + masks[j]);
-                masks[j] = 0;
+            int length = 0;
+            for (size_t j = 0; j < last; ++j) {
+                const char sixel = static_cast<char>(63 + bits[j]);
                 if (sixel != current) {
-                    Emit(out, current, count);
+                    Emit(out, current, length);
                     current = sixel;
-                    count = 0;
+                    length = 0;
                 }
-                count += canvas.columns[static_cast<size_t>(j)].count;
+                length += canvas.columns[j].count;
             }
-            Emit(out, current, count);
-            e->lastrun[r] = -1;
-            // The next colour starts over at the band's left; after the last, the next band.
-            *out += p + 1 < e->present.size() ? '$' : '-';
+            Emit(out, current, length);
+            // The next register starts over at the band's left; after the last, the next band.
+            *out += i + 1 < count ? '$' : '-';
         }
-        e->present.clear();
     }
     *out += "\x1b\\";
 }

@@ -23,9 +23,10 @@ struct SixelEncoder {
     std::vector<pc::Rgb> colours;
     std::vector<uint32_t> counts;
     std::vector<uint8_t> reg;
-    std::vector<uint8_t> masks;
-    std::vector<int> lastrun;
-    std::vector<uint16_t> present;
+    std::vector<uint8_t> regs;       // the frame's pixels as registers
+    std::vector<uint8_t> borderrow;  // a row of the border's register
+    std::vector<uint8_t> band;       // six rows of registers, one per column run
+    std::vector<uint8_t> bits;       // one register's bit patterns across the band
 };
 
 // Appends the sixel image of the canvas (placed where the terminal puts a sixel image).

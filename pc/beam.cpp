@@ -5,6 +5,7 @@
 #include "pc/attribute_controller.h"
 #include "pc/clock.h"
 #include "pc/crtc.h"
+#include "pc/display_link.h"
 #include "pc/frames.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -140,7 +141,7 @@ uint8_t ReadInputStatus1() {
     uint64_t next = NextStatusEdge(beam);
     if (!IsVirtualClock() &&
         next % kDotsPerFrame == static_cast<uint64_t>(CrtcRetraceStartLine()) * kDotsPerLine) {
-        SleepUntilDots(next);
+        SleepWithDisplayUntil(next);
     }
     AdvanceBeam(next);
     return status;

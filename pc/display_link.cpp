@@ -110,6 +110,17 @@ void WaitForInputUntil(uint64_t dots) {
     }
 }
 
+void SleepWithDisplayUntil(uint64_t dots) {
+    for (uint64_t now = RealDots(); now < dots; now = RealDots()) {
+        if (!display.pollinput) {
+            SleepUntilDots(dots);
+            return;
+        }
+        HostCode host;
+        display.pollinput(DotsToNs(dots - now) + 1);
+    }
+}
+
 void DisplaySpeaker(unsigned hz) {
     if (display.speaker) display.speaker(hz);
 }

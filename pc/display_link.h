@@ -25,6 +25,9 @@ void PresentFrame(const Frame& frame);
 void PollDisplayInput(int64_t timeoutns);
 // Waits until real time reaches dots, collecting input meanwhile (returns early when some came).
 void WaitForInputUntil(uint64_t dots);
+// Waits until real time reaches dots in the display's input poll, so that the display goes on
+// with its output (a picture on its way to the terminal) and collects keys meanwhile.
+void SleepWithDisplayUntil(uint64_t dots);
 void DisplaySpeaker(unsigned hz);
 
 // Gives the screen back and writes out what the program wrote to stderr meanwhile. Idempotent.

@@ -243,34 +243,38 @@ TEST_F(PtyTerminal, ASilentTerminalIsWaitedForOnlySoLong) {
 }
 
 TEST(PicturePacing, FramesWaitForTheTerminalAndTheNewestGoes) {
-    front::PicturePacing p{.answers = true};
+    front::PicturePacing p{.answers = true, .mostunanswered = 2};
     constexpr int64_t ms = 1'000'000;
     EXPECT_FALSE(front::PictureDue(p, 0, false)) << "nothing changed yet";
     front::NoteChangedFrame(&p);
     EXPECT_FALSE(front::PictureDue(p, 0, true)) << "earlier output still on its way";
     ASSERT_TRUE(front::PictureDue(p, 0, false));
     front::NotePictureSent(&p, 0);
+    // The next frame goes too: two may wait for their answers.
+    front::NoteChangedFrame(&p);
+    ASSERT_TRUE(front::PictureDue(p, 14 * ms, false));
+    front::NotePictureSent(&p, 14 * ms);
     // Three frames while the terminal has not answered: none is sent, two are passed over.
-    for (int f = 1; f <= 3; ++f) {
+    for (int f = 2; f <= 4; ++f) {
         front::NoteChangedFrame(&p);
         EXPECT_FALSE(front::PictureDue(p, f * 14 * ms, false)) << f;
     }
-    EXPECT_EQ(front::NextPictureTime(p, false), p.answerwaitns);
+    EXPECT_EQ(front::NextPictureTime(p, false), 14 * ms + p.answerwaitns);
     front::NoteTerminalAnswered(&p);
-    EXPECT_TRUE(front::PictureDue(p, 43 * ms, false));
-    front::NotePictureSent(&p, 43 * ms);
-    EXPECT_EQ(p.sent, 2u);
+    EXPECT_TRUE(front::PictureDue(p, 57 * ms, false));
+    front::NotePictureSent(&p, 57 * ms);
+    EXPECT_EQ(p.sent, 3u);
     EXPECT_EQ(p.passedover, 2u);
     // Answered at once: the next picture still waits for its interval.
     front::NoteTerminalAnswered(&p);
     front::NoteChangedFrame(&p);
-    EXPECT_FALSE(front::PictureDue(p, 44 * ms, false));
-    EXPECT_EQ(front::NextPictureTime(p, false), 43 * ms + p.intervalns);
-    EXPECT_TRUE(front::PictureDue(p, 43 * ms + p.intervalns, false));
+    EXPECT_FALSE(front::PictureDue(p, 58 * ms, false));
+    EXPECT_EQ(front::NextPictureTime(p, false), 57 * ms + p.intervalns);
+    EXPECT_TRUE(front::PictureDue(p, 57 * ms + p.intervalns, false));
 }
 
 TEST(PicturePacing, ATerminalThatStopsAnsweringIsNotWaitedForEver) {
-    front::PicturePacing p{.answers = true};
+    front::PicturePacing p{.answers = true, .mostunanswered = 1};
     front::NoteChangedFrame(&p);
     front::NotePictureSent(&p, 0);
     front::NoteChangedFrame(&p);
