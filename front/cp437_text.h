@@ -2,9 +2,9 @@
 // typed UTF-8 characters mapped back to the PC's code page where it has them.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "pc/cp437.h"
 
 namespace front {
 
@@ -12,15 +12,8 @@ namespace front {
 // as the PC's symbols, 0 as a blank).
 std::string_view Utf8OfCp437(unsigned char ch);
 
-// The code page 437 byte of a Unicode character; nullopt where the code page lacks it. Space
-// gives 0x20 (not the blank 0), the no-break space 0xFF.
-std::optional<unsigned char> Cp437FromUnicode(char32_t cp);
-
-// Appends the UTF-8 encoding of cp.
-void AppendUtf8(std::string* out, char32_t cp);
-
-// Decodes the character at *pos and moves *pos past it; nullopt (and *pos past the bad byte)
-// for a malformed, overlong or surrogate sequence.
-std::optional<char32_t> DecodeUtf8(std::string_view text, size_t* pos);
+// The mappings the other way are the character set's own (pc/cp437.h).
+using pc::Cp437FromUnicode;
+using pc::DecodeUtf8;
 
 }  // namespace front

@@ -1,13 +1,15 @@
 // Code page 437 as the PC shows it, mapped to Unicode: the control range shows the PC's symbols
 // (smileys, card suits, arrows ...), 0x7F the house and 0xFF a no-break space. Code 0 is a
 // blank cell on the PC and maps to a space.
-// The one home of the character set's tables, for every side: the viewer reaches them through
-// pc/pc.h, pc/ and front/ include this file. It includes nothing of the project, so that a
-// mapping the other way (Unicode to code page 437) belongs here too.
+// The one home of the character set's mappings, both ways and with the UTF-8 they meet, for
+// every side: the viewer reaches them through pc/pc.h, pc/ and front/ include this file. It
+// includes nothing of the project.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace pc {
 
@@ -64,5 +66,13 @@ inline size_t Cp437ToUtf8(uint8_t ch, char out[4]) {
     out[2] = static_cast<char>(0x80 | (cp & 0x3F));
     return 3;
 }
+
+// The code page 437 byte of a Unicode character; nullopt where the code page lacks it. Space
+// gives 0x20 (not the blank 0), the no-break space 0xFF.
+std::optional<uint8_t> Cp437FromUnicode(char32_t cp);
+
+// Decodes the UTF-8 character at *pos and moves *pos past it; nullopt (and *pos past the bad
+// byte) for a malformed, overlong or surrogate sequence.
+std::optional<char32_t> DecodeUtf8(std::string_view text, size_t* pos);
 
 }  // namespace pc

@@ -35,14 +35,6 @@ void AttachDisplay(const Display& d) {
     display = d;
 }
 
-const Display& AttachedDisplay() {
-    return display;
-}
-
-bool DisplayStarted() {
-    return started != 0;
-}
-
 void SetBooting(bool on) {
     booting = on;
 }

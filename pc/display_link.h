@@ -8,9 +8,6 @@
 
 namespace pc {
 
-const Display& AttachedDisplay();
-bool DisplayStarted();
-
 // Boot marks the state the display must not be started for (the boot screen); the first
 // change of the picture after it starts the display.
 void MarkBootScreen();

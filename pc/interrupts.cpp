@@ -98,9 +98,6 @@ void DeliverPendingInterrupts() {
 bool InInterruptHandler() {
     return inhandler;
 }
-bool InterruptsEnabled() {
-    return enabled;
-}
 
 void RaisePrintScreen() {
     pendingprintscreen = true;

@@ -13,7 +13,6 @@ void CollectTicks(uint64_t machinedots);
 // Runs the pending handlers, unless interrupts are off or a handler is already running.
 void DeliverPendingInterrupts();
 bool InInterruptHandler();
-bool InterruptsEnabled();
 // The machine time of the next tick.
 uint64_t NextTickDots();
 void RaisePrintScreen();

@@ -12,24 +12,21 @@ namespace pc {
 
 namespace {
 
-// On the virtual clock every empty test after the first with nothing else done between them
-// jumps to the next tick: a loop that works between its tests (loading a file, searching) is
-// given a tick per step, so that its spinner turns and a key can reach it, as on a slow PC, and
-// runs stay repeatable.
-constexpr unsigned kVirtualTests = 1;
+// On the virtual clock an empty test with nothing else done since the test before jumps to the
+// next tick: a loop that works between its tests (loading a file, searching) is given a tick
+// per step, so that its spinner turns and a key can reach it, as on a slow PC, and runs stay
+// repeatable.
 constexpr int64_t kInputPollNs = 1'000'000;
 constexpr unsigned kTestsPerClockRead = 16;
 unsigned teststoclock = 0;
 
 uint64_t lasttouches = std::numeric_limits<uint64_t>::max();  // program steps at the last test
-unsigned emptytests = 0;
 int64_t lastinputpoll = std::numeric_limits<int64_t>::min() / 2;
 
 }  // namespace
 
 void ResetKeyPolling() {
     lasttouches = std::numeric_limits<uint64_t>::max();
-    emptytests = 0;
     lastinputpoll = std::numeric_limits<int64_t>::min() / 2;
 }
 
@@ -39,11 +36,8 @@ bool EmptyKeyTestShouldWait() {
     if (touches != lasttouches) {
         // The program did something since its last test: a new run of tests, and no wait.
         lasttouches = touches;
-        emptytests = 0;
         return false;
     }
-    if (++emptytests < kVirtualTests) return false;
-    emptytests = 0;
     return true;
 }
 
