@@ -1,6 +1,5 @@
 // The process: reads the settings, picks the display, and runs the viewer on the virtual PC.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,11 +53,8 @@ int main(int argc, char** argv) {
     }
     shots = std::move(*wanted);
 
-    const pc::DisplayKind kind = front::ChooseDisplay(settings);
-    // The machine reads its settings again when it boots: name the display chosen, so that a
-    // run without a screen gets the virtual clock whether chosen or asked for.
-    setenv("VEXO_DISPLAY", front::DisplayKindName(kind), 1);
-    settings = pc::SettingsFromEnvironment();
-    pc::AttachDisplay(front::DisplayFor(kind, settings));
-    return pc::Run(argc, argv, ScriptedVexo);
+    // A run without a screen gets the virtual clock whether chosen or asked for.
+    settings = pc::WithDisplay(settings, front::ChooseDisplay(settings));
+    pc::AttachDisplay(front::DisplayFor(settings.display, settings));
+    return pc::Run(settings, argc, argv, ScriptedVexo);
 }

@@ -28,17 +28,4 @@ pc::Display DisplayFor(pc::DisplayKind kind, const pc::Settings& settings) {
     return HeadlessDisplay(settings);
 }
 
-const char* DisplayKindName(pc::DisplayKind kind) {
-    switch (kind) {
-        case pc::DisplayKind::Terminal:
-            return "terminal";
-        case pc::DisplayKind::Window:
-            return "window";
-        case pc::DisplayKind::Auto:
-        case pc::DisplayKind::Headless:
-            break;
-    }
-    return "headless";
-}
-
 }  // namespace front

@@ -9,7 +9,5 @@ namespace front {
 
 pc::DisplayKind ChooseDisplay(const pc::Settings& settings);
 pc::Display DisplayFor(pc::DisplayKind kind, const pc::Settings& settings);
-// The value of VEXO_DISPLAY that names the kind ("terminal", "window", "headless").
-const char* DisplayKindName(pc::DisplayKind kind);
 
 }  // namespace front

@@ -84,8 +84,7 @@ void EnsureBooted() {
     Boot(settings, "");
 }
 
-int Run(int argc, char** argv, int (*program)(int, char**)) {
-    Settings settings = SettingsFromEnvironment();
+int Run(const Settings& settings, int argc, char** argv, int (*program)(int, char**)) {
     Boot(settings, JoinCommandLine(argc, argv));
     InstallExitHandling();
     int code = program(argc, argv);

@@ -35,6 +35,8 @@ struct Settings {
 // Reads the VEXO_* environment variables. Bad values are reported on stderr and end the
 // program with exit code 1.
 Settings SettingsFromEnvironment();
+// The settings with the display kind chosen: a headless run goes on the virtual clock.
+Settings WithDisplay(Settings settings, DisplayKind kind);
 
 // ---- The machine ------------------------------------------------------------------------------
 
@@ -46,9 +48,9 @@ void Boot(const Settings& settings, const std::string& commandline);
 // was not booted, as in a test).
 void EnsureBooted();
 
-// Boots from the environment, runs program with argc/argv as DOS would and returns its exit
-// code; every way out (exit(), fatal signals) shuts the display down first.
-int Run(int argc, char** argv, int (*program)(int, char**));
+// Boots with settings, runs program with argc/argv as DOS would and returns its exit code;
+// every way out (exit(), fatal signals) shuts the display down first.
+int Run(const Settings& settings, int argc, char** argv, int (*program)(int, char**));
 
 // Shuts the display down and gives the terminal back; safe to call more than once and from
 // exit handlers. Text the program wrote to stderr while a full-screen display was up is

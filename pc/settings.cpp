@@ -114,13 +114,18 @@ void SetCurrentSettings(const Settings& settings) {
     current = settings;
 }
 
+Settings WithDisplay(Settings settings, DisplayKind kind) {
+    settings.display = kind;
+    settings.virtualclock = kind == DisplayKind::Headless;
+    return settings;
+}
+
 Settings SettingsFromEnvironment() {
     Settings s;
-    s.display = ParseDisplay(Env("VEXO_DISPLAY"));
+    s = WithDisplay(s, ParseDisplay(Env("VEXO_DISPLAY")));
     std::string heap = Env("VEXO_FARHEAP");
     s.farheap = heap.empty() ? kDefaultFarHeap : ParseSize(heap);
     s.printer = Env("VEXO_PRINTER");
-    s.virtualclock = s.display == DisplayKind::Headless;
     s.keyscript = Env("VEXO_KEYS");
     s.shots = Env("VEXO_SHOTS");
     s.window43 = ParseAspect(Env("VEXO_ASPECT"));

@@ -34,7 +34,7 @@ int Program(int argc, char** argv) {
     pc::AttachDisplay(pc::Display{});
     char a0[] = "/usr/local/bin/vexo", a1[] = "notes.txt", a2[] = "-ww";
     char* argv[] = {a0, a1, a2, nullptr};
-    std::exit(pc::Run(3, argv, Program));
+    std::exit(pc::Run(pc::SettingsFromEnvironment(), 3, argv, Program));
 }
 
 TEST(RunDeath, BootsFromTheEnvironmentAndReturnsTheProgramsCode) {
