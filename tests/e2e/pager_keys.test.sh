@@ -19,7 +19,7 @@ done >"$work/text.txt"
 
 listing=$("$vexo" -keys)
 while IFS='|' read -r code cmd key desc; do
-    echo "$listing" | grep -qE "^    \[-:$code\]->$cmd +$key :  $desc" ||
+    grep -qE "^    \[-:$code\]->$cmd +$key :  $desc" <<<"$listing" ||
         fail "-keys lists $key ($desc)"
 done <<'EOF'
 71|07|q|Exit Viewer
