@@ -121,6 +121,7 @@ wait_text_gone "search for:" || true
 # Two lines of 66 characters, each cleared with Ctrl-U, then the one to look for: only if every
 # key arrives, in order, does the prompt end up holding the last line.
 
+settle || true  # the panel's slide out, after which waiting keys are dropped
 keys F7
 wait_for "search for:" || fail "F7 for the paste"
 tmux -L "$server" set-buffer -b paste -- "$(printf '%s\025%s\025%s' \
