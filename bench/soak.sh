@@ -8,8 +8,8 @@
 #              terminal (a tmux pane at 70 frames a second, as a user sees it)
 #     VEXO     the binary (default build/vexo)
 #   Environment: SOAK_INTERVAL seconds between samples (5), SOAK_LINES lines of the generated
-#   file (3000000), SOAK_FARHEAP the PC's far heap (256k: small, so that blocks are refilled
-#   every few hundred lines).
+#   file (3000000), SOAK_FARHEAP the PC's far heap (2m, the smallest the viewer takes: small,
+#   so that blocks are refilled every few thousand lines).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 minutes=${1:-5}
@@ -17,7 +17,7 @@ display=${2:-headless}
 vexo=$(realpath "${3:-$root/build/vexo}")
 interval=${SOAK_INTERVAL:-5}
 lines=${SOAK_LINES:-3000000}
-farheap=${SOAK_FARHEAP:-256k}
+farheap=${SOAK_FARHEAP:-2m}
 [ -x "$vexo" ] || { echo "no program at $vexo (build it first)" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/vexo-soak.XXXXXX)

@@ -64,6 +64,11 @@ void BuildObjects() {
     errno = 0;
     state.file.handle = open(state.file.path, O_RDONLY);
     if (state.file.handle < 0) StartupFailure(ProgramName);
+    // Less would do for the file memory, but then some screens would show empty rows.
+    const size_t need = farMemoryForAnyScreen(state.screen.rows, BLOCK_SIZE);
+    if (farcoreleft() < need)
+        FatalBeforeScreen(1, "TFileMem: Out of memory: %zuk of far memory free, %zuk needed.\n",
+                          farcoreleft() / 1024, (need + 1023) / 1024);
     errno = 0;
     state.filemem =
         NewTFileMem(nullptr, state.file.handle, state.screen.rows, WrapMode(), BLOCK_SIZE);

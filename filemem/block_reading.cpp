@@ -76,8 +76,7 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     if (isnew && !GrowBlockTable(fm)) return RB_NOMEM;
     const bool last = p + got >= fm->flen;
     if (!fm->ready && isnew) {
-        size_t need = fm->bsize + 4u * (fm->bsize / 64u) + 256u;
-        if (farcoreleft() < FAR_RESERVE + need) return RB_NOMEM;
+        if (farcoreleft() < FAR_RESERVE + BlockRoom(fm->bsize)) return RB_NOMEM;
     }
 
     TBlock* t = fm->bdat[b];

@@ -86,6 +86,16 @@ TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t 
     return fm;
 }
 
+size_t farMemoryForAnyScreen(int lookahead, uint16_t blocksize) {
+    // A screen's lines can lie in as many blocks as it has lines (a line longer than a piece
+    // of the file fills a block of its own), and a refill replaces half of the slots: twice
+    // that many slots hold any screen. The constructor stops loading when a new block would
+    // eat into the reserve.
+    const size_t slots = 2u * static_cast<size_t>(lookahead + 1);
+    return blocksize / 2u + slots * (BlockRoom(blocksize) + sizeof(TBlock*) + sizeof(uint32_t)) +
+           FAR_RESERVE;
+}
+
 void destroy(TFileMem* fm, int flags) {
     if (!fm) return;
     farfree(fm->readbuf);

@@ -1,6 +1,7 @@
 // Random access to the display lines of the viewed file, numbered from 1, in bounded memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "filemem/line_ref.h"
@@ -18,6 +19,10 @@ struct TFileMem;  // the record is filemem's own (file_memory_record.h)
 // record cannot be allocated; every other failure ends the program.
 TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize);
 void destroy(TFileMem* fm, int flags);
+// The free far memory in which a file memory holds every screen of lookahead + 1 lines in
+// blocks of blocksize, whatever the file. It works in less, down to one block, but then a
+// screen whose lines lie in more blocks than half of its slots shows empty rows.
+size_t farMemoryForAnyScreen(int lookahead, uint16_t blocksize);
 
 // fetchLine, which loads blocks as needed, is file_memory_reload.h's.
 LineRef nextLine(TFileMem* fm);               // the line after the last returned, no loading

@@ -40,6 +40,12 @@ struct TFileMem {
 // Free far memory kept back for everything that is allocated after the file memory.
 constexpr size_t FAR_RESERVE = 12288;
 
+// Far memory a new block must find free, beside the reserve, while the constructor loads: its
+// cells and line tables, with room to spare for the heap's bookkeeping.
+constexpr size_t BlockRoom(uint16_t bsize) {
+    return bsize + 4u * (bsize / 64u) + 256u;
+}
+
 // The largest line number the file memory hands out, with room above it for a screenful and
 // its look-ahead in 32-bit arithmetic.
 constexpr int32_t MAX_LINE_NUMBER = INT32_MAX - 4096;

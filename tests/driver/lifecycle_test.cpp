@@ -11,7 +11,9 @@
 #include "display/console.h"
 #include "display/timer_tick.h"
 #include "driver/program_state.h"
+#include "filemem/file_memory.h"
 #include "pc/pc.h"
+#include "view/view.h"
 #include "viewer_run.h"
 
 namespace {
@@ -215,6 +217,60 @@ TEST_F(Lifecycle, EmptyFileEndsWithExitCodeZero) {
     const std::string path = WriteFile("empty.txt", "");
     Boot(path);
     EXPECT_EXIT(Run(path), testing::ExitedWithCode(0), "vexo: File has 0 bytes");
+}
+
+// A file whose every display line fills a block of its own: "long N" and its first 16,382
+// cells, then the rest of the line. Each screen's lines lie in 26 blocks.
+std::string LinesOfABlockEach(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "long " + std::to_string(i) + std::string(20000, 'x') + "\n";
+    return text;
+}
+
+// Far memory that cannot hold every screen: rather than show screens with empty rows, the
+// program ends before the viewer comes up, saying what it has and what it needs.
+TEST_F(Lifecycle, FarMemoryTooSmallForEveryScreenEndsTheProgram) {
+    const std::string path = WriteFile("long.txt", LinesOfABlockEach(60));
+    const std::string needed =
+        std::to_string((farMemoryForAnyScreen(SCREEN_GEOMETRY.rows, 32766) + 1023) / 1024);
+    for (size_t heap : {size_t{100} << 10, size_t{120} << 10, size_t{1} << 20}) {
+        Boot(path, heap);
+        EXPECT_EXIT(Run(path), testing::ExitedWithCode(1),
+                    "^vexo: TFileMem: Out of memory: [0-9]+k of far memory free, " + needed +
+                        "k needed.\n$")
+            << heap;
+    }
+}
+
+// At the smallest far heap the README names, every row of every screen shows its line.
+TEST_F(Lifecycle, EveryRowShowsItsLineAtTheSmallestFarHeap) {
+    constexpr int kLines = 2 * 60;
+    const std::string path = WriteFile("long.txt", LinesOfABlockEach(kLines / 2));
+    Boot(path, size_t{2} << 20);
+    std::vector<std::string> wrong;
+    int looked = 0;
+    auto look = [&] {
+        ++looked;
+        for (int row = 0; row < 24; ++row) {
+            const int32_t line = state.view->top + row;
+            // Rows outside the file are empty cells.
+            const char want = line < 1 || line > kLines ? '\0' : line % 2 ? 'l' : 'x';
+            if (FrameRow(row)[0] != want)
+                wrong.push_back("line " + std::to_string(line) + " on row " + std::to_string(row) +
+                                ": '" + FrameRow(row).substr(0, 12) + "'");
+        }
+    };
+    uint64_t f = VIEWING;
+    for (uint16_t key : {KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGUP, KEY_PGUP,
+                         KEY_CTRL_PGDN, KEY_PGUP, KEY_CTRL_PGUP}) {
+        KeyAt(f += 20, key);
+        At(f + 10, look);
+    }
+    KeyAt(f + 20, KEY_ESC);
+    EXPECT_EQ(Run(path), 0);
+    EXPECT_EQ(looked, 10);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 TEST_F(Lifecycle, NoArgumentsShowsTheTitleScreenOnly) {

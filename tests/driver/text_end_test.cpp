@@ -14,8 +14,8 @@ namespace {
 
 using namespace drivertest;
 
-constexpr int LINES = 100000;
-constexpr size_t SMALL_HEAP = 300 * 1024;  // room for a handful of blocks
+constexpr int LINES = 400000;
+constexpr size_t SMALL_HEAP = 2 << 20;  // the smallest the viewer takes: a part of the file
 
 class TextEnd : public ViewerRun {
 protected:
@@ -58,12 +58,12 @@ TEST_F(TextEnd, SpinnerTurnsUntilTheEndIsLoaded) {
     const std::string turning = spun.substr(1, spun.size() - 2);
     const std::string order = "|/-\\";
     for (size_t i = 0; i < turning.size(); ++i) EXPECT_EQ(turning[i], order[i % 4]) << spun;
-    EXPECT_EQ(Record(done).statusrow.substr(statuscol, 7), "100000:");
+    EXPECT_EQ(Record(done).statusrow.substr(statuscol, 7), std::to_string(LINES) + ":");
 }
 
 TEST_F(TextEnd, KeyStopsTheLoadAndTheViewShowsWhatWasLoadedLast) {
     KeyAt(VIEWING, KEY_CTRL_PGDN);
-    KeyAt(VIEWING + 60, KEY_X);
+    KeyAt(VIEWING + 20, KEY_X);  // while the end is still being loaded
     int32_t last = 0, loaded = 0, top = 0, later = 0;
     At(VIEWING + 400, [&] {
         last = lastline(state.filemem);

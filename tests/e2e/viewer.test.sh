@@ -88,7 +88,7 @@ quit_viewer
 
 # ---- The end of a large file ------------------------------------------------------------------
 
-keys "clear; VEXO_FARHEAP=300k $vexo big.txt; echo VIEWER-ENDED" Enter
+keys "clear; VEXO_FARHEAP=2m $vexo big.txt; echo VIEWER-ENDED" Enter
 wait_for "F1" || fail "the viewer did not come up on the large file"
 settle || true
 keys C-PgDn

@@ -393,3 +393,52 @@ TEST_F(FileMemory, ReadErrorWhileShownEndsTheProgramWithTheSystemText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines longer than a piece of the file, so that every display line fills a block of its own
+// and a screen's lines lie in as many blocks as it has lines: "long N" and its first 16,382
+// cells, then the rest of the line.
+class WorstScreens : public FileMemory {
+protected:
+    static constexpr int32_t kFileLines = 120, kLines = 2 * kFileLines;
+    void SetUp() override {
+        FileMemory::SetUp();
+        std::string text;
+        for (int i = 1; i <= kFileLines; ++i)
+            text += "long " + std::to_string(i) + std::string(20000, 'x') + "\n";
+        file = std::make_unique<TempFile>(text);
+    }
+    // Screens that miss a row, over walks forward, backward and by jumps.
+    int ScreensMissingRows() {
+        int missing = 0;
+        auto screen = [&](int32_t top) {
+            bool whole = Chars(fetchLine(fm, top)).substr(0, 1) == (top % 2 ? "l" : "x");
+            for (int32_t k = 1; k <= kLookahead && top + k <= kLines; ++k)
+                whole &= Chars(nextLine(fm)).substr(0, 1) == ((top + k) % 2 ? "l" : "x");
+            missing += !whole;
+        };
+        for (int32_t top = 1; top <= kLines; ++top) screen(top);
+        for (int32_t top = kLines; top >= 1; --top) screen(top);
+        std::mt19937 rng(3);
+        for (int r = 0; r < 200; ++r)
+            screen(std::uniform_int_distribution<int32_t>(1, kLines)(rng));
+        return missing;
+    }
+    std::unique_ptr<TempFile> file;
+};
+
+// The far memory the program asks for before it makes the file memory holds every screen;
+// a little less, and some screens lose rows.
+TEST_F(WorstScreens, FarMemoryForAnyScreenHoldsEveryScreen) {
+    Open(*file, farMemoryForAnyScreen(kLookahead, kBlockSize));
+    EXPECT_GE(slotsInUse(fm), 2u * (kLookahead + 1));
+    EXPECT_EQ(ScreensMissingRows(), 0);
+    ExpectConsistent(fm);
+
+    destroy(fm, 1);
+    Open(*file, HeapForSlots(2 * kLookahead - 2));
+    EXPECT_GT(ScreensMissingRows(), 0);
+}
+
+}  // namespace
