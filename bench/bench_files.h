@@ -75,6 +75,49 @@ inline std::string TabDenseText(size_t bytes, bool shortstatements = false) {
     return text;
 }
 
+// Prose in UTF-8 as a Linux system has it: mostly ASCII, with accented names, typographic
+// quotes and dashes, and now and then a character of no Western script.
+inline std::string Utf8Text(size_t bytes) {
+    static const char* words[] = {"the",
+                                  "viewer",
+                                  "scrolls",
+                                  "smoothly",
+                                  "through",
+                                  "a",
+                                  "file",
+                                  "of",
+                                  "Andr\u00e9s",
+                                  "caf\u00e9",
+                                  "na\u00efve",
+                                  "Stra\u00dfe",
+                                  "\u201cquoted\u201d",
+                                  "\u2014",
+                                  "text",
+                                  "\u00fcber",
+                                  "lines",
+                                  "and",
+                                  "ma\u00f1ana",
+                                  "pages",
+                                  "\u00a9 2024",
+                                  "\u2026",
+                                  "\u65e5\u672c",
+                                  "colour"};
+    std::mt19937 rng(3);
+    std::string text;
+    text.reserve(bytes + 128);
+    while (text.size() < bytes) {
+        size_t width = 20 + rng() % 81, start = text.size();
+        while (text.size() - start < width) {
+            text += words[rng() % (sizeof words / sizeof *words)];
+            text += ' ';
+        }
+        text.back() = '\n';
+    }
+    // Cut at a line end, so that no character is cut in two.
+    text.resize(text.rfind('\n', bytes - 1) + 1);
+    return text;
+}
+
 inline std::string LongLine(size_t bytes) {
     std::string text(bytes, 'x');
     for (size_t k = 0; k < bytes; k += 7) text[k] = ' ';

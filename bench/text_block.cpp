@@ -23,11 +23,13 @@ const std::string& Text(int kind) {
     static const std::string texts[] = {
         bench::OrdinaryText(kTextBytes), bench::TabDenseText(kTextBytes),
         bench::LongLine(kTextBytes),     bench::EmptyLines(kTextBytes / 16),
-        std::string(kTextBytes, '\0'),   bench::TabDenseText(kTextBytes, true)};
+        std::string(kTextBytes, '\0'),   bench::TabDenseText(kTextBytes, true),
+        bench::Utf8Text(kTextBytes)};
     return texts[kind];
 }
 
-const char* kKinds[] = {"ordinary", "tab-dense", "one-line", "empty-lines", "nuls", "tab-extreme"};
+const char* kKinds[] = {"ordinary", "tab-dense",   "one-line", "empty-lines",
+                        "nuls",     "tab-extreme", "utf-8"};
 
 // Bytes and tabs per line of a text, for the label.
 std::string Shape(const std::string& text) {
@@ -73,7 +75,8 @@ void BM_Init(benchmark::State& st) {
 }
 BENCHMARK(BM_Init)
     ->ArgNames({"kind", "wrap"})
-    ->ArgsProduct({{0, 1, 5, 2, 3, 4}, {0}})
+    ->ArgsProduct({{0, 1, 5, 2, 3, 4, 6}, {0}})
+    ->Args({0, 1})
     ->Args({0, 2})
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond);
