@@ -1,19 +1,29 @@
 #include "filemem/cell_parser.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define VEXO_X86 1
-#endif
+#include "filemem/cell_copy.h"
 
 namespace {
 
-constexpr uint8_t kTabMarker = 0x1A;
-constexpr uint8_t kNulGlyph = 0x40;
-constexpr uint16_t kOrdinaryAttr = uint16_t{TEXT_ATTR} << 8;
-constexpr uint16_t kNulCell = uint16_t{CTRL_ATTR} << 8 | kNulGlyph;
+using cellcopy::ChunkMasks;
+using cellcopy::kNulGlyph;
+using cellcopy::kTabMarker;
+using cellcopy::PutCell;
+
+// The chunk loop takes 64 bytes at a time, and reads up to a chunk past them.
+constexpr uint32_t kChunk = 64;
+constexpr uint32_t kReadAhead = 2 * kChunk;
+
+// How far ahead of the parse the piece is asked for: a step of the parse waits for the bytes it
+// looks at before it knows where the next one begins, so they should be in the cache by then.
+constexpr uint32_t kPrefetch = 2048;
+
+// How far past the next cell a step of the parse may write: three runs of 32 cells and a tab's
+// cells. The parse ends by filling what it may have written beyond its last cell.
+constexpr uint32_t kWriteAhead = 3 * 64 + 16;
 
 // A tab's marker and the seven blanks that may follow it, stored at once and advanced over
 // by as many cells as the tab takes.
@@ -34,203 +44,6 @@ constexpr auto kTabTable = MaskOf(0x09);
 constexpr const uint32_t (&kLineFeedMask)[32] = kLineFeedTable.m;
 constexpr const uint32_t (&kTabMask)[32] = kTabTable.m;
 
-inline void PutCell(uint8_t* at, uint8_t ch, uint8_t attr) {
-    at[0] = ch;
-    at[1] = attr;
-}
-
-// ---- Copying runs: each returns the cells written, stopping before the first byte that ends
-// the run or at limit. Cells past the returned count may have been written too; the caller
-// overwrites them or leaves them beyond the parse.
-
-// Word at a time: a byte below 0x20 is one whose top three bits are clear.
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighs = 0x8080808080808080ull;
-
-inline uint64_t ZeroBytes(uint64_t x) {
-    return (x - kOnes) & ~x & kHighs;
-}
-
-inline uint32_t CopyOrdinaryWord(const uint8_t* src, uint32_t limit, uint8_t* dst) {
-    uint32_t k = 0;
-    while (k + 8 <= limit) {
-        uint64_t x;
-        std::memcpy(&x, src + k, 8);
-        uint64_t special = ZeroBytes(x & 0xE0E0E0E0E0E0E0E0ull);
-        for (int b = 0; b < 8; ++b) PutCell(dst + 2 * (k + b), src[k + b], TEXT_ATTR);
-        if (special) return k + static_cast<uint32_t>(__builtin_ctzll(special)) / 8;
-        k += 8;
-    }
-    while (k < limit && src[k] >= 0x20) {
-        PutCell(dst + 2 * k, src[k], TEXT_ATTR);
-        ++k;
-    }
-    return k;
-}
-
-inline uint32_t CopyNulWord(const uint8_t* src, uint32_t limit, uint8_t* dst) {
-    uint32_t k = 0;
-    while (k + 8 <= limit) {
-        uint64_t x;
-        std::memcpy(&x, src + k, 8);
-        for (int b = 0; b < 8; ++b) PutCell(dst + 2 * (k + b), kNulGlyph, CTRL_ATTR);
-        if (x) return k + static_cast<uint32_t>(__builtin_ctzll(x)) / 8;
-        k += 8;
-    }
-    while (k < limit && src[k] == 0) {
-        PutCell(dst + 2 * k, kNulGlyph, CTRL_ATTR);
-        ++k;
-    }
-    return k;
-}
-
-#ifdef VEXO_X86
-
-inline uint32_t CopyOrdinarySse2(const uint8_t* src, uint32_t limit, uint8_t* dst) {
-    const __m128i attr = _mm_set1_epi8(static_cast<char>(TEXT_ATTR));
-    const __m128i top3 = _mm_set1_epi8(static_cast<char>(0xE0));
-    const __m128i zero = _mm_setzero_si128();
-    uint32_t k = 0;
-    while (k + 16 <= limit) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
-        unsigned mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top3), zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * k), _mm_unpacklo_epi8(v, attr));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * k + 16), _mm_unpackhi_epi8(v, attr));
-        if (mask) return k + static_cast<uint32_t>(__builtin_ctz(mask));
-        k += 16;
-    }
-    return k + CopyOrdinaryWord(src + k, limit - k, dst + 2 * k);
-}
-
-inline uint32_t CopyNulSse2(const uint8_t* src, uint32_t limit, uint8_t* dst) {
-    const __m128i cells = _mm_set1_epi16(static_cast<short>(kNulCell));
-    const __m128i zero = _mm_setzero_si128();
-    uint32_t k = 0;
-    while (k + 16 <= limit) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
-        unsigned nonzero =
-            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & 0xFFFFu;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * k), cells);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * k + 16), cells);
-        if (nonzero) return k + static_cast<uint32_t>(__builtin_ctz(nonzero));
-        k += 16;
-    }
-    return k + CopyNulWord(src + k, limit - k, dst + 2 * k);
-}
-
-__attribute__((target("avx2"))) inline uint32_t CopyOrdinaryAvx2(const uint8_t* src, uint32_t limit,
-                                                                 uint8_t* dst) {
-    const __m256i attr = _mm256_set1_epi16(static_cast<short>(kOrdinaryAttr));
-    const __m256i top3 = _mm256_set1_epi8(static_cast<char>(0xE0));
-    const __m256i zero = _mm256_setzero_si256();
-    uint32_t k = 0;
-    while (k + 32 <= limit) {
-        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
-        unsigned mask = static_cast<unsigned>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(v, top3), zero)));
-        __m256i lo = _mm256_or_si256(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)), attr);
-        __m256i hi = _mm256_or_si256(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)), attr);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * k), lo);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * k + 32), hi);
-        if (mask) return k + static_cast<uint32_t>(__builtin_ctz(mask));
-        k += 32;
-    }
-    return k + CopyOrdinarySse2(src + k, limit - k, dst + 2 * k);
-}
-
-__attribute__((target("avx2"))) inline uint32_t CopyNulAvx2(const uint8_t* src, uint32_t limit,
-                                                            uint8_t* dst) {
-    const __m256i cells = _mm256_set1_epi16(static_cast<short>(kNulCell));
-    const __m256i zero = _mm256_setzero_si256();
-    uint32_t k = 0;
-    while (k + 32 <= limit) {
-        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
-        unsigned nonzero = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * k), cells);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * k + 32), cells);
-        if (nonzero) return k + static_cast<uint32_t>(__builtin_ctz(nonzero));
-        k += 32;
-    }
-    return k + CopyNulSse2(src + k, limit - k, dst + 2 * k);
-}
-
-#endif  // VEXO_X86
-
-// The chunks of the chunk loop: the special bytes of kWidth bytes as a bit mask, and the cells
-// of kWidth bytes (or half as many) stored whatever they are.
-#ifdef VEXO_X86
-inline uint32_t SpecialsSse2(const uint8_t* src) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-        _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xE0))), _mm_setzero_si128())));
-}
-inline void ExpandHalfSse2(const uint8_t* src, uint8_t* dst) {
-    const __m128i attr = _mm_set1_epi8(static_cast<char>(TEXT_ATTR));
-    __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, attr));
-}
-inline void ExpandSse2(const uint8_t* src, uint8_t* dst) {
-    const __m128i attr = _mm_set1_epi8(static_cast<char>(TEXT_ATTR));
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, attr));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), _mm_unpackhi_epi8(v, attr));
-}
-__attribute__((target("avx2"))) inline uint32_t SpecialsAvx2(const uint8_t* src) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
-        _mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xE0))), _mm256_setzero_si256())));
-}
-__attribute__((target("avx2"))) inline void ExpandHalfAvx2(const uint8_t* src, uint8_t* dst) {
-    const __m256i attr = _mm256_set1_epi16(static_cast<short>(kOrdinaryAttr));
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                        _mm256_or_si256(_mm256_cvtepu8_epi16(v), attr));
-}
-__attribute__((target("avx2"))) inline void ExpandAvx2(const uint8_t* src, uint8_t* dst) {
-    const __m256i attr = _mm256_set1_epi16(static_cast<short>(kOrdinaryAttr));
-    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                        _mm256_or_si256(_mm256_cvtepu8_epi16(lo), attr));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32),
-                        _mm256_or_si256(_mm256_cvtepu8_epi16(hi), attr));
-}
-#endif
-
-struct WordCopy {
-    static constexpr uint32_t kWidth = 0;  // no chunk loop
-    static uint32_t Ordinary(const uint8_t* s, uint32_t l, uint8_t* d) {
-        return CopyOrdinaryWord(s, l, d);
-    }
-    static uint32_t Nul(const uint8_t* s, uint32_t l, uint8_t* d) { return CopyNulWord(s, l, d); }
-    static uint32_t Specials(const uint8_t*) { return 0; }
-    static void Expand(const uint8_t*, uint8_t*) {}
-    static void ExpandHalf(const uint8_t*, uint8_t*) {}
-};
-#ifdef VEXO_X86
-struct Sse2Copy {
-    static constexpr uint32_t kWidth = 16;
-    static uint32_t Ordinary(const uint8_t* s, uint32_t l, uint8_t* d) {
-        return CopyOrdinarySse2(s, l, d);
-    }
-    static uint32_t Nul(const uint8_t* s, uint32_t l, uint8_t* d) { return CopyNulSse2(s, l, d); }
-    static uint32_t Specials(const uint8_t* s) { return SpecialsSse2(s); }
-    static void Expand(const uint8_t* s, uint8_t* d) { ExpandSse2(s, d); }
-    static void ExpandHalf(const uint8_t* s, uint8_t* d) { ExpandHalfSse2(s, d); }
-};
-struct Avx2Copy {
-    static constexpr uint32_t kWidth = 32;
-    static uint32_t Ordinary(const uint8_t* s, uint32_t l, uint8_t* d) {
-        return CopyOrdinaryAvx2(s, l, d);
-    }
-    static uint32_t Nul(const uint8_t* s, uint32_t l, uint8_t* d) { return CopyNulAvx2(s, l, d); }
-    static uint32_t Specials(const uint8_t* s) { return SpecialsAvx2(s); }
-    static void Expand(const uint8_t* s, uint8_t* d) { ExpandAvx2(s, d); }
-    static void ExpandHalf(const uint8_t* s, uint8_t* d) { ExpandHalfAvx2(s, d); }
-};
-#endif
-
 // Where a parse stands: the next input byte, the next cell's offset in dat, the entries in
 // the tables, and the offset of the current line's first cell (the column is the distance
 // from it).
@@ -239,91 +52,337 @@ struct Cursor {
     uint32_t i, nl, linestart;
 };
 
-// The chunk loop, for as long as neither the piece, nor dat, nor the tables can end within a
-// chunk: one load finds every special byte of a chunk, and tabs, line feeds and carriage
-// returns (most of them, in no order a branch could guess) are handled without a branch on
-// which they are: the tab's cells are stored whatever the byte and kept only for a tab, the
-// line start is written whatever the byte and kept only for a line feed. The runs of ordinary
-// bytes are stored as cells from where they begin, whatever follows them. Stops before a NUL,
-// whose runs the general loop stores in bulk. Apart from the rest of the parse so that its
-// few values keep to registers.
-template <class Copy>
-inline Cursor ParseChunks(TBlock* b, Cursor at, const uint8_t* inend) {
-    constexpr uint32_t W = Copy::kWidth;
-    constexpr uint32_t kRoom = 2 * (8 * W + W) + 16;  // W tabs, a full chunk, one tab more
-    constexpr uint32_t kCommon = 1u << 0x09 | 1u << 0x0A | 1u << 0x0D;
-    uint8_t* const dat = b->dat;
-    uint16_t* const fofs = b->fofs;
-    const uint32_t istop = b->size - kRoom;
-    const uint32_t linecap = b->maxlines - 1u;
-    const uint8_t* in = at.in;
-    uint32_t i = at.i, nl = at.nl, linestart = at.linestart;
-    while (inend - in >= ptrdiff_t{2 * W} && i <= istop) {
-        const uint8_t* const chunk = in;
-        uint64_t mask = Copy::Specials(chunk);
-        // Two entries at most for each special byte: the table must not fill inside.
-        if (nl + 2 * static_cast<uint32_t>(__builtin_popcountll(mask)) >= linecap) break;
-        while (mask) {
-            const uint8_t* next = chunk + __builtin_ctzll(mask);
-            mask &= mask - 1;
-            Copy::ExpandHalf(in, dat + i);
-            if (next - in > ptrdiff_t{W / 2}) Copy::ExpandHalf(in + W / 2, dat + i + W);
-            i += static_cast<uint32_t>(2 * (next - in));
-            in = next;
-            const uint32_t c = *in;
-            if (kCommon >> c & 1u) {
-                const uint32_t lf = kLineFeedMask[c], tab = kTabMask[c];  // all ones or none
-                const uint32_t d = i - linestart;
-                std::memcpy(dat + i, kTabCells, sizeof kTabCells);
-                fofs[nl] = static_cast<uint16_t>(i);
-                nl -= lf;
-                linestart += d & lf;
-                in = next + 1;
-                i += (16 - (d & 14)) & tab;  // to the next stop
-            } else if (c == 0x0C) {
-                ++in;
-                fofs[nl] = static_cast<uint16_t>(i);
-                PutCell(dat + i, 0x0C, CTRL_ATTR);
-                fofs[nl + 1] = static_cast<uint16_t>(i + 2);
-                nl += 2;
-                i += 2;
-                linestart = i;
-            } else if (c == 0x00) {
-                return Cursor{in, i, nl, linestart};
-            } else {
-                PutCell(dat + i, static_cast<uint8_t>(c), CTRL_ATTR);
-                i += 2;
-                ++in;
-            }
-        }
-        Copy::Expand(in, dat + i);
-        i += static_cast<uint32_t>(2 * (chunk + W - in));
-        in = chunk + W;
-    }
-    return Cursor{in, i, nl, linestart};
+inline uint32_t Ones(uint64_t x) {
+    return static_cast<uint32_t>(__builtin_popcountll(x));
 }
 
-// The chunk loop compiled apart, each for its own instructions.
-#ifdef VEXO_X86
-__attribute__((flatten, noinline)) Cursor ChunksSse2(TBlock* b, Cursor at, const uint8_t* end) {
-    return ParseChunks<Sse2Copy>(b, at, end);
+// What a chunk holds decides how it is taken: prose (no special byte but line ends), code (tabs
+// and line ends), anything else.
+enum class ChunkKind { Prose, Code, Other };
+
+template <class Copy>
+inline ChunkKind KindOf(const ChunkMasks& m) {
+    if (!(m.special & ~m.removed)) return ChunkKind::Prose;
+    if (!(m.special & ~(m.removed | m.tabs))) return ChunkKind::Code;
+    return ChunkKind::Other;
 }
-__attribute__((target("avx2"), flatten, noinline)) Cursor ChunksAvx2(TBlock* b, Cursor at,
-                                                                     const uint8_t* end) {
-    return ParseChunks<Avx2Copy>(b, at, end);
+
+// The limits of the chunk loop: the piece, dat and the tables must not end within a chunk.
+struct ChunkLimits {
+    const uint8_t* inend;
+    uint32_t size, linecap;
+    // Room for a chunk without tabs.
+    bool Room(const Cursor& at) const {
+        return inend - at.in >= ptrdiff_t{kReadAhead} && at.nl < linecap &&
+               at.i + 2 * kChunk + kWriteAhead <= size;
+    }
+    // Room for this chunk's tabs too: each takes 8 cells at most.
+    bool Fits(const Cursor& at, const ChunkMasks& m) const {
+        return at.i + 2 * kChunk + 14 * Ones(m.tabs) + kWriteAhead <= size;
+    }
+};
+
+// The cell offset where the line after the line feed at p of a packed chunk begins: i plus the
+// cells of the bytes kept before it.
+template <class Copy>
+inline uint16_t LineStartAt(uint32_t i, uint64_t removed, uint32_t p) {
+    return static_cast<uint16_t>(i + 2 * (p - Ones(removed & Copy::Low(p))));
 }
-#endif
-Cursor Chunks(WordCopy, TBlock*, Cursor at, const uint8_t*) {
+
+// A chunk of ordinary bytes and many line feeds and carriage returns (short lines): its cells
+// are packed at once, and the line starts of its line feeds computed from their positions,
+// without a branch on where they fall. When the table fills inside the chunk,
+// the parse ends at the line feed that fills it. False when the parse has ended.
+template <class Copy>
+inline bool PackChunk(uint8_t* dat, uint16_t* fofs, uint32_t linecap, const ChunkMasks& m,
+                      Cursor& at) {
+    const uint8_t* const chunk = at.in;
+    uint64_t lf = m.linefeeds, removed = m.removed;
+    uint32_t count = Ones(lf);
+    const uint8_t* next = chunk + kChunk;
+    if (at.nl + count >= linecap) {
+        uint64_t last = lf;  // the line feed that fills the table
+        for (uint32_t k = at.nl + 1; k < linecap; ++k) last &= last - 1;
+        const uint32_t q = Copy::Tz(last);
+        removed |= ~Copy::Low(q + 1);  // past it, no byte gives a cell
+        lf &= Copy::Low(q + 1);
+        count = linecap - at.nl;
+        next = chunk + q + 1;
+    }
+    const uint32_t i = at.i;
+    Copy::Compress(chunk, removed, dat + i);
+    const uint64_t second = lf & (lf - 1);
+    fofs[at.nl] = LineStartAt<Copy>(i, removed, Copy::Tz(lf));
+    fofs[at.nl + 1] = LineStartAt<Copy>(i, removed, Copy::Tz(second));
+    if (count > 2) {
+        uint32_t k = at.nl + 2;
+        if (removed == ~uint64_t{0}) {  // nothing but line ends: every line starts at i
+            std::fill(fofs + k, fofs + at.nl + count, static_cast<uint16_t>(i));
+        } else {
+            for (uint64_t rest = second & (second - 1); rest; rest &= rest - 1)
+                fofs[k++] = LineStartAt<Copy>(i, removed, Copy::Tz(rest));
+        }
+    }
+    const uint32_t lastline =
+        LineStartAt<Copy>(i, removed, 63u - static_cast<uint32_t>(__builtin_clzll(lf | 1)));
+    const uint32_t had = lf ? ~0u : 0u;
+    at.linestart = (lastline & had) | (at.linestart & ~had);
+    at.nl += count;
+    at.i = i + 2 * (kChunk - Ones(removed));
+    at.in = next;
+    return at.nl < linecap;
+}
+
+// Source code: chunks whose special bytes are tabs, line feeds and carriage returns only.
+// Each step takes the run of ordinary bytes up to a special byte and that byte, with the tabs
+// that follow it when it is a line feed or a tab: a line end and the indentation after it are
+// one step, and so is a run of tabs. There is no branch on which byte it is: the cells of four
+// tabs are stored whatever the byte, and the line start whatever the byte; what the byte is
+// decides only how far the parse moves on. The first tab of a run reaches the next stop, each
+// later tab and each tab that begins a line takes 8 cells. A run of ordinary bytes may go on
+// into the next chunk; its cells are stored by the step that ends it. Stops before a chunk
+// with other special bytes, or with no tab for a while (prose), or near a limit.
+template <class Copy>
+inline Cursor CodeRun(TBlock* b, Cursor at, const ChunkLimits& lim) {
+    uint8_t* const dat = b->dat;
+    uint16_t* const fofs = b->fofs;
+    // Pointers rather than offsets, so that the loop's values keep to registers.
+    uint8_t* out = dat + at.i;                 // the next cell
+    const uint8_t* line = dat + at.linestart;  // the current line's first cell
+    uint16_t* entry = fofs + at.nl;            // the next line start
+    const uint8_t* from = at.in;               // the first byte not yet taken
+    const uint8_t* chunk = at.in;
+    uint32_t plain = 0;  // chunks in a row without tabs
+    while (lim.inend - chunk >= ptrdiff_t{kReadAhead}) {
+        __builtin_prefetch(chunk + kPrefetch);
+        const ChunkMasks m = Copy::Masks(chunk);
+        const uint64_t tabs = m.tabs, lfs = m.linefeeds;
+        const auto i = static_cast<uint32_t>(out - dat);
+        const auto nl = static_cast<uint32_t>(entry - fofs);
+        // Code has the odd line without a tab; prose goes on without. Two table entries at
+        // most for each special byte: the table must not fill inside.
+        if ((m.special & ~(m.removed | tabs)) || (!tabs && ++plain > 2) ||
+            i + 2 * kChunk + 14 * Ones(tabs) + kWriteAhead > lim.size ||
+            nl + 2 * Ones(m.special) >= lim.linecap)
+            break;
+        if (tabs) plain = 0;
+        uint64_t mask = m.special & ~(tabs & (tabs | lfs) << 1);
+        while (mask) {
+            const uint8_t* const next = chunk + Copy::Tz(mask);
+            mask &= mask - 1;
+            Copy::Expand32(from, out);
+            if (next - from > 32) [[unlikely]] {
+                Copy::Expand32(from + 32, out + 64);
+                if (next - from > 64) Copy::Expand32(from + 64, out + 128);
+            }
+            out += 2 * (next - from);
+            const auto p = static_cast<uint32_t>(next - chunk);
+            const uint32_t istab = static_cast<uint32_t>(tabs >> p) & 1;
+            const uint32_t islf = static_cast<uint32_t>(lfs >> p) & 1;
+            // The tabs from p (a tab), or after p (a line feed); none after a carriage return.
+            const uint32_t k = Copy::Tz(~(tabs >> p >> islf));
+            const uint32_t intab = static_cast<uint32_t>(out - line) & 14 & (0u - istab);
+            uint8_t* const later = out + 16 - intab;  // where the run's second tab begins
+            std::memcpy(out, kTabCells, sizeof kTabCells);
+            for (uint32_t t = 0; t < 3; ++t)
+                std::memcpy(later + 16 * t, kTabCells, sizeof kTabCells);
+            if (k > 4) [[unlikely]]
+                for (uint32_t t = 3; t + 1 < k; ++t)
+                    std::memcpy(later + 16 * t, kTabCells, sizeof kTabCells);
+            *entry = static_cast<uint16_t>(out - dat);
+            entry += islf;
+            line = islf ? out : line;
+            out = later + 16 * k - 16;
+            from = next + 1 + k - istab;
+        }
+        chunk += kChunk;
+        // What is left of the run waits for the step that ends it, 32 bytes at most.
+        while (chunk - from > 32) [[unlikely]] {
+                Copy::Expand32(from, out);
+                from += 32;
+                out += 64;
+            }
+    }
+    const auto rest = static_cast<uint32_t>(chunk - from);
+    Copy::Expand32(from, out);
+    return Cursor{chunk, static_cast<uint32_t>(out - dat) + 2 * rest,
+                  static_cast<uint32_t>(entry - fofs), static_cast<uint32_t>(line - dat)};
+}
+
+// Any other chunk, special byte by special byte, as in TabChunk but with a branch for the rare
+// ones (form feeds, other control bytes). False before a NUL, whose runs the general loop
+// stores in bulk.
+template <class Copy>
+inline bool MixedChunk(uint8_t* dat, uint16_t* fofs, const ChunkMasks& m, Cursor& at) {
+    constexpr uint32_t kCommon = 1u << 0x09 | 1u << 0x0A | 1u << 0x0D;
+    const uint8_t* const chunk = at.in;
+    uint64_t mask = m.special;
+    const uint8_t* in = at.in;
+    uint32_t i = at.i, nl = at.nl, linestart = at.linestart;
+    while (mask) {
+        const uint8_t* next = chunk + __builtin_ctzll(mask);
+        mask &= mask - 1;
+        Copy::Expand32(in, dat + i);
+        if (next - in > 32) Copy::Expand32(in + 32, dat + i + 64);
+        i += static_cast<uint32_t>(2 * (next - in));
+        in = next;
+        const uint32_t c = *in;
+        if (kCommon >> c & 1u) {
+            const uint32_t lf = kLineFeedMask[c], tab = kTabMask[c];  // all ones or none
+            const uint32_t d = i - linestart;
+            std::memcpy(dat + i, kTabCells, sizeof kTabCells);
+            fofs[nl] = static_cast<uint16_t>(i);
+            nl -= lf;
+            linestart += d & lf;
+            in = next + 1;
+            i += (16 - (d & 14)) & tab;  // to the next stop
+        } else if (c == 0x0C) {
+            ++in;
+            fofs[nl] = static_cast<uint16_t>(i);
+            PutCell(dat + i, 0x0C, CTRL_ATTR);
+            fofs[nl + 1] = static_cast<uint16_t>(i + 2);
+            nl += 2;
+            i += 2;
+            linestart = i;
+        } else if (c == 0x00) {
+            at = Cursor{in, i, nl, linestart};
+            return false;
+        } else {
+            PutCell(dat + i, static_cast<uint8_t>(c), CTRL_ATTR);
+            i += 2;
+            ++in;
+        }
+    }
+    const auto rest = static_cast<uint32_t>(chunk + kChunk - in);
+    Copy::Expand32(in, dat + i);
+    if (rest > 32) Copy::Expand32(in + 32, dat + i + 64);
+    at = Cursor{chunk + kChunk, i + 2 * rest, nl, linestart};
+    return true;
+}
+
+// Prose, from where the parse stands to the next line end: the cells of the next 64 bytes are
+// stored whatever they hold, and the parse moves on past the first line feed or carriage
+// return among them, or past all 64 when there is none. Lines are seldom much longer than
+// that, so this costs one step a line, whatever its length, and no branch on it. Where line
+// ends come thick (short lines) the 64 bytes are packed at once instead. Stops before any
+// other special byte.
+template <class Copy>
+inline Cursor ProseRun(TBlock* b, Cursor at, ChunkLimits lim) {
+    uint8_t* const dat = b->dat;
+    uint16_t* const fofs = b->fofs;
+    while (lim.Room(at)) {
+        __builtin_prefetch(at.in + kPrefetch);
+        const ChunkMasks m = Copy::Masks(at.in);
+        if (Copy::kCompress && Ones(m.removed) >= 3 && !(m.special & ~m.removed)) {
+            if (!PackChunk<Copy>(dat, fofs, lim.linecap, m, at)) break;
+            continue;
+        }
+        const uint32_t p = Copy::Tz(m.special);
+        Copy::Expand32(at.in, dat + at.i);
+        Copy::Expand32(at.in + 32, dat + at.i + 64);
+        const uint32_t i = at.i + 2 * p;
+        if (m.special & (0 - m.special) & ~m.removed) {  // a tab or another control byte
+            at.i = i;
+            at.in += p;
+            break;
+        }
+        // Computed, not branched on: whether the 64 bytes hold their line's end is anyone's
+        // guess in prose.
+        const uint32_t within = (p >> 6) ^ 1u;
+        const uint32_t lf = 0u - (static_cast<uint32_t>(m.linefeeds >> (p & 63)) & within);
+        fofs[at.nl] = static_cast<uint16_t>(i);
+        at.nl -= lf;
+        at.linestart = (i & lf) | (at.linestart & ~lf);
+        at.i = i;
+        at.in += p + within;
+    }
     return at;
 }
-#ifdef VEXO_X86
-Cursor Chunks(Sse2Copy, TBlock* b, Cursor at, const uint8_t* end) {
-    return ChunksSse2(b, at, end);
+
+// Chunk after chunk of one kind, until a chunk of another kind or a limit comes. Each kind has
+// a loop of its own, compiled apart, so that its values keep to registers.
+template <class Copy, ChunkKind kKind>
+inline Cursor ChunkRun(TBlock* b, Cursor at, ChunkLimits lim) {
+    if (kKind == ChunkKind::Prose) return ProseRun<Copy>(b, at, lim);
+    if (kKind == ChunkKind::Code) return CodeRun<Copy>(b, at, lim);
+    uint8_t* const dat = b->dat;
+    uint16_t* const fofs = b->fofs;
+    while (lim.Room(at)) {
+        __builtin_prefetch(at.in + kPrefetch);
+        const ChunkMasks m = Copy::Masks(at.in);
+        if (KindOf<Copy>(m) != kKind || !lim.Fits(at, m)) break;
+        // Two entries at most for each special byte: the table must not fill inside.
+        if (at.nl + 2 * Ones(m.special) >= lim.linecap) break;
+        if (!MixedChunk<Copy>(dat, fofs, m, at)) break;
+    }
+    return at;
 }
-Cursor Chunks(Avx2Copy, TBlock* b, Cursor at, const uint8_t* end) {
-    return ChunksAvx2(b, at, end);
+
+#ifdef VEXO_X86
+#define VEXO_AVX2_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt"), flatten, noinline))
+VEXO_AVX2_TARGET Cursor ProseAvx2(TBlock* b, Cursor at, ChunkLimits lim) {
+    return ChunkRun<cellcopy::Avx2, ChunkKind::Prose>(b, at, lim);
+}
+VEXO_AVX2_TARGET Cursor CodeAvx2(TBlock* b, Cursor at, ChunkLimits lim) {
+    return ChunkRun<cellcopy::Avx2, ChunkKind::Code>(b, at, lim);
+}
+VEXO_AVX2_TARGET Cursor OtherAvx2(TBlock* b, Cursor at, ChunkLimits lim) {
+    return ChunkRun<cellcopy::Avx2, ChunkKind::Other>(b, at, lim);
+}
+#undef VEXO_AVX2_TARGET
+__attribute__((flatten, noinline)) Cursor ProseSse2(TBlock* b, Cursor at, ChunkLimits lim) {
+    return ChunkRun<cellcopy::Sse2, ChunkKind::Prose>(b, at, lim);
+}
+__attribute__((flatten, noinline)) Cursor CodeSse2(TBlock* b, Cursor at, ChunkLimits lim) {
+    return ChunkRun<cellcopy::Sse2, ChunkKind::Code>(b, at, lim);
+}
+__attribute__((flatten, noinline)) Cursor OtherSse2(TBlock* b, Cursor at, ChunkLimits lim) {
+    return ChunkRun<cellcopy::Sse2, ChunkKind::Other>(b, at, lim);
+}
+Cursor RunOf(cellcopy::Avx2, ChunkKind kind, TBlock* b, Cursor at, ChunkLimits lim) {
+    if (kind == ChunkKind::Prose) return ProseAvx2(b, at, lim);
+    return kind == ChunkKind::Code ? CodeAvx2(b, at, lim) : OtherAvx2(b, at, lim);
+}
+Cursor RunOf(cellcopy::Sse2, ChunkKind kind, TBlock* b, Cursor at, ChunkLimits lim) {
+    if (kind == ChunkKind::Prose) return ProseSse2(b, at, lim);
+    return kind == ChunkKind::Code ? CodeSse2(b, at, lim) : OtherSse2(b, at, lim);
+}
+__attribute__((target("avx2"))) ChunkKind KindAt(cellcopy::Avx2, const uint8_t* chunk) {
+    return KindOf<cellcopy::Avx2>(cellcopy::Avx2::Masks(chunk));
+}
+ChunkKind KindAt(cellcopy::Sse2, const uint8_t* chunk) {
+    return KindOf<cellcopy::Sse2>(cellcopy::Sse2::Masks(chunk));
+}
+
+// The chunk loop: runs of chunks of one kind, for as long as the limits allow and the runs
+// make progress.
+template <class Copy>
+Cursor Chunks(Copy, TBlock* b, Cursor at, const uint8_t* inend) {
+    const ChunkLimits lim{inend, b->size, b->maxlines - 1u};
+    while (lim.Room(at)) {
+        const uint8_t* before = at.in;
+        at = RunOf(Copy{}, KindAt(Copy{}, at.in), b, at, lim);
+        if (at.in == before) break;
+    }
+    return at;
 }
 #endif
+Cursor Chunks(cellcopy::Word, TBlock*, Cursor at, const uint8_t*) {
+    return at;
+}
+
+// Each line's length is the distance to the next line's start.
+inline void LengthsFromStarts(const uint16_t* fofs, uint16_t* zlen, uint32_t n) {
+    uint32_t k = 0;
+#ifdef VEXO_X86
+    for (; k + 9 <= n; k += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fofs + k));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fofs + k + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(zlen + k), _mm_sub_epi16(next, here));
+    }
+#endif
+    for (; k + 1 < n; ++k) zlen[k] = static_cast<uint16_t>(fofs[k + 1] - fofs[k]);
+}
 
 // Offset just past the last line end (line feed or form feed) in buf[0, end).
 uint32_t PastLastLineEnd(const uint8_t* buf, const uint8_t* end) {
@@ -355,7 +414,7 @@ inline void ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
     };
 
     while (at.in < inend && at.i < size && at.nl < linecap) {
-        if (Copy::kWidth > 0 && at.i != 0) {
+        if (Copy::kChunks && at.i != 0) {
             const uint8_t* before = at.in;
             at = Chunks(Copy{}, b, at, inend);
             if (at.in != before) continue;
@@ -368,7 +427,20 @@ inline void ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
         at.i += 2 * k;
         if (k == limit) continue;  // the piece or dat ends here; the loop test decides
         const uint8_t c = *at.in;
-        if (c == 0x09) {
+        constexpr uint32_t kCommon = 1u << 0x09 | 1u << 0x0A | 1u << 0x0D;
+        if (c < 0x20 && (kCommon >> c & 1u) && at.i != 0 && size - at.i >= sizeof kTabCells) {
+            // A tab, line feed or carriage return with room for a tab's cells: without a
+            // branch on which, as in the chunks.
+            const uint32_t lf = kLineFeedMask[c], tab = kTabMask[c];
+            const uint32_t d = at.i - at.linestart;
+            const uint32_t cells = (16 - (d & 14)) & tab;  // to the next stop, or none
+            std::memcpy(dat + at.i, kTabCells, sizeof kTabCells);
+            fofs[at.nl] = static_cast<uint16_t>(at.i);
+            at.nl -= lf;
+            at.linestart += d & lf;
+            at.i += cells;
+            ++at.in;
+        } else if (c == 0x09) {
             const uint32_t col = (at.i - at.linestart) / 2;
             uint32_t cells = 8 - (col & 7);
             const uint32_t avail = (size - at.i) / 2;  // dat may fill before the tab stop
@@ -418,34 +490,40 @@ inline void ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
         used = n;  // the end of the piece ends the last line
         lineStart(at.i);
     }
-    for (uint32_t k = 0; k + 1 < at.nl; ++k) zlen[k] = static_cast<uint16_t>(fofs[k + 1] - fofs[k]);
+    LengthsFromStarts(fofs, zlen, at.nl);
     if (at.nl > 1) {
         --at.nl;  // the start of a line this piece did not complete
     } else {
         zlen[0] = static_cast<uint16_t>(at.i);
         used = static_cast<uint32_t>(at.in - buf);
     }
-    std::memset(dat + at.i, TEXT_ATTR, size - at.i);
+    // Beyond the last cell, dat holds the fill byte: what this parse may have written there,
+    // and what an earlier one left, is filled again.
+    const uint32_t filled = std::max(std::min(size, at.i + kWriteAhead), uint32_t{b->dirty});
+    if (filled > at.i) std::memset(dat + at.i, TEXT_ATTR, filled - at.i);
+    b->dirty = static_cast<uint16_t>(at.i);
     b->nlines = static_cast<uint16_t>(at.nl);
     b->used = static_cast<uint16_t>(used);
 }
 
 __attribute__((flatten)) void ParseWord(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
-    ParseLoop<WordCopy>(b, buf, n, endline);
+    ParseLoop<cellcopy::Word>(b, buf, n, endline);
 }
 #ifdef VEXO_X86
 __attribute__((flatten)) void ParseSse2(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
-    ParseLoop<Sse2Copy>(b, buf, n, endline);
+    ParseLoop<cellcopy::Sse2>(b, buf, n, endline);
 }
-__attribute__((target("avx2"), flatten)) void ParseAvx2(TBlock* b, const uint8_t* buf, uint32_t n,
-                                                        bool endline) {
-    ParseLoop<Avx2Copy>(b, buf, n, endline);
+__attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) void ParseAvx2(TBlock* b,
+                                                                        const uint8_t* buf,
+                                                                        uint32_t n, bool endline) {
+    ParseLoop<cellcopy::Avx2>(b, buf, n, endline);
 }
 #endif
 
 bool HasAvx2() {
 #ifdef VEXO_X86
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
     return has;
 #else
     return false;

@@ -1,8 +1,11 @@
 #include "filemem/line_wrap.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint8_t kTabMarker = 0x1A;
+constexpr uint32_t kMostLines = 65536 / 64;  // the largest table a block can have
 
 // Where word wrap cuts a line starting at dat + start: the last blank or tab marker from
 // column width back to column 1 begins the next line; with none, the cut falls at width.
@@ -16,13 +19,37 @@ uint32_t WordBreak(const uint8_t* line, uint32_t width) {
 
 }  // namespace
 
+// One pass over the lines, writing the cut table over the old one from a copy of it: each
+// line is cut again and again until it fits, as long as the table has room, and once it is
+// full the remaining lines follow as they are.
 void WrapLines(TBlock* b, int wrap, int width) {
     if (wrap == WRAP_NONE || width < 1) return;
     const uint32_t w = static_cast<uint32_t>(width);
-    for (uint32_t k = 0; k < b->nlines; ++k) {
-        if (b->zlen[k] <= 2 * w) continue;
-        if (b->nlines >= b->maxlines) return;  // a full table ends the wrapping of the block
-        uint32_t cells = wrap == WRAP_WORD ? WordBreak(b->dat + b->fofs[k], w) : w;
-        splitLine(b, k, static_cast<uint16_t>(b->fofs[k] + 2 * cells));
+    const uint32_t nlines = b->nlines;
+    uint32_t first = 0;  // lines before the first one too wide stay where they are
+    while (first < nlines && b->zlen[first] <= 2 * w) ++first;
+    if (first == nlines || nlines >= b->maxlines) return;
+
+    uint16_t fofs[kMostLines], zlen[kMostLines];
+    const uint32_t later = nlines - first;
+    std::memcpy(fofs, b->fofs + first, later * sizeof *fofs);
+    std::memcpy(zlen, b->zlen + first, later * sizeof *zlen);
+    uint32_t out = first;
+    uint32_t total = nlines;  // lines once the cuts so far are made
+    for (uint32_t k = 0; k < later; ++k) {
+        uint32_t start = fofs[k], len = zlen[k];
+        while (len > 2 * w && total < b->maxlines) {
+            const uint32_t cells = wrap == WRAP_WORD ? WordBreak(b->dat + start, w) : w;
+            b->fofs[out] = static_cast<uint16_t>(start);
+            b->zlen[out] = static_cast<uint16_t>(2 * cells);
+            ++out;
+            ++total;
+            start += 2 * cells;
+            len -= 2 * cells;
+        }
+        b->fofs[out] = static_cast<uint16_t>(start);
+        b->zlen[out] = static_cast<uint16_t>(len);
+        ++out;
     }
+    b->nlines = static_cast<uint16_t>(out);
 }

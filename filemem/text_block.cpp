@@ -23,6 +23,7 @@ TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, u
     if (!b->fofs || !b->zlen) FatalOnScreen("block init: zlen, fofs: Out of Memory.\n");
     b->dat = static_cast<uint8_t*>(farmalloc(size));
     if (!b->dat) FatalOnScreen("block init: dat: Out of Memory.\n");
+    b->dirty = size;
     init(b, blockno, buf, n, last, wrap);
     return b;
 }

@@ -17,6 +17,9 @@ struct TBlock {
     uint16_t maxlines;  // size / 64
     uint16_t cur;       // line last returned by line()
     uint32_t blockno;   // the file block this TBlock holds now
+    // Bytes at the start of dat that may hold something but the fill byte 0x03; the rest of
+    // dat is known to hold it, so that a parse fills again only what is not.
+    uint16_t dirty;
 };
 
 // Builds a block and fills it from buf (n bytes); none when the record cannot be allocated.

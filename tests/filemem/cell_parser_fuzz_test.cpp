@@ -14,8 +14,20 @@
 namespace {
 
 // Byte mixes that reach different paths: prose, dense control bytes, runs of NULs, nothing but
-// line ends, long runs without any, tabs that fill the cells.
-enum class Mix { Prose, Dense, Nuls, LineEnds, LongRuns, Tabs, AnyByte, Count };
+// line ends, long runs without any, tabs that fill the cells, prose whose only special bytes
+// are line ends (packed a chunk at a time), short lines of that kind that fill the table.
+enum class Mix {
+    Prose,
+    Dense,
+    Nuls,
+    LineEnds,
+    LongRuns,
+    Tabs,
+    AnyByte,
+    PlainProse,
+    ShortLines,
+    Count
+};
 
 uint8_t Draw(std::mt19937& rng, Mix mix) {
     std::uniform_int_distribution<int> pct(0, 99);
@@ -41,6 +53,10 @@ uint8_t Draw(std::mt19937& rng, Mix mix) {
             return p < 1 ? special() : ordinary();
         case Mix::Tabs:
             return p < 60 ? '\t' : p < 61 ? '\n' : p < 62 ? '\f' : ordinary();
+        case Mix::PlainProse:
+            return p < 2 ? '\n' : p < 3 ? '\r' : p < 15 ? ' ' : ordinary();
+        case Mix::ShortLines:
+            return p < 45 ? '\n' : p < 55 ? '\r' : ordinary();
         default:
             return any();
     }
@@ -91,8 +107,12 @@ TEST(CellParserFuzz, EveryScanMatchesThePlainParse) {
                 if (!CellScanAvailable(scan)) continue;
                 std::fill(buf.begin(), buf.end(), 0xAA);
                 std::copy(piece.begin(), piece.end(), buf.begin());
-                // What a previous piece left behind must not show through.
-                std::fill(b->dat, b->dat + b->size, 0x55);
+                // What the previous piece left behind must not show through; every other
+                // round, neither may cells written over by someone else (all of them here).
+                if (round % 2 == 0) {
+                    std::fill(b->dat, b->dat + b->size, 0x55);
+                    b->dirty = b->size;
+                }
                 FillBlock(b, 1, buf.data(), static_cast<uint16_t>(n), last, wrap, width, scan);
                 std::string what = "size " + std::to_string(size) + " round " +
                                    std::to_string(round) + " scan " +
