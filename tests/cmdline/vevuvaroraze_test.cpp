@@ -17,6 +17,7 @@
 #include "cmdline/wildcard_match.h"
 #include "display/console.h"
 #include "pc/machine.h"
+#include "support/keys.h"
 #include "tests/cmdline/capture.h"
 #include "tests/cmdline/scratch_dir.h"
 
@@ -25,8 +26,6 @@ namespace {
 using cmdlinetest::ScratchDir;
 
 // Keys as the BIOS delivers them: scan code << 8 | ASCII.
-constexpr uint16_t KEY_Y = 0x1579, KEY_N = 0x316E, KEY_SHIFT_N = 0x314E, KEY_ESC = 0x011B,
-                   KEY_ENTER = 0x1C0D, KEY_UP = 0x4800;
 
 std::string Str(const char* owned) {
     std::string s = owned ? owned : "";

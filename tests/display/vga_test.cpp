@@ -6,15 +6,12 @@
 #include "pc/beam.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "support/vga_state.h"
 
 namespace displaytest {
 namespace {
 
 using VgaTest = DisplayFixture;
-
-int LineCompare(const pc::VgaRegisters& regs) {
-    return regs.crtc[0x18] | ((regs.crtc[0x07] >> 4) & 1) << 8 | ((regs.crtc[0x09] >> 6) & 1) << 9;
-}
 
 void SetCrtcProtect(bool on) {
     outp(0x3D4, 0x11);

@@ -14,7 +14,6 @@ namespace {
 
 using namespace drivertest;
 
-constexpr uint16_t KEY_F1 = 0x3B00, KEY_F7 = 0x4100;
 constexpr int STATUS_SPLIT = 383;
 
 class CommandKeys : public ViewerRun {

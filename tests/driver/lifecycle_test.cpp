@@ -13,16 +13,13 @@
 #include "driver/program_state.h"
 #include "filemem/file_memory.h"
 #include "pc/pc.h"
+#include "support/vga_state.h"
 #include "view/view.h"
 #include "viewer_run.h"
 
 namespace {
 
 using namespace drivertest;
-
-int LineCompare(const pc::VgaRegisters& regs) {
-    return regs.crtc[0x18] | ((regs.crtc[0x07] >> 4) & 1) << 8 | ((regs.crtc[0x09] >> 6) & 1) << 9;
-}
 
 std::string FrameRow(int row) {
     std::string text;
@@ -193,7 +190,8 @@ TEST_P(FirstPage, ShortFileShowsItsLastLineOnTheMarginRow) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, FirstPage,
                          testing::Values(ShortCase{1, -2}, ShortCase{2, -1}, ShortCase{3, 0},
-                                         ShortCase{4, 1}));
+                                         ShortCase{4, 1}),
+                         [](const auto& p) { return std::to_string(p.param.lines) + "Lines"; });
 
 TEST_F(Lifecycle, PipeModeViewsStandardInputAndDeletesItsCopy) {
     const std::string input = WriteFile("input", "piped line 1\npiped line 2\n" + Lines(40));

@@ -1,6 +1,8 @@
 // The per-frame steps of the smooth scroll and the auto-scroll's speed ladder.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "driver/command_loop.h"
 #include "driver/key_table.h"
 #include "driver/program_state.h"
@@ -36,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{7, 10, 1, 2},   // odd, not divisible by 3
                     StepCase{3, 6, 1, 3},    // 3 / 3 < 3 frames: one line at a time
                     StepCase{4, 9, 1, 3},    // 4 / 2 < 3 frames
-                    StepCase{8, 9, 2, 3}, StepCase{14, 11, 2, 1}));
+                    StepCase{8, 9, 2, 3}, StepCase{14, 11, 2, 1}),
+    [](const auto& p) {
+        return "Cell" + std::to_string(p.param.cellw) + "x" + std::to_string(p.param.cellh);
+    });
 
 struct SpeedCase {
     int16_t before;
@@ -65,6 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
                     SpeedCase{2, CMD_ANIM_SLOWER, 1, 1}, SpeedCase{1, CMD_ANIM_SLOWER, -2, 1},
                     SpeedCase{-1, CMD_ANIM_SLOWER, -2, 1}, SpeedCase{-24, CMD_ANIM_SLOWER, -25, 1},
                     SpeedCase{-25, CMD_ANIM_SLOWER, -25, 1},  // the slowest
-                    SpeedCase{7, CMD_ANIM_TOGGLE, 7, 7}, SpeedCase{-3, CMD_ANIM_TOGGLE, -3, 1}));
+                    SpeedCase{7, CMD_ANIM_TOGGLE, 7, 7}, SpeedCase{-3, CMD_ANIM_TOGGLE, -3, 1}),
+    [](const auto& p) {
+        const SpeedCase& c = p.param;
+        const char* key = c.code == CMD_ANIM_FASTER   ? "Faster"
+                          : c.code == CMD_ANIM_SLOWER ? "Slower"
+                                                      : "Toggle";
+        return std::string(key) + "From" + (c.before < 0 ? "Minus" : "") +
+               std::to_string(c.before < 0 ? -c.before : c.before);
+    });
 
 }  // namespace

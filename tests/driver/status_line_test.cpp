@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NameCase{"a", "      \xB0\xB1\xB2", "\xB2\xB1\xB0      ", 30},
                     NameCase{"a.txt", "    \xB0\xB1\xB2", "\xB2\xB1\xB0    ", 32},
                     NameCase{"readme.txt", " \xB0\xB1\xB2", "\xB2\xB1\xB0  ", 34},
-                    NameCase{"longname.txt", "\xB0\xB1\xB2", "\xB2\xB1\xB0 ", 35}));
+                    NameCase{"longname.txt", "\xB0\xB1\xB2", "\xB2\xB1\xB0 ", 35}),
+    [](const auto& p) { return "Name" + std::to_string(std::strlen(p.param.name)); });
 
 TEST_F(StatusLineTest, ShowsTheHorizontalOffset) {
     Show("a.txt", 7, 80);

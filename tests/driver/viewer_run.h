@@ -10,18 +10,9 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "support/keys.h"
 
 namespace drivertest {
-
-// Keys as the BIOS keyboard buffer holds them: scan code << 8 | ASCII.
-constexpr uint16_t KEY_UP = 0x4800, KEY_DOWN = 0x5000, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00;
-constexpr uint16_t KEY_PGUP = 0x4900, KEY_PGDN = 0x5100, KEY_HOME = 0x4700, KEY_END = 0x4F00;
-constexpr uint16_t KEY_CTRL_PGUP = 0x8400, KEY_CTRL_PGDN = 0x7600;
-constexpr uint16_t KEY_CTRL_RIGHT = 0x7400, KEY_CTRL_LEFT = 0x7300;
-constexpr uint16_t KEY_F2 = 0x3C00, KEY_ESC = 0x011B;
-constexpr uint16_t KEY_GRAY_STAR = 0x372A, KEY_GRAY_PLUS = 0x4E2B, KEY_GRAY_MINUS = 0x4A2D;
-constexpr uint16_t KEY_GRAY_SLASH = 0x352F;
-constexpr uint16_t KEY_J = 0x246A, KEY_K = 0x256B, KEY_X = 0x2D78;
 
 // What one scanned-out frame showed, and where the viewer stood at its end.
 struct FrameRecord {

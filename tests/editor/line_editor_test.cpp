@@ -13,13 +13,10 @@
 #include "editor/history.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "support/keys.h"
 
 namespace {
 
-constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, BACKSPACE = 0x0E08, CTRL_U = 0x1615,
-                   CTRL_C = 0x2E03, HOME = 0x4700, UP = 0x4800, LEFT = 0x4B00, RIGHT = 0x4D00,
-                   END = 0x4F00, DOWN = 0x5000, INS = 0x5200, DEL = 0x5300, CTRL_LEFT = 0x7300,
-                   CTRL_RIGHT = 0x7400, GREY_LEFT = 0x4BE0, GREY_HOME = 0x47E0;
 constexpr int FIELD_COL = 13, FIELD_ROW = 3;
 constexpr uint64_t kKeyGap = 10;
 
@@ -123,7 +120,7 @@ protected:
 
 TEST_F(LineEditor, TypedTextIsShownAndReturned) {
     MakeHistory({});
-    EXPECT_EQ(Run(Typed("hello") + std::vector<Key>{{ENTER}}), "hello");
+    EXPECT_EQ(Run(Typed("hello") + std::vector<Key>{{KEY_ENTER}}), "hello");
     EXPECT_EQ(Shown(6), "hello ");
     EXPECT_EQ(pc::VideoMemory()[(FIELD_ROW - 1) * 160 + (FIELD_COL - 1) * 2 + 1], 0x56);
     EXPECT_EQ(Find(history, "hello"), 0);
@@ -132,44 +129,48 @@ TEST_F(LineEditor, TypedTextIsShownAndReturned) {
 
 TEST_F(LineEditor, FullFieldRefusesInsertButOverwriteReplaces) {
     // Insert mode: neither at the end nor in the middle does a sixth character go in.
-    EXPECT_EQ(Run(Typed("abcde") + std::vector<Key>{{'x'}, {HOME}, {'y'}, {ENTER}}, 5), "abcde");
+    EXPECT_EQ(Run(Typed("abcde") + std::vector<Key>{{'x'}, {KEY_HOME}, {'y'}, {KEY_ENTER}}, 5),
+              "abcde");
     EXPECT_GT(beepframes, 0);
     // Overwrite mode replaces anywhere before the end, but appends nothing at the field's end.
     beepframes = 0;
     gotoxy(FIELD_COL, FIELD_ROW);
-    EXPECT_EQ(
-        Run(Typed("abcde") + std::vector<Key>{{INS}, {HOME}, {'x'}, {END}, {'y'}, {ENTER}}, 5),
-        "xbcde");
+    EXPECT_EQ(Run(Typed("abcde") +
+                      std::vector<Key>{{KEY_INS}, {KEY_HOME}, {'x'}, {KEY_END}, {'y'}, {KEY_ENTER}},
+                  5),
+              "xbcde");
     EXPECT_GT(beepframes, 0);
     EXPECT_EQ(Shown(5), "xbcde");
 }
 
 TEST_F(LineEditor, InsertInTheMiddleShiftsTheRest) {
-    EXPECT_EQ(Run(Typed("ac") + std::vector<Key>{{LEFT}, {'b'}, {ENTER}}), "abc");
+    EXPECT_EQ(Run(Typed("ac") + std::vector<Key>{{KEY_LEFT}, {'b'}, {KEY_ENTER}}), "abc");
     EXPECT_EQ(Shown(3), "abc");
     EXPECT_EQ(cols.back(), FIELD_COL + 2);  // just after the inserted character
 }
 
 TEST_F(LineEditor, BackspaceAndDelete) {
-    EXPECT_EQ(Run(Typed("abcd") + std::vector<Key>{{LEFT}, {LEFT}, {BACKSPACE}, {DEL}, {ENTER}}),
-              "ad");
+    EXPECT_EQ(
+        Run(Typed("abcd") +
+            std::vector<Key>{{KEY_LEFT}, {KEY_LEFT}, {KEY_BACKSPACE}, {KEY_DEL}, {KEY_ENTER}}),
+        "ad");
     EXPECT_EQ(Shown(4), "ad  ");
     gotoxy(FIELD_COL, FIELD_ROW);
-    EXPECT_EQ(Run(Typed("abc") + std::vector<Key>{{BACKSPACE}, {ENTER}}), "ab");
+    EXPECT_EQ(Run(Typed("abc") + std::vector<Key>{{KEY_BACKSPACE}, {KEY_ENTER}}), "ab");
     EXPECT_EQ(Shown(3), "ab ");
     // At the field's start Backspace beeps; at the text's end Del does nothing, silently.
     gotoxy(FIELD_COL, FIELD_ROW);
     beepframes = 0;
-    EXPECT_EQ(Run(Typed("ab") + std::vector<Key>{{DEL}, {ENTER}}), "ab");
+    EXPECT_EQ(Run(Typed("ab") + std::vector<Key>{{KEY_DEL}, {KEY_ENTER}}), "ab");
     EXPECT_EQ(beepframes, 0);
-    EXPECT_EQ(Run(Typed("ab") + std::vector<Key>{{HOME}, {BACKSPACE}, {ENTER}}), "ab");
+    EXPECT_EQ(Run(Typed("ab") + std::vector<Key>{{KEY_HOME}, {KEY_BACKSPACE}, {KEY_ENTER}}), "ab");
     EXPECT_GT(beepframes, 0);
 }
 
 TEST_F(LineEditor, WordMovesOverTwoBlanks) {
     const std::vector<Key> keys =
-        Typed("foo  bar") + std::vector<Key>{{CTRL_LEFT},  {CTRL_LEFT},  {CTRL_LEFT},
-                                             {CTRL_RIGHT}, {CTRL_RIGHT}, {ENTER}};
+        Typed("foo  bar") + std::vector<Key>{{KEY_CTRL_LEFT},  {KEY_CTRL_LEFT},  {KEY_CTRL_LEFT},
+                                             {KEY_CTRL_RIGHT}, {KEY_CTRL_RIGHT}, {KEY_ENTER}};
     EXPECT_EQ(Run(keys), "foo  bar");
     // cols[8] is before the first Ctrl-Left (at the end), then after each word key.
     const std::vector<int> moves(cols.begin() + 9, cols.end() - 1);
@@ -198,44 +199,44 @@ TEST_F(LineEditor, WordCharacters) {
     };
     for (const Case& c : cases) {
         gotoxy(FIELD_COL, FIELD_ROW);
-        EXPECT_EQ(Run(Typed(c.text) + std::vector<Key>{{CTRL_LEFT}, {ENTER}}), c.text);
+        EXPECT_EQ(Run(Typed(c.text) + std::vector<Key>{{KEY_CTRL_LEFT}, {KEY_ENTER}}), c.text);
         EXPECT_EQ(cols.back(), FIELD_COL + c.wordstart) << c.text;
     }
 }
 
 TEST_F(LineEditor, AltLettersGoToTheHandlerOnlyWhenListed) {
-    const std::vector<Key> keys = Typed("ab") + std::vector<Key>{Alt(0x2E), {'c'}, {ENTER}};
+    const std::vector<Key> keys = Typed("ab") + std::vector<Key>{Alt(0x2E), {'c'}, {KEY_ENTER}};
     EXPECT_EQ(Run(keys), "abc");  // Alt+C
     EXPECT_EQ(handled, (std::vector<char>{'c'}));
     EXPECT_EQ(beepframes, 0);
 
     handled.clear();
     gotoxy(FIELD_COL, FIELD_ROW);
-    EXPECT_EQ(Run(Typed("ab") + std::vector<Key>{Alt(0x10), {ENTER}}), "ab");  // Alt+Q
+    EXPECT_EQ(Run(Typed("ab") + std::vector<Key>{Alt(0x10), {KEY_ENTER}}), "ab");  // Alt+Q
     EXPECT_TRUE(handled.empty());
     EXPECT_GT(beepframes, 0);
 
     beepframes = 0;
     gotoxy(FIELD_COL, FIELD_ROW);
-    EXPECT_EQ(Run(Typed("ab") + std::vector<Key>{Alt(0x78), {ENTER}}), "ab");  // Alt+1
+    EXPECT_EQ(Run(Typed("ab") + std::vector<Key>{Alt(0x78), {KEY_ENTER}}), "ab");  // Alt+1
     EXPECT_TRUE(handled.empty());
     EXPECT_GT(beepframes, 0);
 
     // The letter's scan code without Alt held is no command either.
     beepframes = 0;
     gotoxy(FIELD_COL, FIELD_ROW);
-    EXPECT_EQ(Run(Typed("ab") + std::vector<Key>{{0x2E00}, {ENTER}}), "ab");
+    EXPECT_EQ(Run(Typed("ab") + std::vector<Key>{{0x2E00}, {KEY_ENTER}}), "ab");
     EXPECT_TRUE(handled.empty());
     EXPECT_GT(beepframes, 0);
 }
 
 TEST_F(LineEditor, CursorShapeComesBackAfterOverwrite) {
     std::vector<uint16_t> during;
-    for (uint16_t last : {ESC, ENTER}) {
+    for (uint16_t last : {KEY_ESC, KEY_ENTER}) {
         gotoxy(FIELD_COL, FIELD_ROW);
         const uint64_t frame = pc::FrameCount();
         pc::ScheduleAt(frame + 1 + 2 * kKeyGap, [&] { during.push_back(BiosGetCursorShape()); });
-        Run(std::vector<Key>{{'a'}, {INS}, {'b'}, {last}});
+        Run(std::vector<Key>{{'a'}, {KEY_INS}, {'b'}, {last}});
         EXPECT_EQ(BiosGetCursorShape(), shape);
     }
     EXPECT_EQ(during, (std::vector<uint16_t>{0x0407, 0x0407}));
@@ -244,7 +245,7 @@ TEST_F(LineEditor, CursorShapeComesBackAfterOverwrite) {
 
 TEST_F(LineEditor, RecallIsCutToTheFieldWidth) {
     MakeHistory({"abcdefghij"});
-    EXPECT_EQ(Run(std::vector<Key>{{UP}, {ENTER}}, 5), "abcde");
+    EXPECT_EQ(Run(std::vector<Key>{{KEY_UP}, {KEY_ENTER}}, 5), "abcde");
     EXPECT_EQ(Shown(6), "abcde ");
     EXPECT_EQ(Count(history), 1);
     EXPECT_EQ(Find(history, "abcde"), 0);
@@ -252,7 +253,7 @@ TEST_F(LineEditor, RecallIsCutToTheFieldWidth) {
 
 TEST_F(LineEditor, RecallWalksTheHistoryAndOverwritesLongerText) {
     MakeHistory({"one", "two", "three"});
-    EXPECT_EQ(Run(std::vector<Key>{{UP}, {UP}, {ENTER}}), "two");
+    EXPECT_EQ(Run(std::vector<Key>{{KEY_UP}, {KEY_UP}, {KEY_ENTER}}), "two");
     EXPECT_EQ(Shown(5), "two  ");  // the rest of "three" is blanked
     EXPECT_EQ(cols.back(), FIELD_COL + 3);
     Older(history);  // the newest is now "two"
@@ -265,19 +266,19 @@ TEST_F(LineEditor, RecallWalksTheHistoryAndOverwritesLongerText) {
 
 TEST_F(LineEditor, EscapeReturnsNothingAndLeavesTheHistory) {
     MakeHistory({"one", "two"});
-    EXPECT_EQ(Run(Typed("three") + std::vector<Key>{{ESC}}), std::nullopt);
+    EXPECT_EQ(Run(Typed("three") + std::vector<Key>{{KEY_ESC}}), std::nullopt);
     EXPECT_EQ(Count(history), 2);
     EXPECT_EQ(Find(history, "three"), -1);
-    EXPECT_EQ(Run(Typed("four") + std::vector<Key>{{CTRL_C}}), std::nullopt);
+    EXPECT_EQ(Run(Typed("four") + std::vector<Key>{{KEY_CTRL_C}}), std::nullopt);
     EXPECT_EQ(Count(history), 2);
     // Browsing began inside the editor and was ended by Esc: Up starts at the newest again.
-    EXPECT_EQ(Run(std::vector<Key>{{UP}, {UP}, {ESC}}), std::nullopt);
+    EXPECT_EQ(Run(std::vector<Key>{{KEY_UP}, {KEY_UP}, {KEY_ESC}}), std::nullopt);
     EXPECT_STREQ(Older(history), "two");
 }
 
 TEST_F(LineEditor, DownWithoutUpClearsTheField) {
     MakeHistory({"one"});
-    EXPECT_EQ(Run(Typed("abc") + std::vector<Key>{{DOWN}, {ENTER}}), std::nullopt);
+    EXPECT_EQ(Run(Typed("abc") + std::vector<Key>{{KEY_DOWN}, {KEY_ENTER}}), std::nullopt);
     EXPECT_EQ(Shown(3), "   ");
     EXPECT_EQ(cols.back(), FIELD_COL);
     EXPECT_EQ(Count(history), 1);
@@ -285,23 +286,25 @@ TEST_F(LineEditor, DownWithoutUpClearsTheField) {
 
 TEST_F(LineEditor, DownPastTheNewestLeavesAnEmptyField) {
     MakeHistory({"one", "two"});
-    EXPECT_EQ(Run(std::vector<Key>{{UP}, {UP}, {DOWN}, {DOWN}, {DOWN}, {'x'}, {ENTER}}), "x");
+    EXPECT_EQ(Run(std::vector<Key>{
+                  {KEY_UP}, {KEY_UP}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {'x'}, {KEY_ENTER}}),
+              "x");
 }
 
 TEST_F(LineEditor, CtrlUClearsAndEmptyEnterGivesNothing) {
     MakeHistory({});
-    EXPECT_EQ(Run(Typed("abc") + std::vector<Key>{{CTRL_U}, {ENTER}}), std::nullopt);
+    EXPECT_EQ(Run(Typed("abc") + std::vector<Key>{{KEY_CTRL_U}, {KEY_ENTER}}), std::nullopt);
     EXPECT_EQ(Shown(3), "   ");
     EXPECT_EQ(Count(history), 0);
 }
 
 TEST_F(LineEditor, WithoutHistoryUpBeeps) {
-    EXPECT_EQ(Run(Typed("ab") + std::vector<Key>{{UP}, {ENTER}}), "ab");
+    EXPECT_EQ(Run(Typed("ab") + std::vector<Key>{{KEY_UP}, {KEY_ENTER}}), "ab");
     EXPECT_GT(beepframes, 0);
 }
 
 TEST_F(LineEditor, OnlyAllowedCharactersGoIn) {
-    EXPECT_EQ(Run(Typed("a1b2") + std::vector<Key>{{'\t'}, {ENTER}}, 20, "0123456789"), "12");
+    EXPECT_EQ(Run(Typed("a1b2") + std::vector<Key>{{'\t'}, {KEY_ENTER}}, 20, "0123456789"), "12");
     EXPECT_GT(beepframes, 0);
 }
 
@@ -315,13 +318,15 @@ TEST_F(LineEditor, ControlKeysAndGreyCursorKeysMoveLikeTheCursorKeys) {
     // Ctrl-A (Home), Ctrl-F (Right), Ctrl-D (Del), Ctrl-E (End), Ctrl-B (Left).
     EXPECT_EQ(
         Run(Typed("abcd") +
-            std::vector<Key>{{0x1E01}, {0x2106}, {0x2004}, {0x1205}, {0x3002}, {'x'}, {ENTER}}),
+            std::vector<Key>{{0x1E01}, {0x2106}, {0x2004}, {0x1205}, {0x3002}, {'x'}, {KEY_ENTER}}),
         "acxd");
     // The grey block's keys carry 0xE0 instead of 0; they must not type the character 0xE0.
     gotoxy(FIELD_COL, FIELD_ROW);
-    EXPECT_EQ(Run(Typed("bc") + std::vector<Key>{{GREY_LEFT}, {GREY_HOME}, {'a'}, {ENTER}}), "abc");
+    EXPECT_EQ(
+        Run(Typed("bc") + std::vector<Key>{{KEY_GREY_LEFT}, {KEY_GREY_HOME}, {'a'}, {KEY_ENTER}}),
+        "abc");
     gotoxy(FIELD_COL, FIELD_ROW);
-    EXPECT_EQ(Run(std::vector<Key>{{0x00E0}, {ENTER}}), "\xE0");  // Alt+224 on the keypad
+    EXPECT_EQ(Run(std::vector<Key>{{0x00E0}, {KEY_ENTER}}), "\xE0");  // Alt+224 on the keypad
 }
 
 }  // namespace

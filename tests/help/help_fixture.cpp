@@ -20,10 +20,6 @@ namespace helptest {
 
 const char STATUS_TEXT[] = "vexo  notes.txt  line 1";
 
-int LineCompare(const pc::VgaRegisters& regs) {
-    return regs.crtc[0x18] | ((regs.crtc[0x07] >> 4) & 1) << 8 | ((regs.crtc[0x09] >> 6) & 1) << 9;
-}
-
 std::string AreaText(int k) {
     const uint8_t* row = pc::VideoMemory() + k * 320;
     std::string text;

@@ -10,21 +10,14 @@
 
 #include "driver/key_table.h"
 #include "pc/machine.h"
+#include "support/keys.h"
+#include "support/vga_state.h"
 
 namespace helptest {
-
-// Keys as the BIOS keyboard buffer holds them: scan code << 8 | ASCII.
-constexpr uint16_t KEY_F1 = 0x3B00, KEY_F7 = 0x4100, KEY_F3 = 0x3D00, KEY_UP = 0x4800,
-                   KEY_DOWN = 0x5000, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00, KEY_PGUP = 0x4900,
-                   KEY_PGDN = 0x5100, KEY_HOME = 0x4700, KEY_ESC = 0x011B, KEY_X = 0x2D78,
-                   KEY_J = 0x246A;
 
 // Row 0 of the split area as the test leaves it, so that the panel's own rows can be told
 // from what it must not touch.
 extern const char STATUS_TEXT[];
-
-// The line compare value of the registers as they stand.
-int LineCompare(const pc::VgaRegisters& regs);
 
 // The 80 characters and attributes of display row k of the split area.
 std::string AreaText(int k);

@@ -86,8 +86,8 @@ TEST_P(ReferenceFrames, MatchARealVgaPixelForPixel) {
     const Reference& ref = GetParam();
     Image image;
     std::string error;
-    ASSERT_TRUE(ReadPng(std::string(VEXO_SOURCE_DIR) + "/tests/pc/vga_reference/" + ref.file,
-                        image, error))
+    ASSERT_TRUE(
+        ReadPng(std::string(VEXO_SOURCE_DIR) + "/tests/pc/vga_reference/" + ref.file, image, error))
         << error;
     ASSERT_EQ(image.width, pc::kFrameWidth);
     ASSERT_EQ(image.height, pc::kFrameHeight);
@@ -130,7 +130,12 @@ TEST_P(ReferenceFrames, MatchARealVgaPixelForPixel) {
 
 INSTANTIATE_TEST_SUITE_P(Vga, ReferenceFrames,
                          testing::Values(Reference{"viewer-layout.png", 383, 0, 8},
-                                         Reference{"split-351-preset-14-pan-5.png", 351, 14, 5}));
+                                         Reference{"split-351-preset-14-pan-5.png", 351, 14, 5}),
+                         [](const auto& p) {
+                             const Reference& r = p.param;
+                             return "Split" + std::to_string(r.linecompare) + "Preset" +
+                                    std::to_string(r.preset) + "Pan" + std::to_string(r.pan);
+                         });
 
 // A whole frame, copied.
 pc::Frame Capture() {

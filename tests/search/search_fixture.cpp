@@ -18,18 +18,13 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "search/search_state.h"
+#include "support/vga_state.h"
 #include "view/view.h"
 #include "view/view_moves.h"
 
 namespace searchtest {
 
-namespace {
-
-int LineCompare(const pc::VgaRegisters& regs) {
-    return regs.crtc[0x18] | ((regs.crtc[0x07] >> 4) & 1) << 8 | ((regs.crtc[0x09] >> 6) & 1) << 9;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void SearchFixture::SetUp() {
     char tmpl[] = "/tmp/vexo-search-XXXXXX";

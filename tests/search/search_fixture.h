@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "filemem/line_ref.h"
+#include "support/keys.h"
 
 namespace searchtest {
-
-constexpr uint16_t KEY_ENTER = 0x1C0D, KEY_ESC = 0x011B;
 
 struct FrameRecord {
     uint64_t number;
