@@ -37,8 +37,12 @@ void PieceN(uint8_t attr, const char* text, int count) {
     cprintf("%.*s", count, text);
 }
 
-long CurrentLineNumber() {
-    return static_cast<long>(currentLine(state.view));
+// The current line at column col (from 0). The busy spinner turns in the cell right after its
+// last digit, so that it covers none of a number longer than six digits.
+void PrintLineNumber(int col) {
+    textattr(kValueAttr);
+    const int width = cprintf("%06ld", static_cast<long>(currentLine(state.view)));
+    busycell = MK_FP(state.screen.vseg, static_cast<uint16_t>((col + width) * 2));
 }
 
 }  // namespace
@@ -53,6 +57,8 @@ uint8_t DrawStatusLine() {
     if (right > kPadLength) right = kPadLength;
     const int namelength = static_cast<int>(std::strlen(ProgramName));
 
+    const int col = left + 4 + namelength + 1 + n + 4 + 3 + 4;
+
     gotoxy(1, 1);
     PieceN(kPadAttr, kLeftPad + (kPadLength - left), left);
     Piece(kFrameAttr, kFrameOpen);
@@ -63,8 +69,7 @@ uint8_t DrawStatusLine() {
     Piece(kFrameAttr, kFrameClose);
     Piece(kShadeAttr, kShade);
     Piece(kFrameAttr, kFrameOpen);
-    textattr(kValueAttr);
-    cprintf("%06ld", CurrentLineNumber());
+    PrintLineNumber(col);
     Piece(kFrameAttr, ":");
     textattr(kValueAttr);
     cprintf("%03u", static_cast<unsigned>(state.view->hoff));
@@ -80,13 +85,12 @@ uint8_t DrawStatusLine() {
     Piece(kFrameAttr, kFrameClose);
     PieceN(kPadAttr, kRightPad, right);
 
-    return static_cast<uint8_t>(left + 4 + namelength + 1 + n + 4 + 3 + 4);
+    return static_cast<uint8_t>(col);
 }
 
 void UpdateLinePos(uint8_t col) {
     gotoxy(col + 1, 1);
-    textattr(kValueAttr);
-    cprintf("%06ld", CurrentLineNumber());
+    PrintLineNumber(col);
     // Park the cursor on the console row that the wide display rows keep out of sight.
     gotoxy(1, 2);
 }

@@ -92,9 +92,7 @@ void ShowViewer() {
     else
         refill(v);
     render(v);
-    statuscol = DrawStatusLine();
-    // The cell after the six digits of the line number, where the ':' stands.
-    busycell = MK_FP(state.screen.vseg, static_cast<uint16_t>((statuscol + 6) * 2));
+    statuscol = DrawStatusLine();  // which also places the busy spinner's cell
     defpal[3 * PULSE_ENTRY] = 63;
     defpal[3 * PULSE_ENTRY + 1] = 63;
     defpal[3 * PULSE_ENTRY + 2] = 21;

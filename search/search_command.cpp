@@ -7,6 +7,7 @@
 #include "display/console.h"
 #include "display/timer_tick.h"
 #include "driver/program_state.h"
+#include "driver/status_line.h"
 #include "search/search_panel.h"
 #include "search/search_state.h"
 #include "search/search_walk.h"
@@ -43,5 +44,7 @@ void SearchCommand(uint16_t again) {
     }
     DropWaitingKeys();
     SetBusy(false);
+    // The spinner's cell is the status line's again, for the line the search leaves the view on.
+    DrawStatusLine();
     printreq = 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/console.h"
+#include "display/timer_tick.h"
 #include "driver/program_state.h"
 #include "pc/machine.h"
 #include "view/view.h"
@@ -140,6 +141,44 @@ TEST_F(StatusLineTest, SevenDigitLinePushesTheRowOnePlaceRight) {
     EXPECT_EQ(spill.attrs, "\x19");
     EXPECT_EQ(wherex(), 2);
     EXPECT_EQ(wherey(), 2);
+}
+
+// The busy spinner turns in the cell right after the line number, however many digits it
+// has, and covers none of them; when it stops, the ':' is back where the row has it.
+TEST_F(StatusLineTest, SpinnerTurnsInTheCellAfterTheLineNumber) {
+    const struct {
+        int32_t line;
+        const char* digits;
+    } cases[] = {
+        {42, "000042"}, {1234567, "1234567"}, {2094264, "2094264"}, {2147483600, "2147483600"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.digits);
+        Show("a.txt", c.line);
+        const uint8_t col = DrawStatusLine();
+        const Row drawn = Shown(0, 81);
+        const size_t width = std::strlen(c.digits);
+        ASSERT_EQ(drawn.text.substr(col, width + 1), std::string(c.digits) + ":");
+        tick = TickState{};
+        SetBusy(true);
+        std::string spun;
+        for (int t = 0; t < 64; ++t) {
+            TimerTick();
+            const Row now = Shown(0, 81);
+            const char cell = now.text[col + width];
+            if (spun.empty() || spun.back() != cell) spun += cell;
+            EXPECT_EQ(now.text.substr(0, col + width), drawn.text.substr(0, col + width));
+            EXPECT_EQ(now.text.substr(col + width + 1), drawn.text.substr(col + width + 1));
+        }
+        EXPECT_EQ(spun.substr(0, 5), "|/-\\|");
+        SetBusy(false);
+        EXPECT_EQ(Shown(0, 81).text, drawn.text);
+    }
+    // The short form that rewrites only the number moves the spinner's cell with it.
+    Show("a.txt", 999999);
+    const uint8_t col = DrawStatusLine();
+    view.top = 1000000 - view.margin;
+    UpdateLinePos(col);
+    EXPECT_EQ(busycell, pc::VideoMemory() + 2 * (col + 7));
 }
 
 TEST_F(StatusLineTest, UpdateLinePosRewritesOnlyTheNumber) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "display/console.h"
+#include "display/timer_tick.h"
 #include "driver/program_state.h"
+#include "driver/status_line.h"
 #include "filemem/file_memory.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -219,6 +221,43 @@ TEST_F(Search, AKeyStopsALongWalkAtOnce) {
     // Left alone, the same walk reaches the needle.
     SearchCommand(1);
     EXPECT_EQ(Last(), (Place{30001, 4}));
+}
+
+// Line numbers of seven digits: while the spinner is on, the number stays whole, and once it
+// stops the whole status line is drawn, for the line found or for the line a failed search
+// went back to. (Where the spinner turns is the status line's test.)
+TEST_F(Search, SpinnerStandsAfterASevenDigitLineNumber) {
+    std::string text;
+    for (int k = 1; k <= 1'100'000; ++k) text += k == 1'000'010 ? "a needle\n" : "hay\n";
+    Open(text);
+    GoTo(1'000'500);
+    statuscol = DrawStatusLine();
+    const std::string field = "1000500:000]";
+    ASSERT_EQ(ConsoleRow(1).substr(statuscol, 12), field);
+    const std::string row = ConsoleRow(1);
+    SearchOptions.strategy = STRATEGY_BACKWARD;
+    std::vector<std::string> broken;
+    uint64_t busyframes = 0;
+    onframe = [&](const FrameRecord&) {
+        if (!tick.busyon) return;
+        ++busyframes;
+        std::string shown = ConsoleRow(1).substr(statuscol, 12);
+        if (std::string("|/-\\").find(shown[7]) != std::string::npos) shown[7] = ':';
+        if (shown != field) broken.push_back(shown);
+    };
+
+    NewSearch("nothing like it");
+    EXPECT_EQ(LastMatch.line, -1);
+    EXPECT_EQ(ConsoleRow(1), row) << "after a failed search";
+
+    NewSearch("needle");
+    EXPECT_EQ(Last(), (Place{1'000'010, 2}));
+    EXPECT_EQ(ConsoleRow(1).substr(statuscol, 12), "1000010:000]");
+    EXPECT_EQ(ConsoleRow(1).substr(0, statuscol), row.substr(0, statuscol));
+    EXPECT_EQ(ConsoleRow(1).substr(statuscol + 12), row.substr(statuscol + 12));
+
+    EXPECT_GT(busyframes, 0u);
+    EXPECT_EQ(broken, std::vector<std::string>{});
 }
 
 TEST_F(Search, OverlappingNewMatchShowsWhole) {
