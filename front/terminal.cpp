@@ -39,6 +39,10 @@ constexpr int64_t kBellSpacingNs = 100'000'000;
 // How long the terminal's answers are awaited at the start: a local terminal answers in a few
 // milliseconds; one that answers nothing must not hold the start up.
 constexpr int64_t kAnswerWaitNs = 120'000'000;
+// How long a lone Esc waits for the rest of a key sequence before it is the Esc key. A terminal
+// writes each key's sequence at once, so its bytes come in one read; Esc quits, and a user
+// waits this long for every quit.
+constexpr int kEscWaitMs = 20;
 
 struct Terminal {
     int fd = -1;
@@ -613,7 +617,7 @@ pc::Display TerminalDisplay(const pc::Settings& settings) {
             fcntl(term.fd, F_SETFL, flags | O_NONBLOCK);
         }
     }
-    if (!term.decoder.termkey) term.decoder = NewKeyDecoder(std::getenv("TERM"));
+    if (!term.decoder.termkey) term.decoder = NewKeyDecoder(std::getenv("TERM"), kEscWaitMs);
     term.screen.colours = ColourModeFromEnvironment();
     term.mode = settings.terminal;
     OpenTerminalLog(&term.log, settings.terminallog);
@@ -626,6 +630,7 @@ pc::Display TerminalDisplay(const pc::Settings& settings) {
     d.stop = Stop;
     d.emergencystop = EmergencyStop;
     d.hidesterminal = true;
+    d.showsbootscreen = false;  // the boot screen is the terminal the program was started from
     return d;
 }
 

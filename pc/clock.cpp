@@ -45,6 +45,12 @@ void SleepUntilDots(uint64_t dots) {
     }
 }
 
+void SkipRealTimeTo(uint64_t dots) {
+    const int64_t target = static_cast<int64_t>((dots * 40000 + 1006) / 1007);
+    const int64_t elapsed = MonotonicNs() - bootns;
+    if (elapsed < target) bootns -= target - elapsed;
+}
+
 int64_t Now() {
     return virtualclockon ? DotsToNs(BeamDots()) : MonotonicNs() - bootns;
 }

@@ -36,5 +36,8 @@ inline uint64_t MsToDots(uint64_t ms) {
 
 // Sleeps until real time reaches dots (no-op when it has already).
 void SleepUntilDots(uint64_t dots);
+// Moves real time on to dots at once, as if the time had passed: frames nobody sees are run
+// through without waiting for them.
+void SkipRealTimeTo(uint64_t dots);
 
 }  // namespace pc

@@ -29,6 +29,11 @@ struct Display {
     // The display takes the terminal over (alternate screen): while it is up, what the program
     // writes to stderr is held back and written out after stop().
     bool hidesterminal = false;
+    // False for a display whose boot screen is the user's own screen (the terminal the program
+    // was started from): a frame that shows the boot screen, in whatever colours, is not
+    // presented, the display starts with the first frame that shows something else, and the
+    // machine runs through the frames nobody sees without waiting for their retrace.
+    bool showsbootscreen = true;
 };
 
 // The signals after which the machine calls emergencystop and dies as it would have; a display

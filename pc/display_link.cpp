@@ -23,9 +23,19 @@ bool booting = false;
 bool bootmarked = false;
 uint64_t bootversion = 0;
 std::vector<uint8_t> bootvideo(kVideoBytes);
+bool unseen = false;
 
-bool HidesTerminal() {
-    return display.hidesterminal;
+void RequestDisplayStart() {
+    if (started || booting) return;
+    started = 1;
+    presented = false;
+    // From now on every way out must give the screen back.
+    InstallExitHandling();
+    if (display.start) {
+        HostCode host;
+        display.start();
+    }
+    if (display.hidesterminal) BeginStderrCapture();
 }
 
 }  // namespace
@@ -43,31 +53,34 @@ void MarkBootScreen() {
     bootversion = vgaversion;
     std::memcpy(bootvideo.data(), video, kVideoBytes);
     bootmarked = true;
+    unseen = !display.showsbootscreen;
 }
 
-void RequestDisplayStart() {
-    if (started || booting) return;
-    started = 1;
-    presented = false;
-    // From now on every way out must give the screen back.
-    InstallExitHandling();
-    if (display.start) {
-        HostCode host;
-        display.start();
+void NotePictureChange() {
+    if (display.showsbootscreen) RequestDisplayStart();
+}
+
+void NoteFrame() {
+    if (booting || !bootmarked) return;
+    if (!display.showsbootscreen) {
+        // The boot screen is mode 3 text at the start of video memory.
+        unseen = DrawnCellsAre(bootvideo.data());
+        if (!unseen) RequestDisplayStart();
+        return;
     }
-    if (HidesTerminal()) BeginStderrCapture();
-}
-
-void NoteFrameForDisplayStart() {
-    if (started || booting || !bootmarked) return;
+    if (started) return;
     if (vgaversion != bootversion || std::memcmp(bootvideo.data(), video, kVideoBytes) != 0)
         RequestDisplayStart();
+}
+
+bool FramesUnseen() {
+    return unseen;
 }
 
 void PresentFrame(const Frame& frame) {
     // On the real clock a frame like the one before is not handed over again; a headless run
     // sees every frame, since its shots and scripts count them.
-    if (!started || !display.present) return;
+    if (!started || !display.present || unseen) return;
     if (presented && !IsVirtualClock() && !LastFrameChanged()) return;
     presented = true;
     {
@@ -103,6 +116,13 @@ void WaitForInputUntil(uint64_t dots) {
 }
 
 void SleepWithDisplayUntil(uint64_t dots) {
+    // The wait keeps the frame shown last on the monitor for its time. Nobody needs that when
+    // that frame was not shown, nor when the frame that ends at dots (drawn already) shows the
+    // boot screen that is the user's own.
+    if (unseen || (!display.showsbootscreen && bootmarked && DrawnCellsAre(bootvideo.data()))) {
+        SkipRealTimeTo(dots);
+        return;
+    }
     for (uint64_t now = RealDots(); now < dots; now = RealDots()) {
         if (!display.pollinput) {
             SleepUntilDots(dots);

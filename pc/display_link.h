@@ -13,9 +13,15 @@ namespace pc {
 void MarkBootScreen();
 // While booting, the machine's own resets change the picture without starting the display.
 void SetBooting(bool on);
-void RequestDisplayStart();
-// At a finished frame: starts the display once the picture differs from the boot screen.
-void NoteFrameForDisplayStart();
+// The program changed the picture: starts a display that shows the boot screen.
+void NotePictureChange();
+// At a finished frame: starts the display once the picture differs from the boot screen (for
+// a display that does not show the boot screen, once its characters do); notes whether the
+// frame is one nobody sees.
+void NoteFrame();
+// The last frame showed only the boot screen to a display that does not show it: the frames
+// that follow need not be waited for until one shows something else.
+bool FramesUnseen();
 
 void PresentFrame(const Frame& frame);
 // Collects input, waiting at most timeoutns.
@@ -23,7 +29,8 @@ void PollDisplayInput(int64_t timeoutns);
 // Waits until real time reaches dots, collecting input meanwhile (returns early when some came).
 void WaitForInputUntil(uint64_t dots);
 // Waits until real time reaches dots in the display's input poll, so that the display goes on
-// with its output (a picture on its way to the terminal) and collects keys meanwhile.
+// with its output (a picture on its way to the terminal) and collects keys meanwhile. While
+// the frames are unseen, real time is moved on to dots instead.
 void SleepWithDisplayUntil(uint64_t dots);
 void DisplaySpeaker(unsigned hz);
 

@@ -44,7 +44,7 @@ void RetraceBegins(bool shown) {
     CrtcLatchStartAddress();
     if (shown) {
         const Frame& frame = FinishFrame(framecount);
-        NoteFrameForDisplayStart();
+        NoteFrame();
         PresentFrame(frame);
         if (framecallback) {
             HostCode host;

@@ -6,6 +6,7 @@
 #include "pc/attribute_controller.h"
 #include "pc/crtc.h"
 #include "pc/dac.h"
+#include "pc/display_link.h"
 #include "pc/font.h"
 #include "pc/memory.h"
 #include "pc/vga_version.h"
@@ -227,9 +228,20 @@ void DrawScanLine(int line) {
     keyphase[line] = Phase();
     if (drawn[line] && std::memcmp(&key, &keys[line], sizeof key) == 0) return;
     keys[line] = key;
-    drawn[line] = true;
     dirty[line] = true;
     changed = true;
+    if (FramesUnseen()) {
+        // Nobody sees this frame: only its characters count (is it still the boot screen?).
+        // The line is drawn in full once a frame is seen again.
+        drawn[line] = false;
+        LineCells& out = linecells[line];
+        for (int c = 0; c < kCols; ++c) {
+            out.ch[c] = key.cells[2 * c];
+            out.attr[c] = key.cells[2 * c + 1];
+        }
+        return;
+    }
+    drawn[line] = true;
     Render(line, key);
 }
 
@@ -260,6 +272,16 @@ const Frame& FinishFrame(uint64_t number) {
     if (std::memcmp(finishvideo.data(), video, kVideoBytes) != 0)
         std::memcpy(finishvideo.data(), video, kVideoBytes);
     return last;
+}
+
+bool DrawnCellsAre(const uint8_t* text) {
+    for (int r = 0; r < kTextRows; ++r) {
+        const LineCells& top = linecells[r * 16];
+        for (int c = 0; c < kCols; ++c, text += 2) {
+            if (top.ch[c] != text[0] || top.attr[c] != text[1]) return false;
+        }
+    }
+    return true;
 }
 
 bool FrameWouldChange() {

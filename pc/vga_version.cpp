@@ -8,7 +8,7 @@ uint64_t vgaversion = 0;
 
 void BumpVgaVersion() {
     ++vgaversion;
-    RequestDisplayStart();
+    NotePictureChange();
 }
 
 }  // namespace pc

@@ -7,7 +7,8 @@
 namespace pc {
 
 extern uint64_t vgaversion;
-// Also starts the attached display the first time the program changes the picture.
+// Also starts the attached display the first time the program changes the picture (unless
+// the display waits for a frame that shows more than the boot screen).
 void BumpVgaVersion();
 
 }  // namespace pc

@@ -50,6 +50,19 @@ wait_for "EXIT-STATUS=0" || fail "Esc ends the viewer with exit code 0"
 pane | grep -qF "BEFORE-THE-VIEWER" || fail "the shell's screen is back after Esc"
 expect_sane "Esc"
 
+# The screen the virtual PC boots with is the user's own terminal here: its made-up DOS prompt
+# is never drawn, neither fading out at the start nor fading in at the end. Everything the
+# program writes to the terminal is logged and looked through.
+tmux -L "$server" pipe-pane -t e2e -o "cat >> '$work/written.log'"
+start_viewer text.txt
+keys Escape
+wait_for "EXIT-STATUS=0" || fail "Esc ends the viewer"
+tmux -L "$server" pipe-pane -t e2e
+grep -qaF "F1" "$work/written.log" || fail "the log holds what the viewer drew"
+grep -qaF 'virtual' "$work/written.log" && fail "the boot screen's banner was drawn"
+grep -qaF 'C:\>' "$work/written.log" && fail "the made-up DOS prompt was drawn"
+expect_sane "Esc, with the output logged"
+
 # Every signal that ends the program gives the terminal back.
 for sig in TERM INT HUP QUIT; do
     start_viewer text.txt

@@ -21,6 +21,7 @@ namespace {
 
 struct Recorder {
     int starts = 0, stops = 0, polls = 0;
+    int waits = 0;  // polls that may wait (a timeout above 0)
     std::vector<uint64_t> presented;
     std::vector<unsigned> speaker;
 };
@@ -33,8 +34,9 @@ pc::Display RecordingDisplay(bool hidesterminal = false) {
     d.hidesterminal = hidesterminal;
     d.start = [] { ++rec.starts; };
     d.present = [](const pc::Frame& f) { rec.presented.push_back(f.number); };
-    d.pollinput = [](int64_t) {
+    d.pollinput = [](int64_t timeoutns) {
         ++rec.polls;
+        if (timeoutns > 0) ++rec.waits;
         return false;
     };
     d.speaker = [](unsigned hz) { rec.speaker.push_back(hz); };
@@ -114,6 +116,73 @@ TEST_F(DisplayLink, SpeakerFollowsSoundAndNosound) {
     nosound();
     EXPECT_FALSE(pc::SpeakerOn());
     EXPECT_EQ(rec.speaker, (std::vector<unsigned>{650, 0}));
+}
+
+// A display whose boot screen is the user's own terminal.
+pc::Display TerminalLikeDisplay() {
+    pc::Display d = RecordingDisplay(true);
+    d.showsbootscreen = false;
+    return d;
+}
+
+// The boot screen faded out and in, as the viewer does at its start and its end, then the
+// viewer's own screen, then the boot screen put back.
+void FadeBootScreen(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        WaitRetraceStart();
+        SetDac(7, static_cast<uint8_t>(63 - i), static_cast<uint8_t>(63 - i), 0);
+    }
+}
+
+TEST_F(DisplayLink, ABootScreenInOtherColoursIsNotShownWhereItIsTheUsersOwn) {
+    pc::AttachDisplay(TerminalLikeDisplay());
+    pc::Boot(VirtualSettings(), "vexo test");
+    const std::vector<uint8_t> boot(pc::VideoMemory(), pc::VideoMemory() + 4000);
+    FadeBootScreen(22);
+    EXPECT_EQ(rec.starts, 0) << "the colours alone change nothing the user would see";
+    EXPECT_TRUE(rec.presented.empty());
+
+    pc::VideoMemory()[2 * 80 * 5] = 'V';  // the viewer's screen
+    WaitFrames(3);
+    EXPECT_EQ(rec.starts, 1);
+    EXPECT_EQ(rec.presented.size(), 3u);
+    std::copy(boot.begin(), boot.end(), pc::VideoMemory());
+    FadeBootScreen(22);
+    EXPECT_EQ(rec.presented.size(), 3u) << "the boot screen back: nothing more is shown";
+    pc::VideoMemory()[0] = 'W';
+    WaitFrames(1);
+    EXPECT_EQ(rec.presented.size(), 4u) << "until something else is on the screen";
+    EXPECT_EQ(rec.starts, 1);
+}
+
+TEST_F(DisplayLink, AWindowShowsTheBootScreenFading) {
+    FadeBootScreen(22);
+    EXPECT_EQ(rec.starts, 1);
+    EXPECT_EQ(rec.presented.size(), 21u);
+}
+
+// On the real clock the frames nobody sees pass without waiting for their retraces: the
+// display is never asked to wait meanwhile. Once a frame is seen, the waits come back.
+TEST_F(DisplayLink, FramesNobodySeesAreNotWaitedFor) {
+    pc::AttachDisplay(TerminalLikeDisplay());
+    pc::Settings real = VirtualSettings();
+    real.virtualclock = false;
+    pc::Boot(real, "vexo test");
+    const std::vector<uint8_t> boot(pc::VideoMemory(), pc::VideoMemory() + 4000);
+    const uint64_t before = pc::FrameCount();
+    FadeBootScreen(30);
+    EXPECT_GE(pc::FrameCount(), before + 30);
+    EXPECT_EQ(rec.waits, 0);
+
+    pc::VideoMemory()[0] = 'V';
+    WaitFrames(4);
+    EXPECT_GE(rec.waits, 2) << "the viewer's frames are paced";
+
+    std::copy(boot.begin(), boot.end(), pc::VideoMemory());
+    WaitFrames(1);  // the frame under way when the boot screen came back
+    const int waits = rec.waits;
+    FadeBootScreen(30);
+    EXPECT_EQ(rec.waits, waits);
 }
 
 using DisplayLinkDeath = DisplayLink;

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# How quickly vexo comes up and goes away in a terminal, against less in the same run: each is
+# started from a shell in an 80 x 25 tmux pane on the same small file, and timed from the Enter
+# that starts it to its first text on the pane, and from the key that ends it (vexo Esc and q,
+# less q) to the shell's next prompt. Prints the median of the rounds with the targets: the
+# viewer's own fade-in and fade-out (22 frames each, 314 ms) plus 50 ms.
+#   bench/start_quit_vs_less.sh [ROUNDS]     default 10; uses build/vexo (scripts/dev build)
+#
+# "First text" is the pane showing the file's first line; for vexo also the end of its fade-in,
+# the pane showing white (255 255 255, in the status line), which only the fade-in's last step
+# reaches. The prompt's time is
+# written by the shell itself (PROMPT_COMMAND), so it is not rounded to a poll of the pane.
+# vexo's Esc includes the wait that tells the Esc key from the start of a key sequence.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rounds=${1:-10}
+vexo=$(realpath build/vexo 2>/dev/null || true)
+[ -x "$vexo" ] || { echo "no build/vexo: run scripts/dev build first" >&2; exit 1; }
+command -v less >/dev/null && command -v tmux >/dev/null ||
+    { echo "needs less and tmux (scripts/dev installs them)" >&2; exit 1; }
+
+dir=$(mktemp -d /tmp/vexo-bench-start.XXXXXX)
+server=vexo-bench-start-$$
+trap 'tmux -L "$server" kill-server 2>/dev/null || true; sleep 0.2; rm -rf "$dir"' EXIT
+for i in $(seq 1 200); do printf 'first-text line %d of the file\n' "$i"; done >"$dir/text.txt"
+
+now() { date +%s.%N; }
+pane() { tmux -L "$server" capture-pane -p -t run "$@"; }
+keys() { tmux -L "$server" send-keys -t run "$@"; }
+
+wait_pane() {
+    local deadline=$((SECONDS + 30))
+    until pane "${@:2}" | grep -qE -- "$1"; do
+        [ $SECONDS -lt $deadline ] || { echo "timed out waiting for /$1/" >&2; pane >&2; exit 1; }
+        sleep 0.001
+    done
+}
+
+# The time the shell printed its prompt last, and a wait for a newer one than t.
+last_prompt() { tail -n 1 "$dir/prompts" 2>/dev/null || echo 0; }
+wait_prompt_after() {
+    local deadline=$((SECONDS + 30))
+    until awk -v p="$(last_prompt)" -v t="$1" 'BEGIN { exit !(p > t) }'; do
+        [ $SECONDS -lt $deadline ] || { echo "timed out waiting for the prompt" >&2; pane >&2; exit 1; }
+        sleep 0.002
+    done
+}
+
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }'; }
+
+tmux -L "$server" -f /dev/null new-session -d -s run -x 80 -y 25 \
+    "env -i PATH=$PATH HOME=$dir TERM=xterm-256color COLORTERM=truecolor VEXO_DISPLAY=terminal \
+     PROMPT_COMMAND='date +%s.%N >> $dir/prompts' PS1='ready\$ ' bash --norc --noprofile"
+tmux -L "$server" set-option -t run status off >/dev/null
+wait_pane 'ready\$'
+keys "cd $dir" Enter
+sleep 0.3
+
+# run COMMAND QUITKEY: prints "start-to-text [start-to-faded-in] quit-to-prompt" in seconds.
+run() {
+    local command=$1 quit=$2 t0 text whole=""
+    keys "clear" Enter
+    sleep 0.2
+    t0=$(now)
+    keys "$command" Enter
+    wait_pane '^first-text line 2 '
+    text=$(minus "$(now)" "$t0")
+    if [[ $command == *vexo* ]]; then
+        wait_pane '38;2;255;255;255m' -e
+        whole=$(minus "$(now)" "$t0")
+    fi
+    sleep 0.5
+    t0=$(now)
+    keys "$quit"
+    wait_prompt_after "$t0"
+    echo "$text $whole $(minus "$(last_prompt)" "$t0")"
+}
+
+declare -a vt vw ve vq lt lq
+for round in $(seq 1 "$rounds"); do
+    echo "round $round of $rounds" >&2
+    read -r a b c < <(run "$vexo text.txt" Escape)
+    vt+=("$a") vw+=("$b") ve+=("$c")
+    read -r a b c < <(run "$vexo text.txt" q)
+    vt+=("$a") vw+=("$b") vq+=("$c")
+    read -r a c < <(run "less text.txt" q)
+    lt+=("$a") lq+=("$c")
+done
+
+fade=$(awk 'BEGIN { printf "%.3f", 22 / 70.086 }')
+target=$(awk -v f="$fade" 'BEGIN { printf "%.3f", f + 0.050 }')
+echo
+echo "80 x 25 tmux pane, $rounds rounds, median seconds (vexo's fade-in and fade-out: $fade each)"
+printf '%-36s %8s %8s %8s\n' "" vexo less target
+printf '%-36s %8s %8s\n' "start to first text" "$(printf '%s\n' "${vt[@]}" | median)" \
+    "$(printf '%s\n' "${lt[@]}" | median)"
+printf '%-36s %8s %8s %8s\n' "start to the end of the fade-in" \
+    "$(printf '%s\n' "${vw[@]}" | median)" "" "$target"
+printf '%-36s %8s %8s %8s\n' "Esc to prompt (fade-out)" "$(printf '%s\n' "${ve[@]}" | median)" "" "$target"
+printf '%-36s %8s %8s %8s\n' "q to prompt (fade-out)" "$(printf '%s\n' "${vq[@]}" | median)" \
+    "$(printf '%s\n' "${lq[@]}" | median)" "$target"
