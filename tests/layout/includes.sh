@@ -12,7 +12,9 @@
 #     program's record (program_state.h), its fatal ends (fatal.h), the key table and its key
 #     read (key_table.h, key_read.h) and the status line (status_line.h), which the search
 #     redraws as it walks.
-#   - front/ (the displays) reaches the viewer only through its entry, driver/vexo_main.h.
+#   - front/ (the displays) reaches the machine through its host interfaces (pc/machine.h,
+#     pc/display.h, with pc/pc.h and pc/cp437.h for the keyboard flags and the character
+#     set), never its insides, and the viewer only through its entry, driver/vexo_main.h.
 # tests/ and bench/ may include anything.
 #   tests/layout/includes.sh [SOURCE_DIR]   prints every include that breaks a rule; exit 1 if any
 set -euo pipefail
@@ -40,8 +42,13 @@ for dir in pc front $viewer; do
         elif [ "$dir" = front ]; then
             if is_viewer "$target" && [ "$header" != driver/vexo_main.h ]; then
                 complain "$file" "$header" "front/ reaches the viewer only through driver/vexo_main.h"
-            elif [ "$target" != pc ] && ! is_viewer "$target"; then
-                complain "$file" "$header" "front/ includes front/, pc/ and driver/vexo_main.h"
+            elif [ "$target" = pc ]; then
+                case "$header" in
+                    pc/machine.h | pc/display.h | pc/pc.h | pc/cp437.h) ;;
+                    *) complain "$file" "$header" "front/ reaches the machine only through pc/machine.h, pc/display.h, pc/pc.h and pc/cp437.h" ;;
+                esac
+            elif ! is_viewer "$target"; then
+                complain "$file" "$header" "front/ includes front/, the machine's interfaces and driver/vexo_main.h"
             fi
         elif [ "$target" = pc ]; then
             [ "$header" = pc/pc.h ] ||

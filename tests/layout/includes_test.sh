@@ -46,6 +46,7 @@ bad=(
     "help/help_panel.cpp driver/command_loop.h"
     "front/main.cpp driver/program_state.h"
     "front/terminal.cpp search/matcher.h"
+    "front/window.cpp pc/scan_out.h"
     "display/vga.cpp tests/driver/viewer_run.h"
 )
 for pair in "${bad[@]}"; do
