@@ -200,10 +200,7 @@ int OpenViewer(const std::string& path, bool virtualclock) {
     state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, 0, 32766);
     state.view = NewTView(nullptr, VIEW_PAGE * state.screen.pagesize, 3, state.filemem);
     EnterViewerLayout();
-    refill(state.view);
-    render(state.view);
-    statuscol = DrawStatusLine();
-    busycell = MK_FP(state.screen.vseg, static_cast<uint16_t>((statuscol + 6) * 2));
+    DrawFirstScreen();
     return fd;
 }
 

@@ -6,6 +6,7 @@
 #include "display/console.h"
 #include "display/vga.h"
 #include "driver/program_state.h"
+#include "filemem/file_memory.h"
 #include "view/view.h"
 #include "view/view_moves.h"
 
@@ -105,4 +106,15 @@ void ShowViewLineNumber() {
     WaitRetraceStart();
     render(state.view);
     UpdateLinePos(statuscol);
+}
+
+void DrawFirstScreen() {
+    TView* v = state.view;
+    const int32_t last = lastline(state.filemem);
+    if (last > 0 && currentLine(v) > last)
+        gotoLine(v, 0, last);
+    else
+        refill(v);
+    render(v);
+    statuscol = DrawStatusLine();  // which also places the busy spinner's cell
 }

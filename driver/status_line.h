@@ -11,3 +11,6 @@ void UpdateLinePos(uint8_t col);
 // line number.
 void ShowView();
 void ShowViewLineNumber();
+// The viewer's first screen: the view from its line (a file of one to three lines shows its
+// last line on the margin row) and the status line, in the layout EnterViewerLayout set.
+void DrawFirstScreen();

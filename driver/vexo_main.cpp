@@ -80,19 +80,11 @@ void BuildObjects() {
 }
 
 void ShowViewer() {
-    TView* v = state.view;
     FadeOut(FADE_SPEED);
     // The console writes straight into video memory from the program's start; nothing to
     // switch for it.
     EnterViewerLayout();
-    // A file of one to three lines shows its last line on the margin row.
-    const int32_t last = lastline(state.filemem);
-    if (last > 0 && currentLine(v) > last)
-        gotoLine(v, 0, last);
-    else
-        refill(v);
-    render(v);
-    statuscol = DrawStatusLine();  // which also places the busy spinner's cell
+    DrawFirstScreen();
     defpal[3 * PULSE_ENTRY] = 63;
     defpal[3 * PULSE_ENTRY + 1] = 63;
     defpal[3 * PULSE_ENTRY + 2] = 21;

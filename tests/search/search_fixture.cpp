@@ -69,10 +69,7 @@ void SearchFixture::Open(const std::string& content, size_t farheap) {
     state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, 0, 32766);
     state.view = NewTView(nullptr, VIEW_PAGE * state.screen.pagesize, 3, state.filemem);
     EnterViewerLayout();
-    refill(state.view);
-    render(state.view);
-    statuscol = DrawStatusLine();
-    busycell = MK_FP(state.screen.vseg, static_cast<uint16_t>((statuscol + 6) * 2));
+    DrawFirstScreen();
     frames.clear();
     pc::OnFrame([this](const pc::Frame& frame) {
         const pc::VgaRegisters regs = pc::Registers();
