@@ -2,7 +2,6 @@
 // the viewer on the screen, run the command loop, and undo everything in reverse.
 #include "driver/vexo_main.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "cmdline/file_spec.h"
 #include "cmdline/program_options.h"
+#include "cmdline/shown_text.h"
 #include "display/console.h"
 #include "display/palette.h"
 #include "display/timer_tick.h"
@@ -62,7 +62,14 @@ int WrapMode() {
 void BuildObjects() {
     state.history = NewTHistory(nullptr, HISTORY_SIZE);
     errno = 0;
-    state.file.handle = open(state.file.path, O_RDONLY);
+    state.file.handle = DosOpenReadOnly(state.file.path);
+    if (state.file.handle < 0 && errno == EINVAL) {
+        // Something other than a file took the file's place after it was looked at.
+        std::fflush(nullptr);
+        std::fprintf(stderr, "%s: '%s' does not match a regular file.\n", ProgramName,
+                     ShownText(state.file.path).c_str());
+        std::exit(1);
+    }
     if (state.file.handle < 0) StartupFailure(ProgramName);
     // Less would do for the file memory, but then some screens would show empty rows.
     const size_t need = farMemoryForAnyScreen(state.screen.rows, BLOCK_SIZE);

@@ -13,6 +13,7 @@
 #include "pc/crtc.h"
 #include "pc/dac.h"
 #include "pc/display_link.h"
+#include "pc/dos_files.h"
 #include "pc/dos_temp_files.h"
 #include "pc/exit_handling.h"
 #include "pc/far_heap.h"
@@ -66,6 +67,7 @@ void Boot(const Settings& settings, const std::string& commandline) {
     ResetKeyboard();
     ResetSpeaker();
     ResetFarHeap(settings.farheap ? settings.farheap : kDefaultFarHeap);
+    ForgetProgramInputs();
     ResetPrinter(settings.printer);
     SetTextMode3(true);
     DrawBootScreen(commandline);

@@ -107,6 +107,15 @@ void sound(unsigned hz);  // speaker on at this frequency
 void nosound();
 void delay(unsigned milliseconds);
 
+// ---- DOS files, function 3Dh ----------------------------------------------------------------
+
+// Opens a file read-only, in binary mode. Only a regular file opens: anything else in its place
+// (a named pipe, a device, even one put there after the file was looked at) gives -1 with errno
+// EINVAL (EISDIR for a folder), and the open never waits for a writer. Programs the machine
+// starts (the print spooler) do not inherit the handle. The machine writes none of the files
+// opened here: the printer and the screenshots refuse them.
+int DosOpenReadOnly(const char* path);
+
 // ---- DOS temporary names ----------------------------------------------------------------------
 
 // Creates a new empty file, exclusively and readable by its owner only, in the system's

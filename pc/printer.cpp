@@ -1,16 +1,23 @@
 #include "pc/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "pc/dos_files.h"
 #include "pc/pc.h"
 #include "pc/program_step.h"
 
@@ -23,13 +30,20 @@ namespace {
 enum class Kind { None, File, Spooler };
 
 constexpr uint8_t kReady = 0x90;            // not busy, selected
+constexpr uint8_t kBusy = 0x10;             // selected, busy
 constexpr uint8_t kNotReady = 0x08 | 0x01;  // I/O error, time-out
 constexpr int kLinesPerPage = 25;
+// What a printer file has not taken yet (a pipe whose reader is slow); more is not accepted.
+constexpr size_t kMostUntaken = 64 * 1024;
+// Spooler runs still going: one that never returns must not let pages pile up processes.
+constexpr size_t kMostSpoolerRuns = 8;
 
 Kind kind = Kind::None;
 std::string path;  // the printer file or device
 int fd = -1;
-std::string spooler;  // full path of lpr or lp
+std::string untaken;   // bytes for the printer file it has not taken yet
+bool refused = false;  // the printer file is one of the program's input files; said once
+std::string spooler;   // full path of lpr or lp
 std::string page;
 int pagelines = 0;
 std::vector<pid_t> children;
@@ -63,20 +77,12 @@ void Reap() {
     children.swap(running);
 }
 
-// Waits a moment for the spooler runs still going, so that jobs arrive in order and the last
-// pages are taken before the program is gone, but never hangs on a spooler that does not return.
-void AwaitSpooler() {
-    for (int i = 0; i < 200 && !children.empty(); ++i) {
-        Reap();
-        if (!children.empty()) usleep(10'000);
-    }
-}
-
-// One print job per page: the spooler reads the page from its standard input. No shell is
-// involved and the only argument is the command's own name.
+// One print job per page: the spooler reads the page from its standard input and runs beside
+// the program, which never waits for it. No shell is involved and the only argument is the
+// command's own name; what the spooler says goes to standard error, not onto the screen.
 void SpoolPage() {
     if (page.empty()) return;
-    AwaitSpooler();
+    Reap();
     int mem = memfd_create("vexo-page", MFD_CLOEXEC);
     if (mem >= 0) {
         size_t done = 0;
@@ -89,6 +95,9 @@ void SpoolPage() {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, mem, 0);
+        posix_spawn_file_actions_adddup2(&actions, 2, 1);
+        // Nothing else of the program's: a library's file not marked close-on-exec included.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         std::string name = spooler.substr(spooler.rfind('/') + 1);
         char* argv[] = {name.data(), nullptr};
         pid_t pid;
@@ -99,12 +108,86 @@ void SpoolPage() {
     }
     page.clear();
     pagelines = 0;
-    Reap();
 }
 
+void CloseFile() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+    untaken.clear();
+}
+
+// Opened without waiting: a named pipe nobody reads, or a device that is not there, makes the
+// printer not ready instead of holding the program in open().
 bool OpenFile() {
-    if (fd < 0) fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-    return fd >= 0;
+    if (fd >= 0) return true;
+    if (refused) return false;
+    fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) return false;
+    // Whatever the name leads to (a link, a name replaced since), the file opened is checked.
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && IsProgramInput(st)) {
+        CloseFile();
+        refused = true;
+        std::fprintf(stderr,
+                     "vexo: VEXO_PRINTER: %s is a file the program reads; nothing is printed "
+                     "to it\n",
+                     path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A write that turns a reader gone into an error of this write, not the end of the program.
+ssize_t WriteWithoutSigpipe(const char* data, size_t size) {
+    sigset_t pipeset, old;
+    sigemptyset(&pipeset);
+    sigaddset(&pipeset, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeset, &old);
+    ssize_t n = write(fd, data, size);
+    const int error = errno;
+    if (n < 0 && error == EPIPE) {
+        const timespec none{0, 0};
+        while (sigtimedwait(&pipeset, nullptr, &none) == SIGPIPE) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = error;
+    return n;
+}
+
+// Hands the printer file what it takes now. A failure other than being full ends the page.
+void SendUntaken() {
+    size_t done = 0;
+    while (done < untaken.size()) {
+        const ssize_t n = WriteWithoutSigpipe(untaken.data() + done, untaken.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            CloseFile();  // opened again for the next page
+            return;
+        }
+    }
+    untaken.erase(0, done);
+}
+
+uint8_t FileStatus() {
+    if (!OpenFile()) return kNotReady;
+    SendUntaken();
+    if (fd < 0) return kNotReady;
+    if (!untaken.empty()) return kBusy;
+    // A pipe whose reader has gone reports an error; a full one no room.
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+        CloseFile();
+        return kNotReady;
+    }
+    if (poll(&p, 1, 0) == 0) return kBusy;
+    return kReady;
 }
 
 }  // namespace
@@ -115,6 +198,7 @@ void ResetPrinter(const std::string& setting) {
     pagelines = 0;
     path.clear();
     spooler.clear();
+    refused = false;
     if (!setting.empty()) {
         kind = Kind::File;
         path = setting;
@@ -127,11 +211,9 @@ void ResetPrinter(const std::string& setting) {
 
 void FlushPrinter() {
     if (kind == Kind::Spooler) SpoolPage();
-    if (fd >= 0) {
-        close(fd);
-        fd = -1;
-    }
-    AwaitSpooler();
+    if (fd >= 0) SendUntaken();  // once, without waiting: what is not taken now is lost
+    CloseFile();
+    Reap();
 }
 
 }  // namespace pc
@@ -141,9 +223,10 @@ uint8_t BiosPrinterStatus(int printer) {
     if (printer != 0) return pc::kNotReady;
     switch (pc::kind) {
         case pc::Kind::File:
-            return pc::OpenFile() ? pc::kReady : pc::kNotReady;
+            return pc::FileStatus();
         case pc::Kind::Spooler:
-            return pc::kReady;
+            pc::Reap();
+            return pc::children.size() < pc::kMostSpoolerRuns ? pc::kReady : pc::kBusy;
         case pc::Kind::None:
             break;
     }
@@ -155,13 +238,12 @@ size_t PrinterWrite(const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     if (pc::kind == pc::Kind::File) {
         if (!pc::OpenFile()) return 0;
-        size_t done = 0;
-        while (done < size) {
-            ssize_t w = write(pc::fd, bytes + done, size - done);
-            if (w <= 0) break;
-            done += static_cast<size_t>(w);
-        }
-        return done;
+        const size_t room =
+            pc::untaken.size() < pc::kMostUntaken ? pc::kMostUntaken - pc::untaken.size() : 0;
+        const size_t taken = size < room ? size : room;
+        pc::untaken.append(bytes, taken);
+        pc::SendUntaken();
+        return taken;
     }
     if (pc::kind != pc::Kind::Spooler) return 0;
     for (size_t i = 0; i < size; ++i) {

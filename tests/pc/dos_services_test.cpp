@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -139,51 +143,253 @@ TEST(Printer, NotReadyWithoutSpooler) {
     EXPECT_EQ(PrinterWrite("x", 1), 0u);
 }
 
-// A print spooler standing in for lpr: each job is appended to a file, with a line after it.
+// A printer that cannot take a page now, whatever it is, is not ready: the program neither waits
+// for it nor dies of it. A watchdog ends the test if a call blocks.
+struct Watchdog {
+    Watchdog() { alarm(20); }
+    ~Watchdog() { alarm(0); }
+};
+
+// A pipe: a read end kept or closed, the write end named by /proc/self/fd.
+struct PrinterPipe {
+    int fds[2] = {-1, -1};
+    PrinterPipe() { EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0); }
+    ~PrinterPipe() {
+        for (int fd : fds)
+            if (fd >= 0) close(fd);
+    }
+    std::string WriteEnd() const { return "/proc/self/fd/" + std::to_string(fds[1]); }
+};
+
+TEST(Printer, OneThatCannotTakeThePageNowIsNotReadyAndNeverBlocks) {
+    Watchdog watchdog;
+    // A named pipe that nobody reads: the open would wait for a reader.
+    const std::string fifo = TempPath("vexo-lpt-fifo-");
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    pc::Settings s = VirtualSettings();
+    s.printer = fifo;
+    BootVirtual(s);
+    EXPECT_NE(BiosPrinterStatus(0) & 0xB9, 0x90) << "a named pipe without a reader";
+    EXPECT_EQ(PrinterWrite("x\r\n", 3), 0u);
+    pc::Shutdown();
+    unlink(fifo.c_str());
+
+    // A pipe whose reader takes nothing: once it is full the printer is busy, and the writes
+    // return.
+    {
+        PrinterPipe full;
+        s.printer = full.WriteEnd();
+        BootVirtual(s);
+        EXPECT_EQ(BiosPrinterStatus(0) & 0xB9, 0x90);
+        const std::string line(4000, 'x');
+        size_t taken = 0;
+        for (int i = 0; i < 100; ++i) taken += PrinterWrite(line.data(), line.size());
+        EXPECT_GT(taken, 0u);
+        EXPECT_LT(taken, 100 * line.size());
+        EXPECT_NE(BiosPrinterStatus(0) & 0xB9, 0x90) << "a full pipe";
+        pc::Shutdown();
+    }
+
+    // A pipe whose reader has gone (VEXO_PRINTER=/dev/stdout, vexo ... | true): SIGPIPE would
+    // end the program.
+    {
+        PrinterPipe gone;
+        close(gone.fds[0]);
+        gone.fds[0] = -1;
+        s.printer = gone.WriteEnd();
+        BootVirtual(s);
+        EXPECT_NE(BiosPrinterStatus(0) & 0xB9, 0x90) << "a pipe without a reader";
+        PrinterWrite("page\r\n", 6);
+        EXPECT_NE(BiosPrinterStatus(0) & 0xB9, 0x90) << "a pipe without a reader, after a write";
+        pc::Shutdown();
+    }
+}
+
+// The machine never writes a file the program reads, by any name that leads to it.
+TEST(Printer, RefusesTheFileTheProgramReads) {
+    const std::string viewed = TempPath("vexo-viewed-");
+    const std::string link = viewed + ".link", hard = viewed + ".hard";
+    {
+        std::ofstream out(viewed, std::ios::binary);
+        out << "the viewed text\n";
+    }
+    unlink(link.c_str());
+    unlink(hard.c_str());
+    ASSERT_EQ(symlink(viewed.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::link(viewed.c_str(), hard.c_str()), 0);
+    for (const std::string& name : {viewed, link, hard}) {
+        pc::Settings s = VirtualSettings();
+        s.printer = name;
+        BootVirtual(s);
+        const int fd = DosOpenReadOnly(viewed.c_str());
+        ASSERT_GE(fd, 0);
+        EXPECT_NE(BiosPrinterStatus(0) & 0xB9, 0x90) << name;
+        EXPECT_EQ(PrinterWrite("printed\r\n", 9), 0u) << name;
+        pc::Shutdown();
+        close(fd);
+        std::ifstream in(viewed, std::ios::binary);
+        std::stringstream got;
+        got << in.rdbuf();
+        EXPECT_EQ(got.str(), "the viewed text\n") << name;
+    }
+    // Another file is printed to as ever.
+    pc::Settings s = VirtualSettings();
+    s.printer = link;
+    BootVirtual(s);
+    EXPECT_EQ(BiosPrinterStatus(0) & 0xB9, 0x90);
+    pc::Shutdown();
+    unlink(link.c_str());
+    unlink(hard.c_str());
+    unlink(viewed.c_str());
+}
+
+// The DOS open takes regular files only, and waits for nothing.
+TEST(DosFiles, OpenReadOnlyTakesOnlyARegularFileAndNeverWaits) {
+    Watchdog watchdog;
+    const std::string file = TempPath("vexo-open-file-"), fifo = TempPath("vexo-open-fifo-"),
+                      link = TempPath("vexo-open-link-");
+    {
+        std::ofstream out(file);
+        out << "text\n";
+    }
+    unlink(fifo.c_str());
+    unlink(link.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    const struct {
+        std::string path;
+        int error;  // 0: opens
+    } cases[] = {
+        {file, 0},        {link, 0},
+        {fifo, EINVAL},   {"/dev/null", EINVAL},
+        {"/tmp", EISDIR}, {file + ".none", ENOENT},
+    };
+    for (const auto& c : cases) {
+        errno = 0;
+        const int fd = DosOpenReadOnly(c.path.c_str());
+        if (c.error != 0) {
+            EXPECT_EQ(fd, -1) << c.path;
+            EXPECT_EQ(errno, c.error) << c.path;
+            continue;
+        }
+        ASSERT_GE(fd, 0) << c.path;
+        const int flags = fcntl(fd, F_GETFL);
+        EXPECT_EQ(flags & O_ACCMODE, O_RDONLY) << c.path;
+        EXPECT_EQ(flags & O_NONBLOCK, 0) << c.path << ": reads must wait for the disk";
+        EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << c.path << ": inherited by programs";
+        char buf[8];
+        EXPECT_EQ(read(fd, buf, sizeof buf), 5) << c.path;
+        close(fd);
+    }
+    unlink(link.c_str());
+    unlink(fifo.c_str());
+    unlink(file.c_str());
+}
+
+// A print spooler standing in for lpr: each job goes to a file of its own, job.PID, and the
+// descriptors it was started with to fds.PID; then it runs on for as long as the test says.
 class Spooler : public testing::Test {
 protected:
     void SetUp() override {
         dir = TempPath("vexo-spool-");
         mkdir(dir.c_str(), 0700);
-        jobs = dir + "/jobs";
-        std::ofstream script(dir + "/lpr");
-        script << "#!/bin/sh\ncat >> " << jobs << "\necho '--- end of job' >> " << jobs << "\n";
-        script.close();
-        chmod((dir + "/lpr").c_str(), 0700);
         const char* old = std::getenv("PATH");
         savedpath = old ? old : "";
         setenv("PATH", (dir + ":/usr/bin:/bin").c_str(), 1);
+        Script("exit 0");
     }
     void TearDown() override {
         setenv("PATH", savedpath.c_str(), 1);
-        unlink(jobs.c_str());
-        unlink((dir + "/lpr").c_str());
-        rmdir(dir.c_str());
+        for (pid_t pid : spoolers) kill(pid, SIGTERM);
+        std::filesystem::remove_all(dir);
     }
-    std::string Jobs() {
-        std::ifstream in(jobs, std::ios::binary);
+    // What the spooler does after it has taken its job.
+    void Script(const std::string& then) {
+        std::ofstream script(dir + "/lpr");
+        script << "#!/bin/sh\n"
+               << "for fd in /proc/$$/fd/*; do readlink $fd; done > " << dir << "/fds.$$\n"
+               << "cat > " << dir << "/tmp.$$ && mv " << dir << "/tmp.$$ " << dir << "/job.$$\n"
+               << then << "\n";
+        script.close();
+        chmod((dir + "/lpr").c_str(), 0700);
+    }
+    static std::string Contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
         std::stringstream got;
         got << in.rdbuf();
         return got.str();
     }
-    std::string dir, jobs, savedpath;
+    // Waits up to 10 s for n jobs; their pages, sorted, and their descriptor lists.
+    std::vector<std::string> Jobs(size_t n, std::vector<std::string>* fds = nullptr) {
+        std::vector<std::string> pages;
+        for (int tries = 0; tries < 100; ++tries) {
+            pages.clear();
+            spoolers.clear();
+            if (fds) fds->clear();
+            for (const auto& e : std::filesystem::directory_iterator(dir)) {
+                const std::string name = e.path().filename();
+                if (name.rfind("job.", 0) != 0) continue;
+                const std::string pid = name.substr(4);
+                spoolers.push_back(std::stoi(pid));
+                pages.push_back(Contents(e.path()));
+                if (fds) fds->push_back(Contents(dir + "/fds." + pid));
+            }
+            if (pages.size() >= n) break;
+            usleep(100'000);
+        }
+        std::sort(pages.begin(), pages.end());
+        return pages;
+    }
+    std::string dir, savedpath;
+    std::vector<pid_t> spoolers;
 };
+
+std::string PageOfRows(int from, int to) {
+    std::string page;
+    for (int i = from; i <= to; ++i) page += "row " + std::to_string(i) + "\r\n";
+    return page;
+}
 
 TEST_F(Spooler, SendsOneJobPerPageOf25Lines) {
     pc::Settings s = VirtualSettings();
     s.printer = "";
     BootVirtual(s);
     EXPECT_EQ(BiosPrinterStatus(0) & 0xB9, 0x90);
-    std::string page;
-    for (int i = 1; i <= 30; ++i) {
-        std::string line = "row " + std::to_string(i) + "\r\n";
-        page += line;
-        EXPECT_EQ(PrinterWrite(line.data(), line.size()), line.size());
+    const std::string rows = PageOfRows(1, 30);
+    for (size_t at = 0; at < rows.size();) {
+        const size_t line = rows.find('\n', at) + 1 - at;
+        EXPECT_EQ(PrinterWrite(rows.data() + at, line), line);
+        at += line;
     }
     pc::Shutdown();  // sends the unfinished second page
-    std::string first = page.substr(0, page.find("row 26"));
-    std::string second = page.substr(page.find("row 26"));
-    EXPECT_EQ(Jobs(), first + "--- end of job\n" + second + "--- end of job\n");
+    std::vector<std::string> want = {PageOfRows(1, 25), PageOfRows(26, 30)};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Jobs(2), want);
+}
+
+// The spooler runs beside the program: one that never returns holds up nothing, and it is
+// handed the page and no other file of the program's, even one a library left inheritable.
+TEST_F(Spooler, RunsBesideTheProgramWithOnlyThePage) {
+    Script("exec sleep 30");
+    const std::string secret = dir + "/secret";
+    const int leaky = open(secret.c_str(), O_CREAT | O_RDWR, 0600);  // no O_CLOEXEC
+    ASSERT_GE(leaky, 0);
+    pc::Settings s = VirtualSettings();
+    s.printer = "";
+    BootVirtual(s);
+    const std::string page = PageOfRows(1, 25);
+    for (int job = 0; job < 3; ++job) {
+        EXPECT_EQ(BiosPrinterStatus(0) & 0xB9, 0x90) << job;
+        EXPECT_EQ(PrinterWrite(page.data(), page.size()), page.size());
+    }
+    pc::Shutdown();
+    close(leaky);
+    std::vector<std::string> fds;
+    EXPECT_EQ(Jobs(3, &fds), std::vector<std::string>(3, page));
+    for (const std::string& list : fds) {
+        EXPECT_EQ(list.find("secret"), std::string::npos) << list;
+    }
 }
 
 }  // namespace
