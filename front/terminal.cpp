@@ -30,6 +30,7 @@
 #include "front/terminal_query.h"
 #include "front/terminal_replies.h"
 #include "front/terminal_signals.h"
+#include "front/terminal_type.h"
 #include "pc/machine.h"
 
 namespace front {
@@ -410,10 +411,11 @@ bool ReadKeys() {
     return any;
 }
 
-// Asks the terminal (unless cells are wanted) and chooses pictures or cells.
-void ChooseHowToShow() {
+// Asks the terminal (unless cells are wanted and its type is known to be fit) and chooses
+// pictures or cells.
+void ChooseHowToShow(bool typefit) {
     PictureProtocol protocol = PictureProtocol::None;
-    if (term.mode != pc::TerminalMode::Cells && term.savedvalid) {
+    if ((term.mode != pc::TerminalMode::Cells || !typefit) && term.savedvalid) {
         SetRawInput();
         std::string typed;
         const bool askkitty =
@@ -422,7 +424,8 @@ void ChooseHowToShow() {
         term.asked = true;
         tcsetattr(term.fd, TCSANOW, &term.saved);
         LogLine(&term.log, DescribeAnswers(term.answers));
-        protocol = ChooseProtocol(term.mode, term.answers);
+        if (term.mode != pc::TerminalMode::Cells)
+            protocol = ChooseProtocol(term.mode, term.answers);
         // Keys typed while the terminal was asked are keys all the same.
         FeedKeyBytes(&term.decoder, typed.data(), typed.size());
     }
@@ -465,7 +468,15 @@ void Start() {
         std::exit(1);
     }
     term.savedvalid = tcgetattr(term.fd, &term.saved) == 0;
-    ChooseHowToShow();
+    // A terminal whose type says it cannot show the screen may still answer as one that can.
+    const std::string shortfall = TerminalTypeShortfall(std::getenv("TERM"));
+    ChooseHowToShow(shortfall.empty());
+    if (!shortfall.empty() && !term.answers.answered) {
+        // The questions went out to a terminal that may have printed them.
+        if (term.asked) std::fputs("\n", stderr);
+        std::fputs(TerminalRefusal(shortfall).c_str(), stderr);
+        std::exit(1);
+    }
     auto [cols, rows] = TerminalSize();
     if (!Pictures() && (cols < pc::kTextColumns || rows < pc::kTextRows - 1)) {
         std::fprintf(stderr, "vexo: the terminal is %d x %d; vexo needs at least 80 x 24.\n", cols,
