@@ -264,7 +264,7 @@ void BM_SearchWalkMiss(benchmark::State& state_) {
 
 BENCHMARK(BM_SearchWalkMiss)
     ->ArgNames({"MiB", "virtual", "backward", "anchored"})
-    ->Args({4, 1, 0, 0})  // a timer tick per key test on the virtual clock, one a block
+    ->Args({4, 1, 0, 0})  // on the virtual clock each key test, one a block, is a step of 12 us
     ->Args({1024, 0, 0, 0})
     ->Args({1024, 0, 1, 0})
     ->Args({1024, 0, 0, 1})
@@ -366,7 +366,7 @@ void BM_WalkStepsWithoutKeyTest(benchmark::State& state_) {
 BENCHMARK(BM_WalkStepsWithoutKeyTest)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The key test the walk makes between its steps, when no key is waiting, on the real clock
-// (on the virtual one a repeated empty test is a timer tick by design): alone, as the walk
+// (on the virtual one a repeated empty test passes a fixed step of a walk): alone, as the walk
 // calls it with nothing touching the machine in between, and after a port read each time.
 void BM_KeyTest(benchmark::State& state_) {
     pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = false}, "");

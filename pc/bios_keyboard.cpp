@@ -93,8 +93,8 @@ bool BiosKeyAvailable(uint16_t* key) {
         pc::PollInputForKeyTest();
         found = pc::Peek(key);
     }
-    if (!found && pc::EmptyKeyTestShouldWait()) {
-        pc::WaitForSomething();
+    if (!found) {
+        pc::PassEmptyKeyTest();
         found = pc::Peek(key);
     }
     return found;

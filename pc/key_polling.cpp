@@ -3,6 +3,7 @@
 #include <ctime>
 #include <limits>
 
+#include "pc/beam.h"
 #include "pc/clock.h"
 #include "pc/display_link.h"
 #include "pc/machine.h"
@@ -12,10 +13,10 @@ namespace pc {
 
 namespace {
 
-// On the virtual clock an empty test with nothing else done since the test before jumps to the
-// next tick: a loop that works between its tests (loading a file, searching) is given a tick
-// per step, so that its spinner turns and a key can reach it, as on a slow PC, and runs stay
-// repeatable.
+// A step of a walk between two key tests: a block of the file scanned for the pattern, or
+// read and parsed, takes about 12 us on a current PC (bench/search: a gibibyte, 65,536
+// blocks, in 0.8 s).
+constexpr uint64_t kWalkStepDots = 302;
 constexpr int64_t kInputPollNs = 1'000'000;
 constexpr unsigned kTestsPerClockRead = 16;
 unsigned teststoclock = 0;
@@ -30,15 +31,17 @@ void ResetKeyPolling() {
     lastinputpoll = std::numeric_limits<int64_t>::min() / 2;
 }
 
-bool EmptyKeyTestShouldWait() {
-    if (!IsVirtualClock() || InHostCode()) return false;
+void PassEmptyKeyTest() {
+    if (!IsVirtualClock() || InHostCode()) return;
     uint64_t touches = ProgramTouches();
     if (touches != lasttouches) {
-        // The program did something since its last test: a new run of tests, and no wait.
+        // The program did something since its last test: a new run of tests, and no time.
         lasttouches = touches;
-        return false;
+        return;
     }
-    return true;
+    AdvanceBeam(BeamDots() + kWalkStepDots);
+    PollDisplayInput(0);
+    ProgramStep(false);
 }
 
 void PollInputForKeyTest() {

@@ -1,8 +1,9 @@
-// How a key test that finds nothing lets time pass. On the real clock it never waits: a program
-// that only waits for a key says so with ReleaseTimeSlice, and a walk that tests between steps
-// of real work (the search, loading the file) runs at full speed. On the virtual clock time
-// moves only when the program waits, so a test made again with nothing done in between counts
-// as waiting.
+// How a key test that finds nothing lets time pass. It never waits: a program that only waits
+// for a key says so with ReleaseTimeSlice, and a walk that tests between steps of real work
+// (the search, loading the file) runs at full speed. On the real clock the work takes the time
+// it takes. On the virtual clock, which moves only when the program waits, a test made again
+// with nothing done in between marks a step of such a walk, and passes the time a step takes
+// on a current PC: the same for every run, whatever frames are shot or keys scheduled.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,9 @@
 namespace pc {
 
 void ResetKeyPolling();
-// A key test that found nothing: true when the machine should now let time pass (jump to the
-// next tick on the virtual clock) before answering.
-bool EmptyKeyTestShouldWait();
+// A key test that found nothing: on the virtual clock, after another one with nothing done in
+// between, the time of one step of a walk passes.
+void PassEmptyKeyTest();
 // Collects display input for a key test; on the real clock at most once a millisecond, since a
 // system call per test would slow a walk that tests once per line.
 void PollInputForKeyTest();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display/timer_tick.h"
 #include "driver/program_state.h"
 #include "filemem/file_memory.h"
 #include "view/view.h"
@@ -14,34 +15,36 @@ namespace {
 
 using namespace drivertest;
 
-constexpr int LINES = 400000;
-constexpr size_t SMALL_HEAP = 2 << 20;  // the smallest the viewer takes: a part of the file
+// Short lines, 509 to a block, in the smallest far heap the viewer takes: the load tests for a
+// key after each refill of half the slots, about 2,000 times, which takes about two frames as
+// on a current PC. (The spinner's turning, which needs a load of many seconds, is the status
+// line's test.)
+constexpr int LINES = 30'000'000;
+constexpr size_t SMALL_HEAP = 2 << 20;
 
 class TextEnd : public ViewerRun {
 protected:
     void SetUp() override {
         ViewerRun::SetUp();
-        path = WriteFile("big.txt", Lines(LINES, 70));
+        std::string text;
+        text.reserve(2 * LINES);
+        for (int i = 0; i < LINES; ++i) text += "x\n";
+        path = WriteFile("big.txt", text);
         Boot(path, SMALL_HEAP);
-    }
-    // The characters the busy cell showed, each run of equal frames once.
-    std::string Spinner(uint64_t first, uint64_t last) const {
-        std::string out;
-        for (const FrameRecord& r : frames)
-            if (r.number >= first && r.number <= last && (out.empty() || out.back() != r.busychar))
-                out += static_cast<char>(r.busychar);
-        return out;
     }
     std::string path;
 };
 
-TEST_F(TextEnd, SpinnerTurnsUntilTheEndIsLoaded) {
+TEST_F(TextEnd, SpinnerIsOnUntilTheEndIsLoaded) {
     int32_t lastbefore = 0;
     At(VIEWING - 1, [&] { lastbefore = lastline(state.filemem); });
     KeyAt(VIEWING, KEY_CTRL_PGDN);
+    // The load begins at the retrace before frame VIEWING and is still under way at the next.
+    bool busywhileloading = false;
+    At(VIEWING, [&] { busywhileloading = tick.busyon != 0 && lastline(state.filemem) < 1; });
     uint64_t done = 0;
-    // Esc once the end is on the screen; the run records how long the load took.
-    for (uint64_t f = VIEWING + 10; f < VIEWING + 20000; f += 10)
+    // Esc once the end is on the screen.
+    for (uint64_t f = VIEWING + 1; f < VIEWING + 2000; ++f)
         At(f, [&, f] {
             if (done == 0 && currentLine(state.view) == LINES) {
                 done = f;
@@ -50,20 +53,18 @@ TEST_F(TextEnd, SpinnerTurnsUntilTheEndIsLoaded) {
         });
     ASSERT_EQ(Run(path), 0);
     EXPECT_LT(lastbefore, 1) << "the end was not known before";
+    EXPECT_TRUE(busywhileloading);
     ASSERT_NE(done, 0u);
-    const std::string spun = Spinner(VIEWING, done);
-    ASSERT_GE(spun.size(), 7u) << spun;
-    EXPECT_EQ(spun.front(), ':');
-    EXPECT_EQ(spun.back(), ':') << "the colon is back once the load is done";
-    const std::string turning = spun.substr(1, spun.size() - 2);
-    const std::string order = "|/-\\";
-    for (size_t i = 0; i < turning.size(); ++i) EXPECT_EQ(turning[i], order[i % 4]) << spun;
-    EXPECT_EQ(Record(done).statusrow.substr(statuscol, 7), std::to_string(LINES) + ":");
+    EXPECT_LE(done, VIEWING + 5) << "the load took as long as on a slow PC";
+    const std::string number = std::to_string(LINES);
+    // The frame after: the one the load's end was drawn for.
+    EXPECT_EQ(Record(done + 1).statusrow.substr(statuscol, number.size() + 1), number + ":")
+        << "the colon is back once the load is done";
 }
 
 TEST_F(TextEnd, KeyStopsTheLoadAndTheViewShowsWhatWasLoadedLast) {
     KeyAt(VIEWING, KEY_CTRL_PGDN);
-    KeyAt(VIEWING + 20, KEY_X);  // while the end is still being loaded
+    KeyAt(VIEWING + 1, KEY_X);  // while the end is still being loaded
     int32_t last = 0, loaded = 0, top = 0, later = 0;
     At(VIEWING + 400, [&] {
         last = lastline(state.filemem);
@@ -77,8 +78,9 @@ TEST_F(TextEnd, KeyStopsTheLoadAndTheViewShowsWhatWasLoadedLast) {
     EXPECT_GT(top, 1);
     EXPECT_EQ(top, loaded - 25 - 5);
     EXPECT_EQ(later, top) << "nothing goes on loading";
-    EXPECT_EQ(Record(VIEWING + 400).busychar, ':');
-    EXPECT_EQ(Record(VIEWING + 400).shownline, top);
+    const std::string current = std::to_string(top + 3);
+    EXPECT_EQ(Record(VIEWING + 400).statusrow.substr(statuscol, current.size() + 1), current + ":");
+    EXPECT_EQ(Record(VIEWING + 400).toprow[0], 'x');
 }
 
 }  // namespace

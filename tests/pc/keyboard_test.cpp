@@ -81,7 +81,10 @@ TEST_F(Keyboard, ScheduledActionSeesTheFrameJustFinished) {
     EXPECT_EQ(seen, 4u);
 }
 
-TEST_F(Keyboard, APollingLoopWaitsButTheTestAfterAReadReturnsAtOnce) {
+// A step of a walk between two key tests, as the virtual clock counts it: 302 dot clocks.
+constexpr double kWalkStepNs = 302 * 40000.0 / 1007;
+
+TEST_F(Keyboard, APollingLoopTakesAWalksTimeButTheTestAfterAReadReturnsAtOnce) {
     pc::PushKey(0x1E61);
     pc::PushKey(0x1F73);
     WaitRetraceStart();
@@ -90,9 +93,28 @@ TEST_F(Keyboard, APollingLoopWaitsButTheTestAfterAReadReturnsAtOnce) {
     EXPECT_EQ(BiosReadKey(), 0x1E61);
     while (BiosKeyAvailable()) BiosReadKey();
     EXPECT_EQ(pc::Now(), before);
-    // A loop that does nothing but ask: every further empty test jumps to the next tick.
+    // A loop that does nothing but ask: each of its empty tests, like the last one above, is a
+    // step of a walk.
     for (int i = 0; i < 21; ++i) ASSERT_FALSE(BiosKeyAvailable());
-    EXPECT_NEAR(static_cast<double>(pc::Now() - before), 20 * 54.9254e6, 54.9254e6);
+    EXPECT_NEAR(static_cast<double>(pc::Now() - before), 21 * kWalkStepNs, 100);
+}
+
+// However many frames are scheduled for (shots, keys later on), a walk of key tests takes the
+// same virtual time: it does not jump to the next thing to happen.
+TEST_F(Keyboard, AWalksTimeDoesNotDependOnWhatIsScheduled) {
+    std::vector<int64_t> took;
+    for (bool crowded : {false, true}) {
+        BootVirtual();
+        if (crowded)
+            for (uint64_t f = 1; f < 2000; ++f) pc::ScheduleAt(f, [] {});
+        pc::ScheduleAt(5000, [] {});
+        WaitRetraceStart();
+        const int64_t before = pc::Now();
+        for (int i = 0; i < 20000; ++i) ASSERT_FALSE(BiosKeyAvailable());
+        took.push_back(pc::Now() - before);
+    }
+    EXPECT_EQ(took[0], took[1]);
+    EXPECT_NEAR(static_cast<double>(took[0]), 19999 * kWalkStepNs, 1e4);
 }
 
 TEST_F(Keyboard, TicksComeWhileALoopTestsForKeys) {
@@ -100,9 +122,11 @@ TEST_F(Keyboard, TicksComeWhileALoopTestsForKeys) {
     static int* counter = nullptr;
     counter = &ticks;
     DosSetVect(0x1C, [] { ++*counter; });
-    for (int i = 0; i < 100; ++i) ASSERT_FALSE(BiosKeyAvailable());
-    EXPECT_GE(ticks, 98);
-    EXPECT_LE(ticks, 100);
+    // A second of tests, as a long walk makes them: the 18.2 ticks of a second.
+    const int tests = static_cast<int>(1e9 / kWalkStepNs);
+    for (int i = 0; i < tests; ++i) ASSERT_FALSE(BiosKeyAvailable());
+    EXPECT_GE(ticks, 17);
+    EXPECT_LE(ticks, 19);
 }
 
 TEST_F(Keyboard, AnimationTestingForKeysKeepsItsPace) {
@@ -111,6 +135,7 @@ TEST_F(Keyboard, AnimationTestingForKeysKeepsItsPace) {
     for (int i = 0; i < 70; ++i) {
         WaitRetraceStart();
         ASSERT_FALSE(BiosKeyAvailable());
+        ASSERT_FALSE(BiosKeyAvailable());  // twice in a row, as at the end of a row
     }
     EXPECT_EQ(pc::FrameCount(), frames + 70);
 }
@@ -121,7 +146,8 @@ TEST_F(Keyboard, PollingLoopFindsAScheduledKey) {
     while (!BiosKeyAvailable()) ++polls;
     EXPECT_EQ(BiosReadKey(), 0x2064);
     EXPECT_EQ(pc::FrameCount(), 100u);
-    EXPECT_LT(polls, 30);  // each empty poll jumped ahead to the next tick: 1.4 s are 26 ticks
+    // The key came at the retrace that ends frame 100, 1.43 s in: as many steps of a walk.
+    EXPECT_NEAR(polls, 100 / 70.086 * 1e9 / kWalkStepNs, 200);
 }
 
 using KeyboardDeath = Keyboard;

@@ -190,13 +190,13 @@ TEST_F(Search, WalksThroughAFileLargerThanMemory) {
 }
 
 TEST_F(Search, AKeyStopsALongWalkAtOnce) {
-    // About 2 MB without the word until the last line, in a heap of a few blocks: the walk
-    // reads block after block, and a key pressed while it runs ends it as a failed search
-    // within a few frames, however much of the file is still to come.
-    std::string text;
-    for (int k = 1; k <= 30000; ++k) {
-        text += "line " + std::to_string(k) + " of the haystack, with nothing to find in it\n";
-    }
+    // 2,400 blocks of short lines without the word until the last line, in a heap of a few
+    // blocks: the walk reads block after block, for about two frames as on a current PC, and
+    // a key pressed while it runs ends it as a failed search within a few frames, however
+    // much of the file is still to come.
+    constexpr int kLines = 1'200'000;
+    std::string text = "line one\n";
+    for (int k = 2; k <= kLines; ++k) text += "hay\n";
     text += "the needle at last\n";
     Open(text, 200 << 10);
     NewSearch("line");
@@ -204,7 +204,7 @@ TEST_F(Search, AKeyStopsALongWalkAtOnce) {
     const uint8_t lightred = pc::Registers().attr[12];
     const int32_t current = currentLine(state.view);
     std::strcpy(SearchPattern, "needle");  // "line" has room for it
-    const uint64_t pressed = pc::FrameCount() + 20;
+    const uint64_t pressed = pc::FrameCount() + 1;
     pc::ScheduleAt(pressed, [] { pc::PushKey(0x2064); });
     frames.clear();
     SearchCommand(1);
@@ -220,7 +220,7 @@ TEST_F(Search, AKeyStopsALongWalkAtOnce) {
     EXPECT_LE(flash, pressed + 6);
     // Left alone, the same walk reaches the needle.
     SearchCommand(1);
-    EXPECT_EQ(Last(), (Place{30001, 4}));
+    EXPECT_EQ(Last(), (Place{kLines + 1, 4}));
 }
 
 // Line numbers of seven digits: while the spinner is on, the number stays whole, and once it
