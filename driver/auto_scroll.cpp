@@ -22,6 +22,7 @@ struct AutoScrollRun {
     int phase;      // where the next row starts, 0 to cellh - 1
     int acc;        // the preset row scan in use
     bool switched;  // the direction was reversed within the row under way
+    bool held;      // the row's last scan line has been held for its frames already
     bool finished;
     KeyEntry last;  // the key that ended the run, all zero when it ended by itself
 };
@@ -35,10 +36,20 @@ void WaitFrame() {
     for (int i = 0; i < waits; ++i) WaitRetraceStart();
 }
 
+// The wait that comes before the next scan line is shown, unless the end of the row spent it
+// already.
+void WaitFrameUnlessHeld(AutoScrollRun& run) {
+    if (run.held) {
+        run.held = false;
+        return;
+    }
+    WaitFrame();
+}
+
 void Finish(AutoScrollRun& run, const KeyEntry& key) {
     // A row under way downwards is still drawn at its old place: complete it.
     if (animup == 0) moveRows(run.v, +1);
-    WaitFrame();
+    WaitFrameUnlessHeld(run);
     SetPresetRowScan(0);
     render(run.v);
     DrawStatusLine();
@@ -74,11 +85,17 @@ bool ServeWithinRow(AutoScrollRun& run) {
     return false;
 }
 
-// Serves a waiting key at the end of a row; true when the row's phase is not to be carried on.
-// At a negative speed the keyboard was looked at just now, after the row's last scan line, and
-// a second look at once would find nothing new.
+// Serves a waiting key at the end of a row, at every speed; true when the row's phase is not
+// to be carried on. At a negative speed the row's last scan line is held for its frames first
+// (the wait the next row would begin with): a key pressed while it is held stops the row it
+// was pressed in, instead of being seen only once the next row is drawn and completing that
+// one too.
 bool ServeAtRowEnd(AutoScrollRun& run) {
-    if (animspeed >= 0 && kbhit()) return ServeKey(run) != Served::GoOn;
+    if (animspeed < 0) {
+        WaitFrame();
+        run.held = true;
+    }
+    if (kbhit()) return ServeKey(run) != Served::GoOn;
     return false;
 }
 
@@ -103,7 +120,7 @@ void UpwardCycle(AutoScrollRun& run) {
         // scan never reaches cellh.
         run.phase = Wrap(run, run.cellh - run.phase);
     }
-    WaitFrame();
+    WaitFrameUnlessHeld(run);
     run.acc = run.phase;
     SetPresetRowScan(static_cast<uint8_t>(run.acc));
     render(run.v);
@@ -141,7 +158,7 @@ void DownwardCycle(AutoScrollRun& run) {
         if (moveRows(run.v, +1) == 0) return FinishWithNothing(run);
         moveRows(run.v, -1);
     }
-    WaitFrame();
+    WaitFrameUnlessHeld(run);
     render(run.v);
     run.acc = run.phase;
     for (;;) {

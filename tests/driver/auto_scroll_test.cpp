@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -129,6 +130,49 @@ TEST_F(AutoScrollRun, TopSpeedMovesOneRowPerFrameAndStillHearsKeys) {
     // The stop key was heard at once: the row under way completed, then stillness.
     const std::vector<int> p = Positions(VIEWING + 92, VIEWING + 129);
     EXPECT_EQ(std::count(p.begin(), p.end(), p.front()), static_cast<long>(p.size()));
+}
+
+// At a negative speed a scan line is held for several frames. A key pressed while a row's last
+// scan line is held stops the scroll with that row completed, one scan line on, and not with
+// the next row as well; the frames before the stop are those of a run without it.
+TEST_F(AutoScrollRun, StopWhileARowsLastScanLineIsHeldCompletesThatRow) {
+    for (bool upwards : {false, true}) {
+        SCOPED_TRACE(upwards ? "upwards" : "downwards");
+        auto start = [&] {
+            Open(400);
+            At(VIEWING - 1, [upwards] {
+                animspeed = -2;
+                animinit = 1;
+                animup = upwards ? 1 : 0;
+            });
+            if (upwards) KeyAt(VIEWING - 20, KEY_PGDN);
+            KeyAt(VIEWING, KEY_GRAY_STAR);
+        };
+        start();
+        KeyAt(VIEWING + 300, KEY_ESC);
+        ASSERT_EQ(Run(path), 0);
+        const std::vector<int> free = Positions(VIEWING, VIEWING + 250);
+        // The second frame of the last scan line of a row, after the first row.
+        const int last = upwards ? 0 : 15;
+        size_t held = 0;
+        for (size_t k = 40; k + 1 < free.size() && held == 0; ++k)
+            if (free[k - 1] % 16 == last && free[k] % 16 == last && free[k + 1] % 16 != last)
+                held = k;
+        ASSERT_NE(held, 0u);
+        const int done = free[held] + (upwards ? 0 : 1);  // the row completed
+
+        start();
+        KeyAt(VIEWING + held, KEY_X);
+        KeyAt(VIEWING + 300, KEY_ESC);
+        ASSERT_EQ(Run(path), 0);
+        const std::vector<int> stopped = Positions(VIEWING, VIEWING + 250);
+        for (size_t k = 0; k <= held; ++k) ASSERT_EQ(stopped[k], free[k]) << "frame +" << k;
+        int farthest = 0;
+        for (size_t k = held; k < stopped.size(); ++k)
+            farthest = std::max(farthest, std::abs(stopped[k] - free[held]));
+        EXPECT_LE(farthest, 1) << "scan lines beyond the one held";
+        EXPECT_EQ(stopped.back(), done);
+    }
 }
 
 TEST_F(AutoScrollRun, FileThatFitsOnOneScreenDoesNotMove) {
