@@ -21,17 +21,14 @@ constexpr size_t SHOWN_NAME = sizeof(ResolvedFile::name) - 1;
     Fatal(FatalScreen::Leave, 1, ProgramName, format, ShownText(spec).c_str());
 }
 
-// The name as the status line shows it: a lone '.' after a name without extension, and a
-// name too long for the status line cut to its first 11 characters and '~'.
+// The name as the status line shows it: a name too long for the status line cut to its first
+// 11 characters and '~'.
 void SetShownName(char* shown, const char* path) {
     const char* slash = std::strrchr(path, '/');
     const char* name = slash ? slash + 1 : path;
     const size_t n = std::strlen(name);
-    const bool dot = std::strchr(name, '.') != nullptr;
-    if (n + (dot ? 0 : 1) <= SHOWN_NAME) {
-        std::memcpy(shown, name, n);
-        if (!dot) shown[n] = '.';
-        shown[n + (dot ? 0 : 1)] = '\0';
+    if (n <= SHOWN_NAME) {
+        std::memcpy(shown, name, n + 1);
     } else {
         std::memcpy(shown, name, SHOWN_NAME - 1);
         shown[SHOWN_NAME - 1] = '~';
@@ -43,6 +40,7 @@ void SetShownName(char* shown, const char* path) {
 
 void CheckFileSpec(ResolvedFile* result, const char* spec) {
     std::memset(result, 0, sizeof *result);
+    result->source = -1;
     if (spec == nullptr) return;
 
     char* p = Vevuvaroraze(spec, ProgramName, CONFIRM_LETTERS);

@@ -11,6 +11,10 @@ struct ResolvedFile {
     char dir[FILENAME_SIZE];   // the directory part of path
     int64_t size;              // bytes, from the file status
     int handle;                // set by the start-up once the file is open
+    // The viewer reads a copy of its input that the DOS layer is still writing beside it
+    // (standard input, a compressed file, a file of /proc); handle is the copy's.
+    bool streamed;
+    int source;  // the viewed file itself while a copy reads from it, else -1
 };
 
 // Fills result for spec, or ends the program with exit code 1.

@@ -1,8 +1,11 @@
-// Pipe mode: the viewer reads standard input through a temporary file.
+// Pipe mode: the viewer shows standard input through a copy that grows beside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// Copies standard input into a new temporary file, deleted on every way out, and puts its name
-// into the options' fileName. 1 on success, 0 on failure (nothing is left behind).
-uint16_t ReadPipeInput();
+#include "cmdline/file_spec.h"
+
+// Starts copying standard input and fills file for it: shown as "stdin", read through the
+// copy's handle. 1 on success, 0 with the reason in why (whysize bytes).
+uint16_t ReadPipeInput(ResolvedFile* file, char* why, size_t whysize);

@@ -77,7 +77,9 @@ void ProcessArguments(int argc, char** argv) {
     ShowKeysListing(argc, argv);
     ProgramOptions& o = state.options;
     if (PipeRequested(argc, argv)) {
-        // Every other argument, a file name and the wrap switches too, is ignored.
+        // The table without its file name row: the options take effect, a file name given
+        // too is ignored with the parser's warning.
+        ParseCommandLine(argc, argv, ProgramOptionTable + 1);
         o.optPipe = 1;
     } else if (ParseCommandLine(argc, argv, ProgramOptionTable) == 0) {
         ShowFileNameFirst(argc, argv);
@@ -87,8 +89,12 @@ void ProcessArguments(int argc, char** argv) {
         std::fprintf(stderr, "%s: Ambiguous specification. Using word wrap.\n", ProgramName);
         o.optColWrap = 0;
     }
-    if (o.optPipe && ReadPipeInput() == 0) {
-        Fatal(FatalScreen::Leave, 1, ProgramName, "Couldn't initialize and prepare input.\n");
+    if (o.optPipe) {
+        char why[FILENAME_SIZE + 200];
+        if (ReadPipeInput(&state.file, why, sizeof why) == 0)
+            Fatal(FatalScreen::Leave, 1, ProgramName, "Couldn't initialize and prepare input: %s.\n",
+                  why);
+        return;
     }
     CheckFileSpec(&state.file, o.fileName);
 }

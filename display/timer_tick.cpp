@@ -37,7 +37,7 @@ void TimerTick() {
     }
     tick.tickgate = 0;
     Pulse();
-    if (tick.busyon) Spin();
+    if (tick.busyon || tick.readingon) Spin();
     // The previous handler hears only every second tick.
     if (state.oldint1c != nullptr) CallInterruptHandler(state.oldint1c);
 }
@@ -53,5 +53,14 @@ void SetBusy(bool on) {
         return;
     }
     tick.busyon = 0;
-    if (busycell != nullptr) *busycell = ':';
+    if (!tick.readingon && busycell != nullptr) *busycell = ':';
+}
+
+void SetReading(bool on) {
+    if (on) {
+        tick.readingon = 1;
+        return;
+    }
+    tick.readingon = 0;
+    if (!tick.busyon && busycell != nullptr) *busycell = ':';
 }

@@ -4,6 +4,7 @@
 #include "display/timer_tick.h"
 #include "display/vga.h"
 #include "driver/auto_scroll.h"
+#include "driver/input_feed.h"
 #include "driver/key_read.h"
 #include "driver/program_state.h"
 #include "driver/status_line.h"
@@ -197,6 +198,7 @@ bool CarryOut(const KeyEntry& current, KeyEntry* pending) {
 void CommandLoop() {
     KeyEntry pending{};
     for (;;) {
+        FeedInput();
         if (printreq) PrintScreen(1);
         // The loop polls instead of blocking, so that a Print Screen request is served at once;
         // with nothing to do it gives its time slice back rather than spin.

@@ -5,6 +5,7 @@
 #include "cmdline/program_options.h"
 #include "display/console.h"
 #include "display/vga.h"
+#include "driver/input_feed.h"
 #include "driver/program_state.h"
 #include "filemem/file_memory.h"
 #include "view/view.h"
@@ -110,11 +111,7 @@ void ShowViewLineNumber() {
 
 void DrawFirstScreen() {
     TView* v = state.view;
-    const int32_t last = lastline(state.filemem);
-    if (last > 0 && currentLine(v) > last)
-        gotoLine(v, 0, last);
-    else
-        refill(v);
+    PlaceFirstPage(v);
     render(v);
     statuscol = DrawStatusLine();  // which also places the busy spinner's cell
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cmdline/file_spec.h"
+#include "cmdline/input_copy.h"
 #include "cmdline/program_options.h"
 #include "cmdline/shown_text.h"
 #include "display/console.h"
@@ -18,6 +19,7 @@
 #include "display/vga.h"
 #include "driver/command_loop.h"
 #include "driver/fatal.h"
+#include "driver/input_feed.h"
 #include "driver/program_state.h"
 #include "driver/status_line.h"
 #include "editor/history.h"
@@ -61,16 +63,21 @@ int WrapMode() {
 
 void BuildObjects() {
     state.history = NewTHistory(nullptr, HISTORY_SIZE);
-    errno = 0;
-    state.file.handle = DosOpenReadOnly(state.file.path);
-    if (state.file.handle < 0 && errno == EINVAL) {
-        // Something other than a file took the file's place after it was looked at.
-        std::fflush(nullptr);
-        std::fprintf(stderr, "%s: '%s' does not match a regular file.\n", ProgramName,
-                     ShownText(state.file.path).c_str());
-        std::exit(1);
+    if (!state.file.streamed) {
+        errno = 0;
+        state.file.handle = DosOpenReadOnly(state.file.path);
+        if (state.file.handle < 0 && errno == EINVAL) {
+            // Something other than a file took the file's place after it was looked at.
+            std::fflush(nullptr);
+            std::fprintf(stderr, "%s: '%s' does not match a regular file.\n", ProgramName,
+                         ShownText(state.file.path).c_str());
+            std::exit(1);
+        }
+        if (state.file.handle < 0) StartupFailure(ProgramName);
+        // A compressed file, or one that says it is empty, is read through a copy.
+        ReadThroughCopy(&state.file);
     }
-    if (state.file.handle < 0) StartupFailure(ProgramName);
+    AwaitFirstText();
     // Less would do for the file memory, but then some screens would show empty rows.
     const size_t need = farMemoryForAnyScreen(state.screen.rows, BLOCK_SIZE);
     if (farcoreleft() < need)
@@ -104,15 +111,13 @@ void ShowViewer() {
     disable();
     SetDacEntry(STATUS_BLUE_ENTRY, 0, 0, 15);
     enable();
+    StartInputFeed();
 }
 
 void ShutDown() {
+    // A copy of the input has no name that could be left behind: closing it is all.
+    EndInputCopy(&state.file);
     close(state.file.handle);
-    if (state.options.optPipe) {
-        // The temporary copy of standard input.
-        unlink(state.options.fileName);
-        DosForgetTempFile(state.options.fileName);
-    }
     ReadDac();
     DosSetVect(0x1C, state.oldint1c);
     DosSetVect(0x05, state.oldint05);
@@ -131,6 +136,7 @@ void ShutDown() {
     FadeIn(state.savedpal, FADE_SPEED);
     RestoreLocks(state.savedlocks);
     textattr(NORMAL_ATTR);
+    ReportInputEnd();
 }
 
 }  // namespace

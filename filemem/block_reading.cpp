@@ -102,6 +102,7 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
             fm->lastline = bi.first + std::min<int32_t>(t->nlines, bi.lines) - 1;
         return RB_DONE;
     }
+    if (p + got >= fm->flen && fm->tailfrom > a) fm->tailfrom = a;
     BlockInfo& bi = fm->binfo[a];
     bi.offset = p;
     bi.first = BlockFirst(fm, a);

@@ -14,3 +14,7 @@ constexpr int RB_INVALID = 19;
 
 // Reads block a of the file, which starts at offset p, into slot b.
 int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p);
+
+// Reads the blocks after the known ones into slots of their own while the far heap has room
+// for them: at construction from the file's start, and when the file has grown.
+void preloadBlocks(TFileMem* fm);

@@ -45,6 +45,7 @@ TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t 
     fm->lastline = -1;
     fm->filepos = -1;
     fm->linelimit = MAX_LINE_NUMBER;
+    fm->tailfrom = NO_TAIL;
 
     struct stat st;
     if (fstat(fd, &st) != 0) FatalErrnoBeforeScreen(errno);
@@ -74,16 +75,22 @@ TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t 
     int result = readblock(fm, 0, 0, 0);
     if (result == RB_EOF) FatalBeforeScreen(0, "File has 0 bytes.\n");  // emptied meanwhile
     if (result != RB_DONE) FatalErrnoBeforeScreen(result == RB_NOMEM ? ENOMEM : EINVAL);
+    preloadBlocks(fm);
+    fm->ready = 1;
+    return fm;
+}
+
+void preloadBlocks(TFileMem* fm) {
     for (;;) {
         if (fm->nslots == fm->bdatcap && !GrowSlotTable(fm)) break;
+        // The constructor's reads test this themselves; a file that has grown since asks here.
+        if (fm->ready && farcoreleft() < FAR_RESERVE + BlockRoom(fm->bsize)) break;
         ++fm->nslots;
-        if (readblock(fm, fm->nslots - 1, fm->nslots - 1, fm->nextofs) != RB_DONE) {
+        if (readblock(fm, fm->nblocks, fm->nslots - 1, fm->nextofs) != RB_DONE) {
             --fm->nslots;
             break;
         }
     }
-    fm->ready = 1;
-    return fm;
 }
 
 size_t farMemoryForAnyScreen(int lookahead, uint16_t blocksize) {

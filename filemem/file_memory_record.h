@@ -35,6 +35,9 @@ struct TFileMem {
     int32_t linelimit;  // the largest line number handed out; the file ends there for us
     uint64_t nreads;    // read() calls on the file
     uint64_t nloads;    // blocks put into slots, first reads and reloads alike
+    // The first block whose piece reached the end of the file as it was then, NO_TAIL for none:
+    // when the file grows, it and the blocks after it are learnt again (file_growth.h).
+    uint32_t tailfrom;
 };
 
 // Free far memory kept back for everything that is allocated after the file memory.
@@ -45,6 +48,8 @@ constexpr size_t FAR_RESERVE = 12288;
 constexpr size_t BlockRoom(uint16_t bsize) {
     return bsize + 4u * (bsize / 64u) + 256u;
 }
+
+constexpr uint32_t NO_TAIL = UINT32_MAX;
 
 // The largest line number the file memory hands out, with room above it for a screenful and
 // its look-ahead in 32-bit arithmetic.

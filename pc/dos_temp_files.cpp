@@ -26,6 +26,11 @@ volatile sig_atomic_t used[kSlots];
 
 }  // namespace
 
+std::string TempFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir && *dir ? dir : "/tmp";
+}
+
 void RemoveRegisteredTempFiles() {
     for (int i = 0; i < kSlots; ++i) {
         if (!used[i]) continue;
@@ -42,9 +47,7 @@ int DosCreateTempFile(const char* prefix, char* path, size_t size) {
         errno = EINVAL;
         return -1;
     }
-    const char* dir = std::getenv("TMPDIR");
-    if (!dir || !*dir) dir = "/tmp";
-    std::string name = std::string(dir) + "/" + prefix + "XXXXXX";
+    std::string name = pc::TempFolder() + "/" + prefix + "XXXXXX";
     if (name.size() + 1 > size) {
         errno = ENAMETOOLONG;
         return -1;

@@ -21,6 +21,7 @@
 #include "pc/frames.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
+#include "pc/pc.h"
 #include "pc/printer.h"
 #include "pc/program_step.h"
 #include "pc/scan_out.h"
@@ -53,6 +54,7 @@ std::string JoinCommandLine(int argc, char** argv) {
 
 void Boot(const Settings& settings, const std::string& commandline) {
     booted = true;
+    DosStopCopy();
     SetBooting(true);
     VgaFont();  // a missing font ends the program here, before anything has changed
     SetCurrentSettings(settings);
@@ -68,7 +70,7 @@ void Boot(const Settings& settings, const std::string& commandline) {
     ResetSpeaker();
     ResetFarHeap(settings.farheap ? settings.farheap : kDefaultFarHeap);
     ForgetProgramInputs();
-    ResetPrinter(settings.printer);
+    ResetPrinter(settings.printer, settings.printerutf8);
     SetTextMode3(true);
     DrawBootScreen(commandline);
     MarkBootScreen();
@@ -97,6 +99,7 @@ int Run(const Settings& settings, int argc, char** argv, int (*program)(int, cha
 void Shutdown() {
     if (shutdowndone) return;
     shutdowndone = true;
+    DosStopCopy();
     FlushPrinter();
     StopDisplay();
     RemoveRegisteredTempFiles();

@@ -22,6 +22,9 @@ struct Settings {
     DisplayKind display = DisplayKind::Auto;     // VEXO_DISPLAY: terminal, window, headless
     size_t farheap = 0;                          // VEXO_FARHEAP: bytes (k/m suffix); 0: default
     std::string printer;                         // VEXO_PRINTER: file or device; empty: spooler
+    bool printerutf8 = true;                     // VEXO_PRINTER_TEXT: utf8 (LF) or cp437 (CR LF)
+    size_t templimit = 0;                        // VEXO_TEMPLIMIT: largest copy; 0: half the
+                                                 // free space of the temporary folder
     bool virtualclock = false;                   // headless runs on the virtual clock
     std::string keyscript;                       // VEXO_KEYS: headless key script (see keyscript.h)
     std::string shots;                           // VEXO_SHOTS: headless frames to write as PNG

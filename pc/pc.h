@@ -126,3 +126,45 @@ int DosCreateTempFile(const char* prefix, char* path, size_t size);
 // signals); DosForgetTempFile takes it off again once it is deleted.
 void DosRemoveAtExit(const char* path);
 void DosForgetTempFile(const char* path);
+
+// ---- Copies beside the program ----------------------------------------------------------------
+
+// A copy runs as a task of the DOS layer beside the program: it takes bytes from a reading
+// routine of the program's and writes them into a temporary file that no folder names, so that
+// no way out of the program can leave it behind. The program reads the copy while it grows.
+
+// The routine a copy takes its bytes from, called on the copy's own task: fills buf with up to
+// size bytes and returns how many, 0 at the end of its input, or -1 with its reason in why
+// (whysize bytes, NUL-terminated).
+using DosCopySource = long (*)(void* context, uint8_t* buf, size_t size, char* why, size_t whysize);
+
+// For a copy's reading routine: reads from handle, waiting as long as it takes (a pipe that has
+// nothing yet, a handle in non-blocking mode). The bytes read, 0 at the end, or -1 with errno
+// set; ECANCELED when the copy is being stopped.
+long DosCopyRead(int handle, void* buf, size_t size);
+
+enum DosCopyPhase : uint8_t {
+    COPY_RUNNING,  // more may come
+    COPY_ENDED,    // the source came to its end; the copy is complete
+    COPY_LIMIT,    // stopped at the largest size allowed for it
+    COPY_NO_ROOM,  // stopped: the file could not take more (a full disk, a size limit)
+    COPY_FAILED,   // stopped: the source failed
+};
+
+struct DosCopyStatus {
+    int64_t bytes;  // in the copy so far
+    int64_t limit;  // its largest size
+    uint8_t phase;  // DosCopyPhase
+    char why[256];  // for COPY_NO_ROOM and COPY_FAILED, the reason
+};
+
+// Starts a copy from source into a new temporary file in the machine's temporary folder.
+// Returns a handle open for reading on the copy (the caller's to close), or -1 with errno set
+// and the folder's path in folder (foldersize bytes). One copy at a time.
+int DosStartCopy(DosCopySource source, void* context, char* folder, size_t foldersize);
+void DosGetCopyStatus(DosCopyStatus* status);
+// Waits until the copy holds more than bytes or has stopped, at most ms milliseconds of real
+// time: for the program's start, which needs something to show.
+void DosAwaitCopy(int64_t bytes, unsigned ms);
+// Ends the copy's task; the handle stays open.
+void DosStopCopy();

@@ -19,6 +19,7 @@
 
 #include "pc/dos_files.h"
 #include "pc/pc.h"
+#include "pc/printer_text.h"
 #include "pc/program_step.h"
 
 extern char** environ;
@@ -47,6 +48,7 @@ std::string spooler;   // full path of lpr or lp
 std::string page;
 int pagelines = 0;
 std::vector<pid_t> children;
+PrinterText text{true, false};
 
 std::string FindOnPath(const char* name) {
     const char* env = std::getenv("PATH");
@@ -192,8 +194,9 @@ uint8_t FileStatus() {
 
 }  // namespace
 
-void ResetPrinter(const std::string& setting) {
+void ResetPrinter(const std::string& setting, bool utf8) {
     FlushPrinter();
+    text = PrinterText{utf8, false};
     page.clear();
     pagelines = 0;
     path.clear();
@@ -235,22 +238,23 @@ uint8_t BiosPrinterStatus(int printer) {
 
 size_t PrinterWrite(const void* data, size_t size) {
     pc::ProgramStep();
-    const char* bytes = static_cast<const char*>(data);
+    if (pc::kind == pc::Kind::None) return 0;
+    if (pc::kind == pc::Kind::File && !pc::OpenFile()) return 0;
+    std::string out;
+    pc::EncodeForPrinter(&pc::text, static_cast<const char*>(data), size, &out);
     if (pc::kind == pc::Kind::File) {
-        if (!pc::OpenFile()) return 0;
+        // The page waits in full or not at all: a part of an encoded row would cut a character.
         const size_t room =
             pc::untaken.size() < pc::kMostUntaken ? pc::kMostUntaken - pc::untaken.size() : 0;
-        const size_t taken = size < room ? size : room;
-        pc::untaken.append(bytes, taken);
+        if (out.size() > room) return 0;
+        pc::untaken.append(out);
         pc::SendUntaken();
-        return taken;
+        return size;
     }
-    if (pc::kind != pc::Kind::Spooler) return 0;
-    for (size_t i = 0; i < size; ++i) {
-        char prev = pc::page.empty() ? '\0' : pc::page.back();
-        pc::page.push_back(bytes[i]);
-        if (prev == '\r' && bytes[i] == '\n' && ++pc::pagelines == pc::kLinesPerPage)
-            pc::SpoolPage();
+    // A page is 25 lines, whichever line end the printer writes.
+    for (char ch : out) {
+        pc::page.push_back(ch);
+        if (ch == '\n' && ++pc::pagelines == pc::kLinesPerPage) pc::SpoolPage();
     }
     return size;
 }

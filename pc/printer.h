@@ -6,7 +6,9 @@
 
 namespace pc {
 
-void ResetPrinter(const std::string& setting);
+// setting: the printer file or device, empty for the print queue; utf8: the page is written as
+// UTF-8 with LF line ends, else as the PC's bytes with CR LF.
+void ResetPrinter(const std::string& setting, bool utf8);
 // Sends what is collected of a spooled page and closes the printer file.
 void FlushPrinter();
 

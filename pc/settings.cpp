@@ -32,17 +32,17 @@ DisplayKind ParseDisplay(const std::string& v) {
     Bad("VEXO_DISPLAY", v, "terminal, window, headless or auto");
 }
 
-size_t ParseSize(const std::string& v) {
+size_t ParseSize(const char* name, const std::string& v) {
     constexpr const char* kExpected = "a number of bytes, optionally with k, m or g (such as 40k)";
     size_t i = 0;
     unsigned long long n = 0;
     while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
         unsigned digit = static_cast<unsigned>(v[i] - '0');
-        if (n > (~0ull - digit) / 10) Bad("VEXO_FARHEAP", v, kExpected);
+        if (n > (~0ull - digit) / 10) Bad(name, v, kExpected);
         n = n * 10 + digit;
         ++i;
     }
-    if (i == 0) Bad("VEXO_FARHEAP", v, kExpected);
+    if (i == 0) Bad(name, v, kExpected);
     unsigned shift = 0;
     if (i < v.size()) {
         switch (v[i]) {
@@ -59,13 +59,13 @@ size_t ParseSize(const std::string& v) {
                 shift = 30;
                 break;
             default:
-                Bad("VEXO_FARHEAP", v, kExpected);
+                Bad(name, v, kExpected);
         }
         ++i;
     }
-    if (i != v.size()) Bad("VEXO_FARHEAP", v, kExpected);
+    if (i != v.size()) Bad(name, v, kExpected);
     constexpr unsigned long long kMax = 1ull << 40;
-    if (n == 0 || n > (kMax >> shift)) Bad("VEXO_FARHEAP", v, "between 1 byte and 1024g");
+    if (n == 0 || n > (kMax >> shift)) Bad(name, v, "between 1 byte and 1024g");
     return static_cast<size_t>(n << shift);
 }
 
@@ -76,6 +76,13 @@ TerminalMode ParseTerminal(const std::string& v) {
     if (v == "sixel") return TerminalMode::Sixel;
     if (v == "cells") return TerminalMode::Cells;
     Bad("VEXO_TERMINAL", v, "auto, pictures, kitty, sixel or cells");
+}
+
+bool ParsePrinterText(const std::string& v) {
+    if (v.empty() || v == "utf8") return true;
+    if (v == "cp437") return false;
+    Bad("VEXO_PRINTER_TEXT", v,
+        "utf8 (UTF-8 text with LF line ends) or cp437 (the PC's bytes with CR LF)");
 }
 
 bool ParseAspect(const std::string& v) {
@@ -124,8 +131,11 @@ Settings SettingsFromEnvironment() {
     Settings s;
     s = WithDisplay(s, ParseDisplay(Env("VEXO_DISPLAY")));
     std::string heap = Env("VEXO_FARHEAP");
-    s.farheap = heap.empty() ? kDefaultFarHeap : ParseSize(heap);
+    s.farheap = heap.empty() ? kDefaultFarHeap : ParseSize("VEXO_FARHEAP", heap);
     s.printer = Env("VEXO_PRINTER");
+    s.printerutf8 = ParsePrinterText(Env("VEXO_PRINTER_TEXT"));
+    std::string templimit = Env("VEXO_TEMPLIMIT");
+    s.templimit = templimit.empty() ? 0 : ParseSize("VEXO_TEMPLIMIT", templimit);
     s.keyscript = Env("VEXO_KEYS");
     s.shots = Env("VEXO_SHOTS");
     s.window43 = ParseAspect(Env("VEXO_ASPECT"));

@@ -77,6 +77,18 @@ int32_t moveRows(TView* v, int32_t n) {
     // again rather than show cells that now belong to other lines.
     if (blockLoads(v->fm) != loads) refill(v);
     clearRows(v, rows - trailing, rows);
+    // Down towards an end not known before: when the fetches found it above the margin row,
+    // the view stops with the last line there, as it would have with the end known.
+    if (n > 0 && last < 1) {
+        const int32_t end = lastline(v->fm);
+        if (end >= 1 && currentLine(v) > end) {
+            const int32_t before = v->top - moved;
+            const int32_t top = std::max(before, end - v->margin);
+            v->top = top;
+            refill(v);
+            return top - before;
+        }
+    }
     return moved;
 }
 

@@ -458,79 +458,151 @@ std::string Numbered(int lines) {
     return text;
 }
 
-TEST_F(ProgramOptionsTest, PipeModeCopiesAllOfStdinAndIgnoresTheRest) {
+// Everything the copy of standard input holds once it has come to its end, read through the
+// handle the viewer gets.
+std::string WholeCopy(int handle) {
+    DosCopyStatus st{};
+    for (int i = 0; i < 600; ++i) {
+        DosAwaitCopy(INT64_MAX - 1, 100);
+        DosGetCopyStatus(&st);
+        if (st.phase != COPY_RUNNING) break;
+    }
+    EXPECT_EQ(st.phase, COPY_ENDED) << st.why;
+    std::string text(static_cast<size_t>(st.bytes), '\0');
+    EXPECT_EQ(pread(handle, text.data(), text.size(), 0), st.bytes);
+    return text;
+}
+
+// The copy has no name in any folder: nothing is there to be left behind.
+void ExpectNameless(int handle) {
+    struct stat st {};
+    ASSERT_EQ(fstat(handle, &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Read-only for the viewer, which never writes what it shows.
+    EXPECT_EQ(fcntl(handle, F_GETFL) & O_ACCMODE, O_RDONLY);
+}
+
+TEST_F(ProgramOptionsTest, PipeModeCopiesAllOfStdinBesideTheViewerAndTakesTheOptions) {
     const std::string text = Numbered(3000);  // about 60 KB, many short reads
     std::thread writer;
     const int fd = SlowPipe(text, &writer);
     ASSERT_GE(fd, 0);
     {
         StdinFrom in(fd);
-        cmdlinetest::Argv argv({"vexo", "-pipe", tmp / "ignored.txt", "-wc"});
+        cmdlinetest::Argv argv({"vexo", "-pipe", "-wc"});
         ProcessArguments(argv.argc(), argv.argv());
+        // It returns while the writer is still at it: the copy goes on beside the viewer.
+        DosCopyStatus st{};
+        DosGetCopyStatus(&st);
+        EXPECT_EQ(st.phase, COPY_RUNNING);
+        EXPECT_LT(st.bytes, static_cast<int64_t>(text.size()));
+        EXPECT_EQ(WholeCopy(state.file.handle), text);
     }
     writer.join();
-    const std::string path = state.options.fileName;
     EXPECT_EQ(state.options.optPipe, 1);
-    EXPECT_EQ(state.options.optColWrap, 0);
-    EXPECT_EQ(path.rfind(tmp / "tmp/vexo", 0), 0u) << path;
-    EXPECT_EQ(std::string(state.file.path), path);
-    EXPECT_EQ(ReadWholeFile(path), text);
-    struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    // The normal shut-down's part.
-    unlink(path.c_str());
-    DosForgetTempFile(path.c_str());
+    EXPECT_EQ(state.options.optColWrap, 1);
+    EXPECT_TRUE(state.file.streamed);
+    EXPECT_STREQ(state.file.name, "stdin");
+    ExpectNameless(state.file.handle);
+    EXPECT_EQ(TempNames(), "");
+    DosStopCopy();
+    close(state.file.handle);
 }
 
-TEST_F(ProgramOptionsTest, PipeSpellingsAreFoundAnywhere) {
+TEST_F(ProgramOptionsTest, PipeSpellingsAreFoundAnywhereAndAFileNameIsIgnored) {
     for (const char* spelling : {"-p", "/p", "-pipe", "/pipe"}) {
         SCOPED_TRACE(spelling);
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         ASSERT_EQ(write(fds[1], "x\n", 2), 2);
         close(fds[1]);
+        testing::internal::CaptureStderr();
         {
             StdinFrom in(fds[0]);
-            cmdlinetest::Argv argv({"vexo", "-ww", spelling});
+            cmdlinetest::Argv argv({"vexo", "-ww", "ignored.txt", spelling});
             ProcessArguments(argv.argc(), argv.argv());
+            EXPECT_EQ(WholeCopy(state.file.handle), "x\n");
         }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "'ignored.txt' should be an option, but doesn't start with a slash (/) or "
+                  "hyphen (-). Ignored.\n");
         EXPECT_EQ(state.options.optPipe, 1);
-        EXPECT_EQ(state.options.optWordWrap, 0);
-        EXPECT_EQ(ReadWholeFile(state.options.fileName), "x\n");
-        unlink(state.options.fileName);
-        DosForgetTempFile(state.options.fileName);
+        EXPECT_EQ(state.options.optWordWrap, 1);
+        DosStopCopy();
+        close(state.file.handle);
     }
     EXPECT_EQ(TempNames(), "");
 }
 
-TEST_F(ProgramOptionsTest, UnreadableStdinEndsWithCode1AndLeavesNoFile) {
-    const int fd = open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY);  // read() fails: EISDIR
-    ASSERT_GE(fd, 0);
-    StdinFrom in(fd);
-    const Outcome o = RunToExit({"-pipe"}, 1);
-    EXPECT_EQ(o.err, "vexo: Couldn't initialize and prepare input.\n");
+// A copy that cannot be made says where and why, and leaves nothing behind.
+struct PipeFailure {
+    const char* title;
+    std::string tmpdir;  // relative to the scratch folder
+    std::string why;     // after "vexo: Couldn't initialize and prepare input: "
+};
+
+TEST_F(ProgramOptionsTest, PipeModeFailuresSayWhereAndWhy) {
+    tmp.Add("plain", "x");
+    const PipeFailure cases[] = {
+        {"no such folder", "missing", "/missing: No such file or directory.\n"},
+        {"a file, not a folder", "plain", "/plain: Not a directory.\n"},
+    };
+    for (const PipeFailure& c : cases) {
+        SCOPED_TRACE(c.title);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        close(fds[1]);
+        StdinFrom in(fds[0]);
+        setenv("TMPDIR", (tmp / c.tmpdir).c_str(), 1);
+        const Outcome o = RunToExit({"-pipe"}, 1);
+        EXPECT_EQ(o.err, "vexo: Couldn't initialize and prepare input: " + tmp.path() + c.why);
+    }
+    setenv("TMPDIR", (tmp / "tmp").c_str(), 1);
     EXPECT_EQ(TempNames(), "");
 }
 
-TEST_F(ProgramOptionsTest, TemporaryFileGoesAtEveryWayOut) {
+TEST_F(ProgramOptionsTest, PipeModeRefusesATerminalAsStandardInput) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    {
+        StdinFrom in(terminal);
+        const Outcome o = RunToExit({"-pipe"}, 1);
+        EXPECT_EQ(o.err,
+                  "vexo: Couldn't initialize and prepare input: standard input is a terminal; "
+                  "pipe text in.\n");
+    }
+    close(master);
+}
+
+TEST_F(ProgramOptionsTest, TheCopyHasNoNameAtAnyWayOut) {
     for (bool bysignal : {false, true}) {
         SCOPED_TRACE(bysignal ? "signal" : "exit");
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         ASSERT_EQ(write(fds[1], "x\n", 2), 2);
-        close(fds[1]);
         StdinFrom in(fds[0]);
         auto run = [&] {
-            if (ReadPipeInput() != 1) std::_Exit(98);
-            if (access(state.options.fileName, F_OK) != 0) std::_Exit(97);
-            if (bysignal) raise(SIGTERM);
+            char why[256];
+            if (ReadPipeInput(&state.file, why, sizeof why) != 1) std::_Exit(98);
+            DosAwaitCopy(0, 5000);
+            struct stat st {};
+            // The copy exists and holds the text, under no name (the writer is still open).
+            if (fstat(state.file.handle, &st) != 0 || st.st_nlink != 0 || st.st_size != 2)
+                std::_Exit(97);
+            if (bysignal) raise(SIGKILL);
             std::exit(5);  // as a fatal error ends the program
         };
         if (bysignal)
-            EXPECT_EXIT(run(), testing::KilledBySignal(SIGTERM), "");
+            EXPECT_EXIT(run(), testing::KilledBySignal(SIGKILL), "");
         else
             EXPECT_EXIT(run(), testing::ExitedWithCode(5), "");
+        close(fds[1]);
         EXPECT_EQ(TempNames(), "");
     }
 }

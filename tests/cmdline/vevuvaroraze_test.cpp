@@ -461,10 +461,11 @@ TEST_F(ResolveTest, ShownNameFitsTheStatusLine) {
         const char* shown;
     } cases[] = {
         {"notes.txt", "notes.txt"},
-        {"Makefile", "Makefile."},  // a name without extension gets its lone dot
+        {"Makefile", "Makefile"},  // a name without extension shows without a dot
+        {"GPL-3", "GPL-3"},
         {"abcdefgh.txt", "abcdefgh.txt"},
-        {"abcdefghijk", "abcdefghijk."},
-        {"abcdefghijkl", "abcdefghijk~"},
+        {"abcdefghijkl", "abcdefghijkl"},
+        {"abcdefghijklm", "abcdefghijk~"},
         {"a-rather-long-file-name.markdown", "a-rather-lo~"},
         {".profile", ".profile"},
     };

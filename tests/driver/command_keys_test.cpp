@@ -98,12 +98,16 @@ TEST_F(CommandKeys, PrintScreenPrintsTheRowsOnTheScreen) {
     page << in.rdbuf();
     std::vector<std::string> lines;
     std::string text = page.str(), line;
-    for (size_t at = 0; (at = text.find("\r\n")) != std::string::npos; text.erase(0, at + 2))
+    // UTF-8 text with LF line ends, the printer's default.
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    for (size_t at = 0; (at = text.find('\n')) != std::string::npos; text.erase(0, at + 1))
         lines.push_back(text.substr(0, at));
     ASSERT_EQ(lines.size(), 25u) << page.str();
     for (int r = 0; r < 24; ++r) EXPECT_EQ(lines[r], "line " + std::to_string(r + 1));
     EXPECT_NE(lines[24].find("vexo"), std::string::npos) << lines[24];
     EXPECT_NE(lines[24].find("000004:000"), std::string::npos) << lines[24];
+    EXPECT_NE(lines[24].find("\u2591\u2592\u2593-=\u2261[vexo\u2219"), std::string::npos)
+        << lines[24];
 }
 
 }  // namespace

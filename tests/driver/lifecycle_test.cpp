@@ -1,6 +1,7 @@
 // The program's whole run: start-up, shut-down, what it restores, the fades, the first page.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, FirstPage,
                                          ShortCase{4, 1}),
                          [](const auto& p) { return std::to_string(p.param.lines) + "Lines"; });
 
-TEST_F(Lifecycle, PipeModeViewsStandardInputAndDeletesItsCopy) {
+TEST_F(Lifecycle, PipeModeViewsStandardInputThroughANamelessCopy) {
     const std::string input = WriteFile("input", "piped line 1\npiped line 2\n" + Lines(40));
     const std::string path = WriteFile("unused.txt", "x\n");
     Boot(path);
@@ -202,11 +203,18 @@ TEST_F(Lifecycle, PipeModeViewsStandardInputAndDeletesItsCopy) {
             const int fd = open(input.c_str(), O_RDONLY);
             dup2(fd, 0);
             std::string shown;
-            At(VIEWING, [&] { shown = FrameRow(0).substr(0, 12); });
+            std::string name;
+            nlink_t links = 1;
+            At(VIEWING, [&] {
+                shown = FrameRow(0).substr(0, 12);
+                name = state.file.name;
+                struct stat st {};
+                if (fstat(state.file.handle, &st) == 0) links = st.st_nlink;
+            });
             KeyAt(VIEWING + 5, KEY_ESC);
             const int rc = Run(std::vector<std::string>{"-pipe"});
-            const bool gone = access(state.options.fileName, F_OK) != 0;
-            std::exit(rc == 0 && gone && shown == "piped line 1" ? 0 : 10 + rc);
+            std::exit(
+                rc == 0 && links == 0 && name == "stdin" && shown == "piped line 1" ? 0 : 10 + rc);
         },
         testing::ExitedWithCode(0), "");
 }

@@ -82,8 +82,11 @@ if [ -n "$wronly" ]; then
     headless "@70 Esc" 1 "$wronly"
     last_error | grep -qF "Permission denied" || fail "a write-only file ($wronly): '$(last_error)'"
 fi
-# A file that opens but fails to read: its size is 0, so it is the empty file.
-headless "@70 Esc" 0 /proc/self/mem
+# A file that says it has no bytes is read to its end all the same (the files of /proc have
+# their text only when read); one that then fails to read says so.
+headless "@70 Esc" 1 /proc/self/mem
+last_error | grep -qF "vexo: /proc/self/mem: Input/output error" ||
+    fail "a file that fails to read: '$(last_error)'"
 
 # ---- In a terminal: what is shown, and the terminal given back --------------------------------
 

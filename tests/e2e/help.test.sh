@@ -21,8 +21,9 @@ printed_lines() {
     echo "$got"
 }
 
-# Every line of the file ends in CR LF.
+# Every line of the file ends in CR LF; none does.
 all_crlf() { [ "$(grep -c $'\r$' "$1")" = "$(tr -cd '\n' <"$1" | wc -c)" ]; }
+no_cr() { ! grep -q $'\r' "$1"; }
 
 for i in $(seq 1 60); do printf 'line %d of the notes\n' "$i"; done >"$work/notes.txt"
 
@@ -49,7 +50,10 @@ keys F11
 lines=$(printed_lines 25 "$work/page.txt")
 [ "$lines" = 25 ] || fail "Print Screen in the help panel printed $lines lines, want 25"
 if [ -f "$work/page.txt" ]; then
-    all_crlf "$work/page.txt" || fail "every printed line ends in CR LF"
+    # By default the page is UTF-8 text with LF line ends: the separator row of the panel is
+    # its upper half blocks.
+    no_cr "$work/page.txt" || fail "a printed line ends in CR LF, not LF"
+    sed -n 16p "$work/page.txt" | grep -qF "▀▀▀▀▀▀▀▀" || fail "printed line 16 is the separator, in UTF-8"
     sed -n 24p "$work/page.txt" | grep -qF "Exit Viewer" || fail "printed line 24 is the last key line"
     sed -n 25p "$work/page.txt" | grep -qF "Legal" || fail "printed line 25 is the legal line"
 fi
@@ -68,11 +72,27 @@ keys F11
 lines=$(printed_lines 25 "$work/page.txt")
 [ "$lines" = 25 ] || fail "Print Screen printed $lines lines, want 25"
 if [ -f "$work/page.txt" ]; then
-    all_crlf "$work/page.txt" || fail "every printed line ends in CR LF"
+    no_cr "$work/page.txt" || fail "a printed line ends in CR LF, not LF"
     head -1 "$work/page.txt" | grep -qF "line 1 of the notes" || fail "the page begins with the top row"
 fi
 
 keys Escape
 wait_for "VIEWER-ENDED" || fail "Esc ends the viewer"
+
+# ---- For a DOS printer: the PC's bytes with CR LF ----------------------------------------------
+
+keys "clear; VEXO_PRINTER=$work/dos.txt VEXO_PRINTER_TEXT=cp437 $vexo notes.txt; echo VIEWER-ENDED" Enter
+wait_for "line 1 of the notes" || fail "the viewer did not come up for the DOS printer"
+settle || true
+keys F11
+lines=$(printed_lines 25 "$work/dos.txt")
+[ "$lines" = 25 ] || fail "Print Screen for a DOS printer printed $lines lines, want 25"
+if [ -f "$work/dos.txt" ]; then
+    all_crlf "$work/dos.txt" || fail "every line for a DOS printer ends in CR LF"
+    # The status line's shades as code page 437 bytes (0xB0 0xB1 0xB2).
+    sed -n 25p "$work/dos.txt" | grep -qaF $'\xB0\xB1\xB2' || fail "the shades are not the PC's bytes"
+fi
+keys Escape
+wait_for "VIEWER-ENDED" || fail "Esc ends the viewer with the DOS printer"
 
 finish

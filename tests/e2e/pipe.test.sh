@@ -1,50 +1,127 @@
 #!/usr/bin/env bash
-# Pipe mode in the real program, in an 80 x 25 tmux pane: the piped text is shown, keys come
-# from the terminal although standard input is the pipe, and the temporary copy is gone after
-# Esc and after a signal.
+# Pipe mode in the real program, in an 80 x 25 tmux pane: the piped text shows while the pipe is
+# still open and more of it shows as it comes, keys come from the terminal although standard
+# input is the pipe, the copy of the input never has a name, a copy that reaches its limit stops
+# with a message, -wc and -ww take effect, and a file of /proc is read like a pipe.
 # $1: the vexo binary.
 set -u
 vexo=$(readlink -f "$1")
 name=pipe
 . "$(dirname "$0")/lib/tmux.sh"
-tmp="$work/tmp"
 
-temp_files() { find "$tmp" -mindepth 1 2>/dev/null; }
-
-# Starts "printf ... | vexo -pipe" in a fresh pane; the shell that becomes vexo leaves its pid.
-start() {
+nothing_left() { [ -z "$(find "$work/tmp" -mindepth 1 2>/dev/null)" ]; }
+status_row() { row 25; }
+status_matches() { status_row | grep -qE -- "$1"; }
+# run_piped PRODUCER [OPTIONS [ENV=VALUE ...]]: PRODUCER | vexo -pipe OPTIONS in the pane, the
+# viewer's pid in $work/pid, its exit status printed after it as EXIT-STATUS=n.
+run_piped() {
+    local producer=$1 options=${2:-}
+    shift 2 || shift $#
     rm -f "$work/pid"
-    cat >"$work/run.sh" <<EOF
-for i in \$(seq 1 60); do printf 'line %02d of the pipe\n' "\$i"; done |
-    sh -c 'echo \$\$ >"$work/pid"; exec env TMPDIR="$tmp" VEXO_DISPLAY=terminal \
-TERM=xterm-256color "$vexo" -pipe'
-echo "exit code \$?"
-sleep 30
-EOF
-    # (each run has a tmux server of its own)
-    tmux_start 80 25 "bash '$work/run.sh'" || fail_now "tmux did not start"
-    tmux -L "$server" set-option -t e2e remain-on-exit on >/dev/null
-    wait_for "line 01 of the pipe" || fail_now "the piped text never showed"
+    keys "clear; $producer | sh -c 'echo \$\$ > $work/pid; exec env $* $vexo -pipe $options'; echo EXIT-STATUS=\$?" Enter
 }
 
-start
-[ -n "$(temp_files)" ] || fail_now "no temporary copy of standard input while viewing"
-perms=$(stat -c %a "$(temp_files | head -1)")
-[ "$perms" = 600 ] || fail_now "the temporary copy has mode $perms, not 600"
+tmux_start_shell
 
+# ---- Text that is there at once ---------------------------------------------------------------
+
+run_piped "seq -f 'line %02g of the pipe' 1 60"
+wait_viewer "sixty lines"
+pane_has "line 01 of the pipe" || fail "the piped text is not shown"
+status_row | grep -qF "[vexo∙stdin]" || fail "the status line does not name stdin: $(status_row)"
+holds_nameless_copy "$(viewer_pid)" || fail "no nameless copy of standard input while viewing"
 # Standard input is the pipe, so a key that moves the text came from the terminal.
 keys PageDown
-wait_for "line 30 of the pipe" || fail_now "PgDn did not move the text"
-wait_text_gone "line 01 of the pipe" || fail_now "PgDn left line 1 on the screen"
-
+wait_for "line 30 of the pipe" || fail "PgDn did not move the text"
+wait_text_gone "line 01 of the pipe" || fail "PgDn left line 1 on the screen"
 keys Escape
-wait_for "exit code 0" || fail_now "Esc did not end the viewer with exit code 0"
-[ -z "$(temp_files)" ] || fail_now "the temporary copy outlived the viewer: $(temp_files)"
+wait_for "EXIT-STATUS=0" || fail "Esc did not end the viewer with exit code 0"
+nothing_left || fail "something of the copy is left in TMPDIR"
 
-# A signal is a way out too.
-start
-[ -n "$(temp_files)" ] || fail_now "no temporary copy on the second run"
-kill -TERM "$(cat "$work/pid")"
-wait_for "exit code" || fail_now "SIGTERM did not end the viewer"
-[ -z "$(temp_files)" ] || fail_now "the temporary copy outlived SIGTERM: $(temp_files)"
+# ---- Text that comes later --------------------------------------------------------------------
+
+run_piped "(echo first; sleep 4; echo second)"
+wait_for "first" || fail_now "the first line never showed"
+# The writer is still asleep: the first line shows before the input has ended, and the busy
+# cell turns where the colon after the line number stands.
+pane_lacks "second" || fail "the second line showed before it was written"
+poll status_matches '\[000001[|/\\-]000\]' || fail "no busy cell while the input comes: $(status_row)"
+wait_for "second" || fail "the second line did not show when it came"
+# The input has ended: the colon is back, and the text stays where a two-line file would show it.
+poll status_matches '\[000002:000\]' || fail "the busy cell did not stop: $(status_row)"
+[ "$(row 3)" = first ] && [ "$(row 4)" = second ] || fail "the two lines are not on rows 3 and 4"
+keys Escape
+wait_for "EXIT-STATUS=0" || fail "Esc after the input ended"
+
+# While the pipe stays open the viewer takes keys, and every way out leaves nothing. (The
+# shell waits for the sleeping writer too: Ctrl-C ends it once the viewer has gone.)
+for way in Esc KILL; do
+    run_piped "(seq -f 'open %g' 1 100; sleep 60)"
+    wait_viewer "an open pipe ($way)"
+    pid=$(viewer_pid)
+    group=$(ps -o pgid= -p "$pid" | tr -d ' ')
+    holds_nameless_copy "$pid" || fail "$way: no nameless copy while the pipe is open"
+    keys C-End
+    wait_for "open 100" || fail "$way: End of Text did not reach the text read so far"
+    if [ $way = Esc ]; then keys Escape; else kill -KILL "$pid"; fi
+    wait_pid_gone "$pid" || fail "$way: the viewer is still running"
+    nothing_left || fail "$way: something of the copy is left in TMPDIR"
+    [ -n "$group" ] && kill -TERM -- "-$group" 2>/dev/null
+    wait_for "EXIT-STATUS=" || fail "$way: the pipeline did not end"
+    [ $way = KILL ] && keys "reset" Enter
+done
+
+# ---- An endless pipe stops at the copy's limit ------------------------------------------------
+
+run_piped "yes x" "" VEXO_TEMPLIMIT=16m
+wait_for "x" || fail_now "yes x showed nothing"
+wait_for "input stopped at the copy's limit of 16m (VEXO_TEMPLIMIT)" ||
+    fail "no message in the status line at the limit: $(status_row)"
+# 16 MiB of "x" lines: End of Text goes to the last of them.
+keys C-End
+poll status_matches '\[8388608:000\]' || fail "End of Text is not the limit's last line: $(status_row)"
+keys Escape
+wait_for "EXIT-STATUS=0" || fail "Esc after the limit"
+pane_has "vexo: stdin: input stopped at the copy's limit of 16m" ||
+    fail "the limit is not told once the screen is given back"
+nothing_left || fail "the limit: something of the copy is left in TMPDIR"
+
+# A full disk says so the same way: a file size limit makes every write fail as one would.
+keys "clear; yes x | sh -c 'ulimit -f 4096; exec $vexo -pipe'; echo EXIT-STATUS=\$?" Enter
+wait_for "File too large" || fail "a copy that cannot be written says why: $(status_row)"
+keys Escape
+wait_for "EXIT-STATUS=0" || fail "Esc after a failed write"
+nothing_left || fail "a failed write: something of the copy is left in TMPDIR"
+
+# ---- Options in pipe mode ---------------------------------------------------------------------
+
+long="$(printf 'word%02d ' $(seq 1 25))end"
+for option in "" -ww -wc; do
+    run_piped "echo '$long'" "$option"
+    wait_viewer "a long line, '$option'"
+    if [ -z "$option" ]; then
+        pane_lacks "end" || fail "without a wrap option the line is wrapped"
+    else
+        pane_has "end" || fail "$option: the long line is not wrapped"
+    fi
+    # Word wrap cuts between words, column wrap at the 80th column.
+    if [ "$option" = -ww ]; then
+        pane | grep -qE '^ ?word1[0-9] ' || fail "-ww does not cut between words"
+    fi
+    if [ "$option" = -wc ]; then
+        pane | grep -qE '^d1[0-9] ' || fail "-wc does not cut at the 80th column"
+    fi
+    keys Escape
+    wait_for "EXIT-STATUS=0" || fail "$option: Esc"
+done
+
+# ---- A file of /proc says it has no bytes but has text -----------------------------------------
+
+run_in_pane "$vexo /proc/version"
+wait_viewer "/proc/version"
+pane_has "Linux version" || fail "/proc/version is not shown"
+status_row | grep -qF "[vexo∙version]" || fail "the status line does not name the file"
+keys Escape
+wait_for "EXIT-STATUS=0" || fail "/proc/version: Esc"
+
 finish

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Every way out of the viewer gives the terminal back and removes the temporary copy that pipe
-# mode makes of standard input: Esc, a fatal error, and the signals INT, TERM, HUP, QUIT, SEGV,
+# Every way out of the viewer gives the terminal back and leaves nothing of the copy that pipe
+# mode makes of standard input (it never has a name): Esc, a fatal error, and the signals INT, TERM, HUP, QUIT, SEGV,
 # BUS and ABRT sent from outside. Each run pipes text into vexo -pipe in an 80 x 25 tmux pane,
 # with a TMPDIR of its own, and checks the pane's terminal modes and the TMPDIR afterwards.
 #   tests/e2e/signals.test.sh path/to/vexo
@@ -28,7 +28,7 @@ keys "ulimit -c 0; clear" Enter
 
 start_pipe ""
 wait_viewer "pipe mode"
-[ -n "$(temp_files)" ] || fail "no temporary copy of standard input while viewing"
+holds_nameless_copy "$(viewer_pid)" || fail "no nameless copy of standard input while viewing"
 keys Escape
 wait_for "EXIT-STATUS=0" || fail "Esc ends the viewer with exit code 0"
 expect_sane "Esc"
@@ -49,7 +49,7 @@ for sig in INT TERM HUP QUIT SEGV BUS ABRT; do
     wait_viewer "pipe mode before SIG$sig"
     pid=$(viewer_pid)
     [ -n "$pid" ] || { fail "SIG$sig: no pid of the viewer"; continue; }
-    [ -n "$(temp_files)" ] || fail "SIG$sig: no temporary copy while viewing"
+    holds_nameless_copy "$pid" || fail "SIG$sig: no nameless copy while viewing"
     kill -"$sig" "$pid"
     wait_pid_gone "$pid" || { fail "SIG$sig does not end the viewer"; kill -KILL "$pid"; continue; }
     # The shell reports death by a signal as 128 + its number; after SIGINT bash drops the

@@ -56,6 +56,8 @@ void HelpFixture::Boot(size_t farheap, const std::string& printer) {
     pc::Settings settings{.display = pc::DisplayKind::Headless,
                           .farheap = farheap,
                           .printer = printer.empty() ? printerpath : printer,
+                          // The page as the viewer sends it, for a DOS printer.
+                          .printerutf8 = false,
                           .virtualclock = true};
     pc::Boot(settings, "vexo f");
     state.screen = SCREEN_GEOMETRY;

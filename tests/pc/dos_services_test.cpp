@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +95,7 @@ TEST(Printer, AFileIsReadyAndTakesBytesAsTheyAre) {
     unlink(path.c_str());
     pc::Settings s = VirtualSettings();
     s.printer = path;
+    s.printerutf8 = false;  // for a DOS printer
     BootVirtual(s);
     EXPECT_EQ(BiosPrinterStatus(0) & 0xB9, 0x90);
     EXPECT_NE(BiosPrinterStatus(1) & 0xB9, 0x90);  // there is no LPT2
@@ -120,6 +122,40 @@ TEST(Printer, AFileIsReadyAndTakesBytesAsTheyAre) {
               "line 1\r\n\x1b"
               "E\r\nmore\r\n");
     unlink(path.c_str());
+}
+
+// By default the printer writes text as a Linux file holds it: each PC character as its UTF-8,
+// CR LF as LF; a CR that ends no line stays.
+TEST(Printer, WritesUtf8WithLineFeedsByDefault) {
+    struct {
+        const char* sent;
+        const char* written;
+    } cases[] = {
+        {"caf\x82 \xB0\xB1\xB2 \xC9\xCD\xBB\r\n",
+         "caf\u00E9 \u2591\u2592\u2593 \u2554\u2550\u2557\n"},
+        {"\r\n\r\n", "\n\n"},
+        {"over\rstrike\r\n", "over\rstrike\n"},
+        {"tab\tfeed\f\r\n", "tab\tfeed\f\n"},
+        {"\x01\x7F\xFF\r\n", "\u263A\u2302\u00A0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        std::string path = TempPath("vexo-printer-utf8-");
+        unlink(path.c_str());
+        pc::Settings s = VirtualSettings();
+        s.printer = path;
+        BootVirtual(s);
+        // In two writes, as the viewer sends a row and then its line end.
+        const size_t cut = std::strlen(c.sent) - 2;
+        EXPECT_EQ(PrinterWrite(c.sent, cut), cut);
+        EXPECT_EQ(PrinterWrite(c.sent + cut, 2), 2u);
+        pc::Shutdown();
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream got;
+        got << in.rdbuf();
+        EXPECT_EQ(got.str(), c.written);
+        unlink(path.c_str());
+    }
 }
 
 TEST(Printer, NotReadyWhenItCannotBeOpened) {
@@ -354,6 +390,7 @@ std::string PageOfRows(int from, int to) {
 TEST_F(Spooler, SendsOneJobPerPageOf25Lines) {
     pc::Settings s = VirtualSettings();
     s.printer = "";
+    s.printerutf8 = false;
     BootVirtual(s);
     EXPECT_EQ(BiosPrinterStatus(0) & 0xB9, 0x90);
     const std::string rows = PageOfRows(1, 30);
@@ -377,6 +414,7 @@ TEST_F(Spooler, RunsBesideTheProgramWithOnlyThePage) {
     ASSERT_GE(leaky, 0);
     pc::Settings s = VirtualSettings();
     s.printer = "";
+    s.printerutf8 = false;
     BootVirtual(s);
     const std::string page = PageOfRows(1, 25);
     for (int job = 0; job < 3; ++job) {
@@ -390,6 +428,22 @@ TEST_F(Spooler, RunsBesideTheProgramWithOnlyThePage) {
     for (const std::string& list : fds) {
         EXPECT_EQ(list.find("secret"), std::string::npos) << list;
     }
+}
+
+TEST_F(Spooler, CountsUtf8PagesByTheirLineFeeds) {
+    pc::Settings s = VirtualSettings();
+    s.printer = "";
+    BootVirtual(s);
+    std::string first, second;
+    for (int i = 1; i <= 30; ++i) {
+        const std::string line = "\xB0 " + std::to_string(i) + "\r\n";
+        (i <= 25 ? first : second) += "\u2591 " + std::to_string(i) + "\n";
+        EXPECT_EQ(PrinterWrite(line.data(), line.size()), line.size());
+    }
+    pc::Shutdown();
+    std::vector<std::string> want = {first, second};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Jobs(2), want);
 }
 
 }  // namespace

@@ -172,6 +172,13 @@ run_in_pane() {
 
 viewer_pid() { cat "$work/pid" 2>/dev/null; }
 
+# Whether process $1 holds a copy of its input that no folder names (made with O_TMPFILE, or
+# deleted at once), with nothing in the private TMPDIR.
+holds_nameless_copy() {
+    ls -l "/proc/$1/fd" 2>/dev/null | grep -q "^l.* -> $work/tmp/.* (deleted)\$" &&
+        [ -z "$(find "$work/tmp" -mindepth 1 2>/dev/null)" ]
+}
+
 # Waits for the viewer's status line and the alternate screen.
 wait_viewer() {
     wait_for "F1" || fail "the viewer did not come up: $1"

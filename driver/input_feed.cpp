@@ -1,0 +1,169 @@
+#include "driver/input_feed.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cmdline/shown_text.h"
+#include "display/console.h"
+#include "display/timer_tick.h"
+#include "driver/fatal.h"
+#include "driver/program_state.h"
+#include "driver/status_line.h"
+#include "filemem/file_growth.h"
+#include "view/view_moves.h"
+
+namespace {
+
+constexpr unsigned AWAIT_STEP_MS = 55;  // a timer tick: a key is looked at as often
+constexpr uint8_t KEY_ESC = 27;
+
+constexpr uint8_t kFrameAttr = 0x9B;
+constexpr uint8_t kInitialAttr = 0x96;
+constexpr uint8_t kKeyAttr = 0x9E;
+constexpr uint8_t kValueAttr = 0x9F;
+
+struct Feed {
+    int64_t fed;         // bytes the file memory has been told of
+    bool over;           // the copy has stopped and that has been shown
+    char notice[320];    // why it stopped short; empty when it came to its end
+    int32_t placedtop;   // where PlaceFirstPage put the view: while it is there, the user has
+    uint8_t placedhoff;  // not moved, and the first page is placed anew as the text grows
+};
+
+Feed feed{0, false, "", 0, 0};
+
+// Bytes as the setting takes them, in k, m or g.
+void Amount(int64_t bytes, char* out, size_t size) {
+    static constexpr struct {
+        int shift;
+        char unit;
+    } kUnits[] = {{30, 'g'}, {20, 'm'}, {10, 'k'}};
+    for (const auto& u : kUnits) {
+        const int64_t one = int64_t{1} << u.shift;
+        if (bytes < one) continue;
+        if (bytes % one == 0)
+            std::snprintf(out, size, "%lld%c", static_cast<long long>(bytes / one), u.unit);
+        else
+            std::snprintf(out, size, "%.1f%c", static_cast<double>(bytes) / one, u.unit);
+        return;
+    }
+    std::snprintf(out, size, "%lld bytes", static_cast<long long>(bytes));
+}
+
+// Why the copy stopped short, in the viewer's words; empty for an input that came to its end.
+void DescribeStop(const DosCopyStatus& st, char* out, size_t size) {
+    switch (st.phase) {
+        case COPY_LIMIT: {
+            char amount[32];
+            Amount(st.limit, amount, sizeof amount);
+            std::snprintf(out, size, "input stopped at the copy's limit of %s (VEXO_TEMPLIMIT)",
+                          amount);
+            break;
+        }
+        case COPY_NO_ROOM:
+            std::snprintf(out, size, "input stopped: %s", st.why);
+            break;
+        case COPY_FAILED:
+            std::snprintf(out, size, "input stopped: %s", st.why);
+            break;
+        default:
+            out[0] = '\0';
+    }
+}
+
+// The notice over the whole status row: the program and file as the status line names them,
+// then the text, cut to the row.
+void ShowNotice(const char* text) {
+    const int cols = state.screen.cols;
+    char row[256];
+    std::snprintf(row, sizeof row, " %s", text);
+    gotoxy(1, 1);
+    textattr(kFrameAttr);
+    cputs("-=\xF0[");
+    textattr(kInitialAttr);
+    cprintf("%.1s", ProgramName);
+    textattr(kKeyAttr);
+    cputs(ProgramName + 1);
+    textattr(kFrameAttr);
+    cputs("\xF9");
+    textattr(kValueAttr);
+    cputs(state.file.name);
+    textattr(kFrameAttr);
+    cputs("]\xF0=-");
+    const int used = 4 + static_cast<int>(std::strlen(ProgramName)) + 1 +
+                     static_cast<int>(std::strlen(state.file.name)) + 4;
+    textattr(kKeyAttr);
+    cprintf("%-*.*s", cols - used, cols - used, row);
+    gotoxy(1, 2);
+}
+
+bool Untouched(const TView* v) {
+    return v->top == feed.placedtop && v->hoff == feed.placedhoff;
+}
+
+}  // namespace
+
+void AwaitFirstText() {
+    if (!state.file.streamed) return;
+    DosCopyStatus st{};
+    for (;;) {
+        DosAwaitCopy(0, AWAIT_STEP_MS);
+        DosGetCopyStatus(&st);
+        if (st.bytes > 0 || st.phase != COPY_RUNNING) break;
+        uint16_t key = 0;
+        if (BiosKeyAvailable(&key) && (key & 0xFF) == KEY_ESC) EndProgram(0);
+    }
+    if (st.bytes > 0 || st.phase == COPY_ENDED) return;
+    if (state.options.optPipe)
+        Fatal(FatalScreen::Leave, 1, ProgramName, "Couldn't initialize and prepare input: %s.\n",
+              st.why);
+    Fatal(FatalScreen::Leave, 1, ProgramName, "%s: %s\n", ShownText(state.file.path).c_str(),
+          st.why);
+}
+
+void PlaceFirstPage(TView* v) {
+    const int32_t last = lastline(state.filemem);
+    if (last > 0 && currentLine(v) > last)
+        gotoLine(v, 0, last);
+    else
+        refill(v);
+    feed.placedtop = v->top;
+    feed.placedhoff = v->hoff;
+}
+
+void StartInputFeed() {
+    if (!state.file.streamed) return;
+    SetReading(true);
+}
+
+void FeedInput() {
+    if (!state.file.streamed || feed.over) return;
+    DosCopyStatus st{};
+    DosGetCopyStatus(&st);
+    if (st.bytes > feed.fed) {
+        feed.fed = st.bytes;
+        if (growFile(state.filemem, st.bytes)) {
+            TView* v = state.view;
+            if (Untouched(v)) {
+                // Back to the view's start so that the rule for short files is asked anew.
+                v->top = 1;
+                PlaceFirstPage(v);
+            } else {
+                refill(v);
+            }
+            render(v);
+            DrawStatusLine();
+        }
+    }
+    if (st.phase == COPY_RUNNING) return;
+    feed.over = true;
+    SetReading(false);
+    DescribeStop(st, feed.notice, sizeof feed.notice);
+    if (feed.notice[0] != '\0') ShowNotice(feed.notice);
+}
+
+void ReportInputEnd() {
+    if (feed.notice[0] == '\0') return;
+    std::fprintf(stderr, "%s: %s: %s\n", ProgramName, state.file.name, feed.notice);
+}

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Compressed files in the real program, in an 80 x 25 tmux pane: a known text compressed with
+# gzip, xz, bzip2 and zstd is shown as the text, known by its first bytes whatever its name,
+# with the file's own name in the status line; a damaged one shows what came before the damage
+# and says where it is; nothing is left in TMPDIR.
+# $1: the vexo binary.
+set -u
+vexo=$(readlink -f "$1")
+name=compressed
+. "$(dirname "$0")/lib/tmux.sh"
+
+nothing_left() { [ -z "$(find "$work/tmp" -mindepth 1 2>/dev/null)" ]; }
+status_row() { row 25; }
+status_matches() { status_row | grep -qE -- "$1"; }
+
+seq -f 'known line %g' 1 30000 >"$work/known.txt"
+gzip -c "$work/known.txt" >"$work/known.gz"
+xz -c "$work/known.txt" >"$work/known.xz"
+bzip2 -c "$work/known.txt" >"$work/known.bz2"
+zstd -q -c "$work/known.txt" >"$work/known.zst"
+# The content decides, not the name.
+cp "$work/known.gz" "$work/gzipped.txt"
+printf 'plain text in a file called .gz\n' >"$work/plain.gz"
+
+tmux_start_shell
+
+for file in known.gz known.xz known.bz2 known.zst gzipped.txt; do
+    run_in_pane "$vexo $file"
+    wait_viewer "$file"
+    pane_has "known line 1" || fail "$file: the text is not shown"
+    status_row | grep -qF "[vexo∙$file]" || fail "$file: the status line does not name it: $(status_row)"
+    holds_nameless_copy "$(viewer_pid)" || fail "$file: the text is not read through a nameless copy"
+    keys C-End
+    wait_for "known line 30000" || fail "$file: End of Text does not reach the last line"
+    poll status_matches '\[030000:000\]' || fail "$file: the last line is not line 30000: $(status_row)"
+    keys Escape
+    wait_for "EXIT-STATUS=0" || fail "$file: Esc"
+    pane_lacks "vexo:" || fail "$file: a message on the way out: $(pane | grep vexo:)"
+    nothing_left || fail "$file: something of the copy is left in TMPDIR"
+done
+
+run_in_pane "$vexo plain.gz"
+wait_viewer plain.gz
+pane_has "plain text in a file called .gz" || fail "a plain file named .gz is not shown as it is"
+keys Escape
+wait_for "EXIT-STATUS=0" || fail "plain.gz: Esc"
+
+# Cut short: what came before the cut is shown, and the damage is named.
+head -c 30000 "$work/known.gz" >"$work/cut.gz"
+run_in_pane "$vexo cut.gz"
+wait_viewer cut.gz
+pane_has "known line 1" || fail "cut.gz: the text before the damage is not shown"
+wait_for "gzip data damaged" || fail "cut.gz: no message in the status line: $(status_row)"
+keys C-End
+settle || true
+pane_lacks "known line 30000" || fail "cut.gz shows more than it holds"
+keys Escape
+wait_for "EXIT-STATUS=0" || fail "cut.gz: Esc"
+pane_has "vexo: cut.gz: input stopped: gzip data damaged after" ||
+    fail "cut.gz: the damage is not told once the screen is given back"
+
+# Damaged from the start: the format's header, then bytes no decoder takes. Nothing to show: a
+# clear message and exit code 1.
+gzip -c <"$work/known.txt" >"$work/nameless.gz"  # a header of 10 bytes, without a file name
+ones() { head -c 4000 /dev/zero | tr '\0' '\377'; }
+{ head -c 10 "$work/nameless.gz"; ones; } >"$work/broken.gz"
+{ head -c 12 "$work/known.xz"; ones; } >"$work/broken.xz"
+{ head -c 10 "$work/known.bz2"; ones; } >"$work/broken.bz2"
+{ head -c 4 "$work/known.zst"; ones; } >"$work/broken.zst"
+for kind in gzip:gz xz:xz bzip2:bz2 zstd:zst; do
+    file=broken.${kind#*:}
+    run_in_pane "$vexo $file 2>&1"
+    wait_for "EXIT-STATUS=" || fail "$file: the viewer did not end"
+    pane_has "EXIT-STATUS=1" || fail "$file: not exit code 1"
+    pane | grep -qE "^vexo: $file: ${kind%%:*} data damaged after 0 bytes: ." ||
+        fail "$file: no clear message: $(pane | grep -m1 vexo:)"
+    nothing_left || fail "$file: something of the copy is left in TMPDIR"
+done
+
+finish
