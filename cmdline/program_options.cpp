@@ -92,8 +92,8 @@ void ProcessArguments(int argc, char** argv) {
     if (o.optPipe) {
         char why[FILENAME_SIZE + 200];
         if (ReadPipeInput(&state.file, why, sizeof why) == 0)
-            Fatal(FatalScreen::Leave, 1, ProgramName, "Couldn't initialize and prepare input: %s.\n",
-                  why);
+            Fatal(FatalScreen::Leave, 1, ProgramName,
+                  "Couldn't initialize and prepare input: %s.\n", why);
         return;
     }
     CheckFileSpec(&state.file, o.fileName);
