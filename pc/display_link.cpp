@@ -6,6 +6,7 @@
 
 #include "pc/clock.h"
 #include "pc/exit_handling.h"
+#include "pc/frames.h"
 #include "pc/memory.h"
 #include "pc/program_step.h"
 #include "pc/scan_out.h"
@@ -139,6 +140,8 @@ void DisplaySpeaker(unsigned hz) {
 
 void StopDisplay() {
     if (!started) return;
+    // A display that gives a terminal back shows nothing of the last frame afterwards.
+    if (!display.hidesterminal) ShowWhatIsLeft();
     RestoreStderr();
     if (display.speaker) display.speaker(0);
     if (display.stop) display.stop();

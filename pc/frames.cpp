@@ -58,6 +58,15 @@ void RetraceBegins(bool shown) {
     CheckIdleLimit();
 }
 
+void ShowWhatIsLeft() {
+    if (!FrameWouldChange()) return;
+    // The retrace that latches the start address, then every line of the frame after it.
+    ++framecount;
+    CrtcLatchStartAddress();
+    for (int line = 0; line < kVisibleLines; ++line) DrawScanLine(line);
+    PresentFrame(FinishFrame(framecount));
+}
+
 uint64_t FrameCount() {
     return framecount;
 }

@@ -198,6 +198,33 @@ TEST_F(TitleTest, ACursorOnRow22GetsItsScreenBackUnchanged) {
     EXPECT_EQ(wherey(), 22);
 }
 
+// The program ends right after the title. The last frame, which the display shows last and an
+// exit shot writes, shows the user's screen as it is left: from its first row, with its own
+// colours, and not where the slide left the start address and the preset row scan.
+TEST_F(TitleTest, TheLastFrameShowsTheScreenAsItIsLeft) {
+    Run(17, 22, kGrowthBegins);
+    const uint64_t frames = pc::FrameCount();
+    pc::Shutdown();
+    const pc::Frame& last = pc::LastFrame();
+    EXPECT_EQ(last.number, frames + 1);
+    int wrong = 0;
+    for (int row = 0; row < 25; ++row)
+        for (int col = 0; col < 80; ++col) {
+            const uint8_t* cell = saved.data() + 2 * (80 * row + col);
+            wrong += last.cells[row][col].ch != cell[0] || last.cells[row][col].attr != cell[1];
+        }
+    EXPECT_EQ(wrong, 0) << "cells that differ from the user's screen";
+    // The first scan line is the top of the first row's letters in the user's background.
+    const uint8_t* bg = state.savedpal + 3 * (saved[1] >> 4);
+    const pc::Rgb background{static_cast<uint8_t>(bg[0] * 255 / 63),
+                             static_cast<uint8_t>(bg[1] * 255 / 63),
+                             static_cast<uint8_t>(bg[2] * 255 / 63)};
+    EXPECT_EQ(last.cells[0][0].bg, background);
+    // Nothing left to show: a second stop draws nothing more.
+    pc::Shutdown();
+    EXPECT_EQ(pc::LastFrame().number, frames + 1);
+}
+
 TEST_F(TitleTest, ACursorOnRow25GetsItsScreenScrolledUpByTwoRows) {
     Run(33, 25, kGrowthBegins);
     ExpectGivenBack();
