@@ -18,7 +18,6 @@
 #include "driver/fatal.h"
 #include "driver/program_state.h"
 
-const char ProgramName[] = "vexo";
 const char VersionText[] = "1.14\xE1\xFD";
 
 const OptionDef ProgramOptionTable[] = {

@@ -121,14 +121,27 @@ bool StaysInside(const std::string& spec) {
            spec.find("..") == std::string::npos;
 }
 
+std::string OneSlashEach(const std::string& path) {
+    std::string out;
+    for (char ch : path)
+        if (ch != '/' || out.empty() || out.back() != '/') out += ch;
+    return out;
+}
+
 void CheckResolution(const std::string& spec) {
     char* result = Vevuvaroraze(spec.c_str(), "fuzz", CONFIRM_NONE);
     if (result == nullptr) return;
-    const std::string r = result;
+    // Folders compared with each run of slashes as one: "a//b" names "a/b".
+    const std::string r = OneSlashEach(result);
     std::free(result);
     const size_t slash = spec.rfind('/');
-    const std::string dirpart = slash == std::string::npos ? "" : spec.substr(0, slash + 1);
-    if (r.compare(0, dirpart.size(), dirpart) != 0) Fail("result outside the typed directory");
+    const std::string dirpart =
+        OneSlashEach(slash == std::string::npos ? "" : spec.substr(0, slash + 1));
+    // A folder that does not exist as typed is found without regard to case.
+    if (r.size() < dirpart.size()) Fail("result outside the typed directory");
+    for (size_t i = 0; i < dirpart.size(); ++i)
+        if (UpperChar(static_cast<uint8_t>(r[i])) != UpperChar(static_cast<uint8_t>(dirpart[i])))
+            Fail("result outside the typed directory");
     if (r.find('/', dirpart.size()) != std::string::npos) Fail("result in a subdirectory");
     struct stat st;
     if (stat(r.c_str(), &st) != 0) Fail("result does not exist");
