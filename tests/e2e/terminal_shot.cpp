@@ -5,11 +5,17 @@
 //       the picture at (X, Y) of the window, 720 × 400 VGA pixels of SCALE × SCALE terminal
 //       pixels each, as a frame at scale 1 with an 8-pixel border of the colour just outside it
 //       (as the headless display writes its frames); fails when a block is not of one colour
-//   terminal_shot find [--sixel] SHOT.png FRAME.png...
-//       the first frame the extracted picture shows exactly, or "none" with the fewest pixels
-//       any frame differs in. Colour 6 pulses, so its blue may differ (by one amount for the
-//       whole picture); with --sixel each frame's colours are taken as the terminal shows a
-//       sixel colour given in percent
+//   terminal_shot find [--sixel] SHOT.png... -- FRAME.png...
+//       for each extracted picture a line: the picture and the first frame it shows exactly,
+//       or "none" with the fewest pixels any frame differs in. Colour 6 pulses, so its blue may
+//       differ (by one amount for the whole picture); with --sixel each frame's colours are
+//       taken as the terminal shows a sixel colour given in percent
+//   terminal_shot lines A.png B.png
+//       the number of the picture's scan lines in which two frames differ
+//   terminal_shot hshift|vshift REF.png SHOT.png
+//       how many pixels further left (scan lines higher) SHOT shows REF's text, or "none"
+//   terminal_shot status [--sixel] REF.png SHOT.png
+//       whether the status line's first 20 cells (the file's name) are where REF has them
 //   terminal_shot count SHOT.xwd R,G,B
 //       how many pixels of the window have that colour
 //   terminal_shot copper SHOT.png
@@ -143,18 +149,21 @@ int Extract(const front::RgbImage& shot, int x0, int y0, int scale, const std::s
     return 0;
 }
 
-// A sixel colour component as the terminal shows it: given in percent, scaled to 8 bits.
+// A sixel colour component as xterm shows it: given in percent, taken to X's 16 bits, of which
+// a 24-bit visual keeps the high 8.
 uint8_t ThroughPercent(uint8_t c) {
-    return static_cast<uint8_t>((front::SixelPercent(c) * 255 + 50) / 100);
+    return static_cast<uint8_t>(front::SixelPercent(c) * 65535 / 100 >> 8);
 }
 
 // How many pixels of the picture (border excluded) differ; colour 6's blue may differ by one
 // amount throughout.
-long Differences(const front::RgbImage& shot, const front::RgbImage& frame, bool sixel) {
+// With enough, stops counting there.
+long Differences(const front::RgbImage& shot, const front::RgbImage& frame, bool sixel, int top = 0,
+                 int width = kWidth, long enough = -1, int bottom = kHeight) {
     long differ = 0;
     int pulseblue = -1;
-    for (int y = kBorder; y < kBorder + kHeight; ++y) {
-        for (int x = kBorder; x < kBorder + kWidth; ++x) {
+    for (int y = kBorder + top; y < kBorder + bottom; ++y) {
+        for (int x = kBorder; x < kBorder + width; ++x) {
             const uint8_t* s = At(shot, x, y);
             const uint8_t* f = At(frame, x, y);
             uint8_t want[3] = {f[0], f[1], f[2]};
@@ -167,7 +176,7 @@ long Differences(const front::RgbImage& shot, const front::RgbImage& frame, bool
                 if (pulseblue < 0) pulseblue = s[2];
                 if (s[2] == pulseblue) continue;
             }
-            ++differ;
+            if (++differ == enough) return differ;
         }
     }
     return differ;
@@ -177,21 +186,71 @@ int Find(int argc, char** argv) {
     int first = 2;
     const bool sixel = argc > first && std::strcmp(argv[first], "--sixel") == 0;
     if (sixel) ++first;
-    if (argc < first + 2) return 2;
-    front::RgbImage shot;
-    if (!ReadPicture(argv[first], &shot)) return 2;
-    long fewest = -1;
-    for (int i = first + 1; i < argc; ++i) {
-        front::RgbImage frame;
-        if (!ReadPicture(argv[i], &frame)) return 2;
-        const long differ = Differences(shot, frame, sixel);
-        if (differ == 0) {
-            std::printf("%s\n", argv[i]);
+    int split = first;
+    while (split < argc && std::strcmp(argv[split], "--") != 0) ++split;
+    if (split == first || split + 1 >= argc) return 2;
+    std::vector<front::RgbImage> frames(static_cast<size_t>(argc - split - 1));
+    for (int i = split + 1; i < argc; ++i) {
+        if (!ReadPicture(argv[i], &frames[static_cast<size_t>(i - split - 1)])) return 2;
+    }
+    for (int s = first; s < split; ++s) {
+        front::RgbImage shot;
+        if (!ReadPicture(argv[s], &shot)) return 2;
+        const char* found = nullptr;
+        for (size_t f = 0; f < frames.size() && !found; ++f) {
+            if (Differences(shot, frames[f], sixel, 0, kWidth, 1) == 0) found = argv[split + 1 + f];
+        }
+        if (found) {
+            std::printf("%s %s\n", argv[s], found);
+            continue;
+        }
+        long fewest = -1;
+        for (const front::RgbImage& frame : frames) {
+            const long differ = Differences(shot, frame, sixel, 0, kWidth, fewest);
+            if (fewest < 0 || differ < fewest) fewest = differ;
+        }
+        std::printf("%s none %ld\n", argv[s], fewest);
+    }
+    return 0;
+}
+
+// The scan lines of the picture in which two frames differ, but for colour 6's pulse.
+int Lines(const front::RgbImage& a, const front::RgbImage& b) {
+    int lines = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        lines += Differences(a, b, false, y, kWidth, 1, y + 1) != 0;
+    }
+    std::printf("%d\n", lines);
+    return 0;
+}
+
+constexpr int kTextLines = kHeight - 16;
+
+// How many pixels further left (or scan lines higher) SHOT shows REF's text area, the first
+// 384 scan lines: the least shift at which the overlap agrees, or "none".
+int Shift(const front::RgbImage& ref, const front::RgbImage& shot, bool vertical) {
+    const int most = vertical ? kTextLines : kWidth - 90;  // ten cells left to compare
+    for (int shift = 0; shift < most; ++shift) {
+        bool same = true;
+        for (int y = 0; y + (vertical ? shift : 0) < kTextLines && same; ++y) {
+            const int dx = vertical ? 0 : shift, dy = vertical ? shift : 0;
+            same =
+                std::memcmp(At(ref, kBorder + dx, kBorder + y + dy), At(shot, kBorder, kBorder + y),
+                            static_cast<size_t>(kWidth - dx) * 3) == 0;
+        }
+        if (same) {
+            std::printf("%d\n", shift);
             return 0;
         }
-        if (fewest < 0 || differ < fewest) fewest = differ;
     }
-    std::printf("none %ld\n", fewest);
+    std::puts("none");
+    return 0;
+}
+
+// Whether the status line's left part (its first 20 cells, the file's name, which no scroll
+// changes) is where REF has it, but for colour 6's pulse.
+int Status(const front::RgbImage& ref, const front::RgbImage& shot, bool sixel) {
+    std::puts(Differences(shot, ref, sixel, kTextLines, 180) == 0 ? "same" : "differs");
     return 0;
 }
 
@@ -246,11 +305,22 @@ int main(int argc, char** argv) {
         rc = Count(image, argv[3]);
     } else if (what == "copper" && argc == 3 && ReadPicture(argv[2], &image)) {
         rc = Copper(image);
+    } else if ((what == "lines" || what == "hshift" || what == "vshift" || what == "status") &&
+               argc >= 4) {
+        const bool sixel = what == "status" && std::strcmp(argv[2], "--sixel") == 0;
+        front::RgbImage other;
+        if (argc == 4 + sixel && ReadPicture(argv[2 + sixel], &image) &&
+            ReadPicture(argv[3 + sixel], &other)) {
+            if (what == "lines") rc = Lines(image, other);
+            if (what == "hshift" || what == "vshift") rc = Shift(image, other, what == "vshift");
+            if (what == "status") rc = Status(image, other, sixel);
+        }
     }
     if (rc == 2 && argc >= 1) {
         std::fprintf(stderr,
                      "usage: terminal_shot png SHOT OUT | extract SHOT X Y SCALE OUT | find "
-                     "[--sixel] SHOT FRAME... | count SHOT R,G,B | copper SHOT\n");
+                     "[--sixel] SHOT... -- FRAME... | count SHOT R,G,B | copper SHOT | lines A B "
+                     "| hshift|vshift|status REF SHOT\n");
     }
     return rc;
 }

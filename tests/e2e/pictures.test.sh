@@ -1,0 +1,318 @@
+#!/usr/bin/env bash
+# The terminal display's picture mode in two real terminals under Xvfb: kitty (the kitty
+# graphics protocol, software OpenGL) and xterm started as a VT340 (sixel). In each, vexo runs
+# from the terminal's shell, keys come from the X server, and screenshots of the terminal window
+# are held pixel for pixel against the headless display's frames of the same moment, scaled by
+# the same factor: the first page, a smooth row in progress, panning that moves the text and not
+# the status line, the search panel's slide, the title screen's copper bar with a grey per scan
+# line. Esc leaves no picture behind and a shell that takes commands. How the screen is shown is
+# chosen within 200 ms: kitty in kitty, sixel in xterm -ti vt340, cells in plain xterm and in
+# tmux.
+#   tests/e2e/pictures.test.sh path/to/vexo
+set -euo pipefail
+
+vexo=$(realpath "$1")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+name=pictures
+. "$(dirname "$0")/lib/tmux.sh"
+xvfb=""
+terminals=()
+
+cleanup_more() {
+    local pid
+    for pid in "${terminals[@]}"; do kill "$pid" 2>/dev/null || true; done
+    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+}
+
+for tool in kitty xterm xwd xdotool Xvfb; do
+    command -v "$tool" >/dev/null || fail_now "$tool is not installed (scripts/dev installs it)"
+done
+
+# The picture checkers, built from the program's own PNG reader.
+shot="$work/terminal_shot"
+probe="$work/frame_probe"
+c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/terminal_shot.cpp" "$root/front/png_writer.cpp" \
+    "$root/front/terminal_sixel.cpp" $(pkg-config --cflags --libs libpng) -o "$shot"
+c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/frame_probe.cpp" "$root/front/png_writer.cpp" \
+    $(pkg-config --cflags --libs libpng) -o "$probe"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+poll test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail_now "Xvfb did not start"; }
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY
+
+# Lines long enough to pan across, each unlike the others.
+awk 'BEGIN { for (i = 1; i <= 300; i++) { s = "line " i ":"; for (j = 1; j <= 30; j++) s = s " " i * j; print s } }' \
+    >"$work/text.txt"
+cd "$work"
+
+# ---- The headless frames to hold the screenshots against --------------------------------------
+
+# reference NAME KEYS FIRST LAST [FILE]: frames FIRST..LAST of a headless run as NAME/N.png.
+reference() {
+    local dir=$1 keys=$2 first=$3 last=$4 list="" f
+    mkdir -p "$work/$dir"
+    for f in $(seq "$first" "$last"); do list+="$f:$work/$dir/$f.png,"; done
+    VEXO_DISPLAY=headless VEXO_KEYS="$keys" VEXO_SHOTS="${list%,}" "$vexo" ${5:-} \
+        >"$work/$dir.log" 2>&1 || fail_now "the headless run for $dir failed: $(cat "$work/$dir.log")"
+}
+reference first "@400 Esc" 300 300 text.txt
+reference row "@150 ScrollLock @200 PgDn @600 Esc" 190 400 text.txt
+reference pan "@200 l*60 @400 Esc" 199 300 text.txt
+reference panel "@150 F7 @300 Esc @450 Esc" 140 330 text.txt
+reference title "@900 x" 420 640
+frames() { ls "$work/$1"/*.png; }
+
+# ---- Terminals ----------------------------------------------------------------------------------
+
+# A shell for the terminal: a known prompt, each prompt counted in $work/prompts.
+cat >"$work/shellrc" <<EOF
+PS1='\$ '
+PROMPT_COMMAND='echo >> $work/prompts'
+EOF
+# The viewer as the test starts it from the terminal's shell: v [ARGS], its log in $work/log.
+cat >"$work/v" <<EOF
+#!/bin/sh
+exec env VEXO_DISPLAY=terminal VEXO_TERMINAL_LOG=$work/log "$vexo" "\$@"
+EOF
+chmod +x "$work/v"
+
+prompts() { [ -f "$work/prompts" ] && wc -l <"$work/prompts" || echo 0; }
+more_prompts() { [ "$(prompts)" -gt "$1" ]; }
+
+# start_terminal COMMAND...: the terminal runs the shell (COMMAND ends in the option after which
+# a terminal takes the program to run); waits for its first prompt. Sets $window and
+# $terminal (its pid).
+start_terminal() {
+    rm -f "$work/prompts"
+    env -i PATH="$PATH" HOME="$work" DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 "$@" \
+        bash --rcfile "$work/shellrc" --noprofile -i >"$work/terminal.log" 2>&1 &
+    terminal=$!
+    terminals+=("$terminal")
+    poll more_prompts 0 || fail_now "$1 shows no shell prompt: $(cat "$work/terminal.log")"
+    window=$(xdotool search --pid "$terminal" | tail -1)
+    xdotool windowfocus --sync "$window"
+}
+
+stop_terminal() {
+    kill "$terminal" 2>/dev/null || true
+    wait "$terminal" 2>/dev/null || true
+}
+
+type_line() {
+    xdotool windowfocus --sync "$window"
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+}
+press() { xdotool key "$@"; }
+
+# The viewer on ARGS from the shell; waits until it has chosen how to show the screen.
+view() {
+    rm -f "$work/log"
+    before=$(prompts)
+    type_line "clear; $work/v $*"
+    poll grep -q " shows " "$work/log" 2>/dev/null || fail_now "the viewer did not start: $(cat "$work/log" 2>/dev/null)"
+}
+
+# Checks the choice and how soon it was made, and reads the picture's place: sets $x $y $scale.
+expect_shows() {
+    local want=$1 line ms
+    line=$(grep " shows " "$work/log" | head -1)
+    echo "$want: $line" >&2
+    [[ "$line" == *" shows $want"* ]] || fail "$want is chosen (the log says: $line)"
+    ms=$(echo "$line" | awk '{ print int($1) }')
+    [ "$ms" -le 200 ] || fail "$want is chosen within 200 ms of the start, not after $ms ms"
+    if [ "$want" != cells ]; then
+        x=$(echo "$line" | sed -n 's/.* at \([0-9]*\), [0-9]* (scale.*/\1/p')
+        y=$(echo "$line" | sed -n 's/.* at [0-9]*, \([0-9]*\) (scale.*/\1/p')
+        scale=$(echo "$line" | sed -n 's/.*(scale \([0-9]*\)).*/\1/p')
+    fi
+}
+
+# shoot N PREFIX: N screenshots of the window as fast as they come, the pictures extracted.
+shoot() {
+    local i
+    for i in $(seq 1 "$1"); do
+        xwd -id "$window" -silent >"$work/$2-$i.xwd" || true
+    done
+    for i in $(seq 1 "$1"); do
+        "$shot" extract "$work/$2-$i.xwd" "$x" "$y" "$scale" "$work/$2-$i.png" >/dev/null ||
+            echo "$2-$i: a VGA pixel is not an exact block" >>"$work/blocks"
+        rm -f "$work/$2-$i.xwd"
+    done
+}
+
+# matches PREFIX N REFDIR: "SHOT FRAME" for each shot that shows a frame of REFDIR exactly.
+matches() {
+    local shots=() i
+    for i in $(seq 1 "$2"); do shots+=("$work/$1-$i.png"); done
+    "$shot" find $sixel "${shots[@]}" -- $(frames "$3") | grep -v ' none ' || true
+}
+
+shows_first_page() {
+    shoot 1 now
+    [ -n "$(matches now 1 first)" ]
+}
+
+shows_bounce() {
+    shoot 1 now
+    [ -n "$(matches now 1 title)" ]
+}
+
+# ---- Everything one terminal must show ----------------------------------------------------------
+
+# The viewer on text.txt, its first page shown exactly.
+start_viewer() {
+    view text.txt
+    expect_shows "$kind"
+    poll shows_first_page ||
+        fail_now "$kind: the window shows the headless frame of the first page ($("$shot" find $sixel "$work/now-1.png" -- "$work/first/300.png"))"
+}
+
+quit_viewer() {
+    press Escape
+    poll more_prompts "$before" || fail_now "$kind: Esc ends the viewer"
+}
+
+check_terminal() {
+    local kind=$1 line m k p lines full mid
+    rm -f "$work/blocks"
+    start_viewer
+
+    # A smooth row in progress: Scroll Lock (F12) and PgDn, 23 rows of 8 frames.
+    press F12 Next
+    shoot 40 row
+    mid=0
+    m=0
+    while read -r s f; do
+        m=$((m + 1))
+        k=$("$shot" vshift "$work/first/300.png" "$f")
+        [ "$k" = none ] && { fail "$kind: $s shows no shift of the first page"; continue; }
+        if [ $((k % 16)) -ne 0 ]; then
+            [ $((k % 2)) -eq 0 ] || fail "$kind: a row in progress moves by 2 scan lines a frame, not to $k"
+            [ "$("$shot" status $sixel "$work/first/300.png" "$s")" = same ] ||
+                fail "$kind: the status line moves while the text is $k scan lines higher"
+            mid=$((mid + 1))
+        fi
+    done < <(matches row 40 row)
+    echo "$kind: smooth row: $m of 40 screenshots show a frame exactly, $mid of them a row in progress" >&2
+    [ "$m" -ge 10 ] || fail "$kind: most screenshots of the smooth row show a headless frame exactly ($m of 40)"
+    [ "$mid" -ge 1 ] || fail "$kind: a screenshot shows a row in progress"
+    quit_viewer
+    start_viewer
+
+    # Panning: l held down moves the text left pixel by pixel, a column at a time, the status
+    # line stays.
+    xdotool key --repeat 40 --delay 15 l &
+    local typist=$!
+    shoot 20 pan
+    wait "$typist" || true
+    mid=0
+    m=0
+    while read -r s f; do
+        m=$((m + 1))
+        p=$("$shot" hshift "$work/first/300.png" "$f")
+        [ "$p" = none ] && { fail "$kind: $s shows no shift of the first page"; continue; }
+        if [ $((p % 9)) -ne 0 ]; then
+            [ "$("$shot" status $sixel "$work/first/300.png" "$s")" = same ] ||
+                fail "$kind: the status line moves while the text is $p pixels left"
+            mid=$((mid + 1))
+        fi
+    done < <(matches pan 20 pan)
+    echo "$kind: panning: $m of 20 screenshots show a frame exactly, $mid of them a column in progress" >&2
+    [ "$m" -ge 5 ] || fail "$kind: most screenshots of the panning show a headless frame exactly ($m of 20)"
+    [ "$mid" -ge 1 ] || fail "$kind: a screenshot shows a column in progress"
+    quit_viewer
+    start_viewer
+
+    # The search panel slides up (F7) and down again (Esc): tried until a screenshot catches
+    # it on its way.
+    full=$("$shot" lines "$work/panel/149.png" "$work/panel/290.png")
+    mid=0
+    for _ in 1 2 3 4 5; do
+        press F7
+        shoot 8 panel
+        press Escape
+        shoot 8 panelout
+        while read -r s f; do
+            lines=$("$shot" lines "$work/panel/149.png" "$f")
+            [ "$lines" -gt 0 ] && [ "$lines" -lt "$full" ] && mid=$((mid + 1))
+        done < <(matches panel 8 panel; matches panelout 8 panel)
+        [ "$mid" -ge 1 ] && break
+        poll shows_first_page || true
+    done
+    echo "$kind: search panel: $mid screenshots on its way ($full scan lines when up)" >&2
+    [ "$mid" -ge 1 ] || fail "$kind: a screenshot shows the search panel on its way"
+    [ -f "$work/blocks" ] && fail "$kind: $(head -1 "$work/blocks")"
+
+    # Esc: no picture left, the shell takes commands.
+    poll shows_first_page || true
+    quit_viewer
+    type_line "clear"
+    sleep 0.5
+    xwd -id "$window" -silent >"$work/after.xwd"
+    for colour in 0,170,170 85,85,255; do
+        [ "$("$shot" count "$work/after.xwd" "$colour")" = 0 ] ||
+            fail "$kind: after Esc the window still shows the viewer's colour $colour"
+    done
+    rm -f "$work/sane"
+    type_line "echo sane-\$((40 + 2)) > $work/sane"
+    poll grep -qx sane-42 "$work/sane" || fail "$kind: the shell takes commands after Esc"
+
+    # The title screen: its copper bar, a grey per scan line, as the headless frames show it.
+    view
+    expect_shows "$kind"
+    # The fades, the bar's growth and its hold take 5.9 s; then it bounces.
+    poll shows_bounce || fail "$kind: the title screen's bar bounces as in the headless frames"
+    shoot 10 title
+    m=0
+    while read -r s f; do
+        m=$((m + 1))
+        k=$("$shot" copper "$s")
+        [ "$k" -ge 40 ] || fail "$kind: the copper bar has a grey per scan line ($k lines in a row)"
+    done < <(matches title 10 title)
+    echo "$kind: title: $m of 10 screenshots show a frame of the bounce exactly" >&2
+    [ "$m" -ge 3 ] || fail "$kind: the copper bar's bounce shows the headless frames exactly ($m of 10)"
+    press x
+    poll more_prompts "$before" || fail "$kind: a key ends the title screen"
+}
+
+# ---- kitty --------------------------------------------------------------------------------------
+
+sixel=""
+start_terminal kitty --config NONE -o linux_display_server=x11 -o initial_window_width=1500 \
+    -o initial_window_height=850 -o remember_window_size=no -o window_padding_width=0 \
+    -o placement_strategy=top-left -o enable_audio_bell=no --
+check_terminal kitty
+[ "$scale" = 2 ] || fail "kitty's 1500 x 850 window shows the picture at scale 2, not $scale"
+stop_terminal
+
+# ---- xterm as a VT340 ---------------------------------------------------------------------------
+
+sixel=--sixel
+start_terminal xterm -ti vt340 -fn fixed -geometry 122x33+0+0 -b 0 -bw 0 -e
+check_terminal sixel
+stop_terminal
+
+# ---- Cells where the terminal shows no pictures ----------------------------------------------
+
+start_terminal xterm -fn fixed -geometry 100x30+0+0 -b 0 -bw 0 -e
+view text.txt
+expect_shows cells
+press Escape
+poll more_prompts "$before" || fail "plain xterm: Esc ends the viewer"
+stop_terminal
+
+tmux_start_shell 80 25
+rm -f "$work/log"
+run_in_pane "$work/v text.txt"
+wait_viewer "tmux"
+expect_shows cells
+keys Escape
+wait_for "EXIT-STATUS=0" || fail "tmux: Esc ends the viewer"
+expect_sane "tmux"
+
+finish
