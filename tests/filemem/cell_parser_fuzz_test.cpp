@@ -8,6 +8,7 @@
 
 #include "block_helpers.h"
 #include "filemem/block_fill.h"
+#include "filemem/line_count.h"
 #include "pc/far_heap.h"
 #include "reference_parser.h"
 
@@ -130,6 +131,84 @@ TEST(CellParserFuzz, EveryScanMatchesThePlainParse) {
     EXPECT_GT(tablefull, 50);
     EXPECT_GT(cellsfull, 15);
     EXPECT_GT(wrapped, 200);
+}
+
+// The count that End of Text makes of the blocks it passes over: the lines and bytes used of the
+// plain parse without wrapping, or no answer for a piece with a tab.
+TEST(CellParserFuzz, LineCountMatchesThePlainParse) {
+    std::mt19937 rng(20250101);
+    const uint16_t sizes[] = {4096, 4097, 5000, 32766};
+    const CellScan scans[] = {CellScan::Best, CellScan::Avx2, CellScan::Sse2, CellScan::Word};
+    int counted = 0, tablefull = 0, endline = 0;
+    for (uint16_t size : sizes) {
+        for (int round = 0; round < 600; ++round) {
+            const uint32_t half = (size & ~1u) / 2u;
+            uint32_t n = std::uniform_int_distribution<uint32_t>(1, half)(rng);
+            if (round % 5 == 0) n = half;  // a full piece: the cells may fill exactly
+            if (round % 7 == 0) n = std::uniform_int_distribution<uint32_t>(1, 200)(rng);
+            std::vector<uint8_t> piece = Piece(rng, n);
+            if (round % 3 == 0)  // tabs are what the count cannot follow: most pieces have none
+                for (auto& c : piece) c = c == '\t' ? 'x' : c;
+            const bool last = rng() % 2;
+            const ReferenceBlock want = ReferenceParse(size, piece, last, 0, 80);
+            const bool hastab = std::find(piece.begin(), piece.end(), '\t') != piece.end();
+            for (CellScan scan : scans) {
+                LineCount got{};
+                const std::string what = "size " + std::to_string(size) + " round " +
+                                         std::to_string(round) + " scan " +
+                                         std::to_string(static_cast<int>(scan));
+                if (!CountLines(size, piece.data(), static_cast<uint16_t>(n), last, &got, scan)) {
+                    EXPECT_TRUE(hastab) << what << ": no count for a piece without a tab";
+                    continue;
+                }
+                ASSERT_EQ(got.nlines, want.fofs.size()) << what;
+                ASSERT_EQ(got.used, want.used) << what;
+                ++counted;
+            }
+            tablefull += want.fofs.size() >= size / 64u - 2;
+            endline += last && piece.back() != '\n' && want.used == n;
+        }
+    }
+    EXPECT_GT(counted, 4000);
+    EXPECT_GT(tablefull, 50);
+    EXPECT_GT(endline, 50);
+}
+
+// The edges where the count must stop as the parse stops: cells that fill exactly at the end
+// of the piece (with and without the blank a leading line feed leaves), a form feed with no
+// room after it, a table that fills on a line feed or on a form feed.
+TEST(CellParserFuzz, LineCountStopsWhereTheParseStops) {
+    struct Case {
+        const char* name;
+        uint16_t size;
+        std::string piece;
+        bool last;
+    };
+    const std::string x2048(2048, 'x');
+    const Case cases[] = {
+        {"cells fill at the end", 4096, x2048, true},
+        {"cells fill after a leading line feed", 4096, "\n" + x2048.substr(1), true},
+        {"carriage return leaves a blank", 4096, "\r" + x2048.substr(1), true},
+        {"form feed without room", 4096, x2048.substr(1) + "\f", false},
+        {"form feed as the last byte", 4096, x2048.substr(2) + "\f\n", false},
+        {"table fills on a line feed", 32766, std::string(600, '\n'), false},
+        {"table fills on a form feed", 4096, std::string(60, '\n') + "\f\f\f\n", false},
+        {"no line end in a middle piece", 5000, std::string(2500, 'y'), false},
+        {"line end added to the last piece", 5000, "ab\ncd", true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> piece = Bytes(c.piece);
+        const ReferenceBlock want = ReferenceParse(c.size, piece, c.last, 0, 80);
+        for (CellScan scan : {CellScan::Best, CellScan::Sse2, CellScan::Word}) {
+            if (!CellScanAvailable(scan)) continue;
+            LineCount got{};
+            ASSERT_TRUE(CountLines(c.size, piece.data(), static_cast<uint16_t>(piece.size()),
+                                   c.last, &got, scan))
+                << c.name;
+            EXPECT_EQ(got.nlines, want.fofs.size()) << c.name;
+            EXPECT_EQ(got.used, want.used) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The block parse on arbitrary pieces of a file: every scan against the plain byte-at-a-time
 // parse, and the table's invariants checked on their own, in every wrap mode, for middle and
-// last pieces, in blocks of several sizes.
+// last pieces, in blocks of several sizes; and the count of lines without cells against the
+// parse.
 //
 // Input: one byte of choices, then the piece.
 //   bits 0-1  wrap mode (3 counts as word wrap)
@@ -18,6 +19,7 @@
 
 #include "driver/program_state.h"
 #include "filemem/block_fill.h"
+#include "filemem/line_count.h"
 #include "filemem/reference_parser.h"
 #include "filemem/text_block.h"
 #include "pc/far_heap.h"
@@ -163,6 +165,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         init(b, 7, piece.data(), static_cast<uint16_t>(n), last, wrap);
         CheckTables(b, static_cast<uint16_t>(n), last, wrap, width);
         if (plain) CheckSame(want, b, 99);
+    }
+    // The count without cells that End of Text makes of the blocks it passes over.
+    if (wrap == 0) {
+        const bool hastab = std::find(piece.begin(), piece.end(), '\t') != piece.end();
+        for (CellScan scan : kScans) {
+            if (!CellScanAvailable(scan)) continue;
+            LineCount count{};
+            if (!CountLines(b->size, piece.data(), static_cast<uint16_t>(n), last, &count, scan)) {
+                Check(hastab, "no count for a piece without a tab", static_cast<unsigned>(scan));
+                continue;
+            }
+            FillBlock(b, 7, piece.data(), static_cast<uint16_t>(n), last, 0, 80, scan);
+            Check(count.nlines == b->nlines, "counted lines differ from the parse", count.nlines,
+                  b->nlines);
+            Check(count.used == b->used, "counted bytes used differ from the parse", count.used,
+                  b->used);
+        }
     }
     return 0;
 }
