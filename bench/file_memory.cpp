@@ -1,7 +1,8 @@
 // The file memory on real files in the page cache: start-up (the constructor loads blocks
-// until memory is full) against the far-heap size, the way to the end of a 1 GiB file, paging
-// through it with the reloads that costs, and a line already in memory against the number of
-// slots. bench_file_memory --make-files DIR writes the files that bench/run uses.
+// until memory is full) against the far-heap size and what of it the first screen waits for,
+// the way to the end of a 1 GiB file, paging through it with the reloads that costs, and a
+// line already in memory against the number of slots. bench_file_memory --make-files DIR writes the
+// files that bench/run uses.
 #include "filemem/file_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -159,19 +160,26 @@ BENCHMARK(BM_StartUp)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// args: file, far heap in MiB. Start-up, then End of Text: gotoLine to 0x7FFFFFD0, which
-// reads every block of the file once.
+// args: file, far heap in MiB. End of Text after the start-up, as the view does it: gotoLine to
+// 0x7FFFFFD0, which learns every block of the file. Only the End is timed; the start-up before
+// it (the constructor loading blocks until the far heap is full) is its own counter.
 void BM_GotoEnd(benchmark::State& st) {
     const BenchFile& f = kFiles[st.range(0)];
     const std::string path = PathOf(f.name);
     const int fd = open(path.c_str(), O_RDONLY);
     int32_t last = 0;
     uint64_t reads = 0;
+    double startup = 0;
     for (auto _ : st) {
         Boot(MiB(st.range(1)));
+        auto t0 = std::chrono::steady_clock::now();
         TFileMem* fm = NewTFileMem(nullptr, fd, 25, 0, 32766);
         TView* v = NewTView(nullptr, 16000, 3, fm);
+        auto t1 = std::chrono::steady_clock::now();
         gotoLine(v, 0, kEndOfText);
+        auto t2 = std::chrono::steady_clock::now();
+        st.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+        startup += std::chrono::duration<double, std::milli>(t1 - t0).count();
         last = lastline(fm);
         reads = fileReads(fm);
         benchmark::DoNotOptimize(v->rowtab[3].text);
@@ -182,6 +190,7 @@ void BM_GotoEnd(benchmark::State& st) {
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * f.bytes));
     st.counters["lines"] = last;
     st.counters["reads"] = static_cast<double>(reads);
+    st.counters["startup_ms"] = startup / static_cast<double>(st.iterations());
     st.SetLabel(f.name);
 }
 BENCHMARK(BM_GotoEnd)
@@ -193,6 +202,28 @@ BENCHMARK(BM_GotoEnd)
     ->Args({1, 64})
     ->Args({2, 64})
     ->Args({3, 64})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);  // each run starts up untimed, which can take longer than the End
+
+// arg: far heap in MiB. What the program's start waits for before its first page: the file
+// memory's first screen of big.txt (the rest of its blocks come while it waits for keys).
+void BM_FirstScreen(benchmark::State& st) {
+    const std::string path = PathOf("big.txt");
+    const int fd = open(path.c_str(), O_RDONLY);
+    uint32_t slots = 0;
+    for (auto _ : st) {
+        Boot(MiB(st.range(0)));
+        TFileMem* fm = OpenTFileMem(nullptr, fd, 25, 0, 32766);
+        slots = slotsInUse(fm);
+        destroy(fm, 1);
+    }
+    close(fd);
+    st.counters["slots"] = slots;
+}
+BENCHMARK(BM_FirstScreen)
+    ->ArgName("heap_MiB")
+    ->Arg(64)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

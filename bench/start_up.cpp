@@ -1,11 +1,12 @@
-// How soon the first page of a large file is on the screen after the program is started: the
-// time from exec to the first frame that shows the file's first line, on the headless display
-// with its virtual clock, where the fades cost only the drawing of their frames. Each run is a
-// new process (this program again, in its child mode), with big.txt in the page cache, or
-// dropped from it first (the disk then reads what the start-up needs).
+// How soon the first page of a large file is in video memory after the program is started: the
+// time from exec to the first frame at whose retrace the view's part of video memory holds the
+// file's first line, on the headless display with its virtual clock (where a fade costs only
+// the drawing of its frames). Each run is a new process (this program again, in its child
+// mode), with big.txt in the page cache, or dropped from it first (the disk then reads what the
+// start-up needs).
 //   bench_start_up [benchmark flags]
 //   bench_start_up --child FD FILE FIRST   one run: writes to FD the times at which the viewer's
-//                                          code began and the first page showed FIRST
+//                                          code began and video memory held FIRST
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -45,16 +46,19 @@ int resultfd = -1;
 int64_t mainstart = 0;
 std::string firstline;
 
-bool ShowsFirstLine(const pc::Frame& frame) {
+// Whether the view's part of video memory (from byte 16000, a row every 320 bytes) begins with
+// the file's first line.
+bool FirstLineInVideoMemory() {
+    const uint8_t* row = pc::VideoMemory() + 16000;
     for (size_t k = 0; k < firstline.size(); ++k)
-        if (frame.cells[0][k].ch != static_cast<uint8_t>(firstline[k])) return false;
+        if (row[2 * k] != static_cast<uint8_t>(firstline[k])) return false;
     return true;
 }
 
 int WatchedVexo(int argc, char** argv) {
     mainstart = MonotonicNs();
-    pc::OnFrame([](const pc::Frame& frame) {
-        if (!ShowsFirstLine(frame)) return;
+    pc::OnFrame([](const pc::Frame&) {
+        if (!FirstLineInVideoMemory()) return;
         const int64_t times[2] = {mainstart, MonotonicNs()};
         const bool written = write(resultfd, times, sizeof times) == sizeof times;
         _exit(written ? 0 : 1);

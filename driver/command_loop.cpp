@@ -202,8 +202,9 @@ void CommandLoop() {
         if (printreq) PrintScreen(1);
         // The loop polls instead of blocking, so that a Print Screen request is served at once;
         // with nothing to do it gives its time slice back rather than spin.
+        // The rest of the file memory's first blocks load meanwhile, a few at a time.
         if (pending.cmd == CMD_NONE && !kbhit()) {
-            ReleaseTimeSlice();
+            if (!preloadSome(state.filemem)) ReleaseTimeSlice();
             continue;
         }
         KeyEntry current;

@@ -85,7 +85,7 @@ void BuildObjects() {
                           farcoreleft() / 1024, (need + 1023) / 1024);
     errno = 0;
     state.filemem =
-        NewTFileMem(nullptr, state.file.handle, state.screen.rows, WrapMode(), BLOCK_SIZE);
+        OpenTFileMem(nullptr, state.file.handle, state.screen.rows, WrapMode(), BLOCK_SIZE);
     if (state.filemem == nullptr) StartupFailure(ProgramName);
     errno = 0;
     state.view = NewTView(nullptr, static_cast<uint16_t>(VIEW_PAGE * state.screen.pagesize),
@@ -94,11 +94,15 @@ void BuildObjects() {
 }
 
 void ShowViewer() {
+    // The first page goes into its part of video memory, which the DOS screen does not show,
+    // before the fade: the user's screen fades out while it is ready.
+    PlaceFirstPage(state.view);
+    render(state.view);
     FadeOut(FADE_SPEED);
     // The console writes straight into video memory from the program's start; nothing to
     // switch for it.
     EnterViewerLayout();
-    DrawFirstScreen();
+    statuscol = DrawStatusLine();  // which also places the busy spinner's cell
     defpal[3 * PULSE_ENTRY] = 63;
     defpal[3 * PULSE_ENTRY + 1] = 63;
     defpal[3 * PULSE_ENTRY + 2] = 21;

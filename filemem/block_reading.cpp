@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "driver/fatal.h"
 #include "filemem/block_index.h"
+#include "filemem/line_count.h"
 #include "pc/pc.h"
 
 namespace {
@@ -22,6 +25,34 @@ namespace {
 [[noreturn]] void FailNoMemory(const TFileMem* fm) {
     if (fm->ready) FatalOnScreen("readblock: Out of memory.\n");
     FatalBeforeScreen(1, "readblock: Out of memory.\n");
+}
+
+// Bytes of the file read at once while skimming, for the pieces of many blocks.
+constexpr uint32_t kAheadBytes = 1u << 20;
+
+// The piece at p from the window of the file read ahead, reading the window anew from p when
+// the piece is not all in it: up to want bytes, fewer only at the end of the file. A walk to
+// the end of a large file so makes one system call for some sixty blocks.
+const uint8_t* PieceAhead(TFileMem* fm, int64_t p, uint32_t want, uint32_t* got) {
+    if (p < fm->aheadpos || p + want > fm->aheadpos + fm->aheadlen) {
+        if (!fm->ahead) fm->ahead = static_cast<uint8_t*>(std::malloc(kAheadBytes));
+        if (!fm->ahead) FailNoMemory(fm);
+        fm->aheadpos = p;
+        fm->aheadlen = 0;
+        while (fm->aheadlen < std::max(want, kAheadBytes / 2)) {
+            ++fm->nreads;
+            const ssize_t r = pread(fm->fd, fm->ahead + fm->aheadlen, kAheadBytes - fm->aheadlen,
+                                    static_cast<off_t>(p + fm->aheadlen));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                FailErrno(fm, errno);
+            }
+            if (r == 0) break;
+            fm->aheadlen += static_cast<uint32_t>(r);
+        }
+    }
+    *got = static_cast<uint32_t>(std::min<int64_t>(want, fm->aheadpos + fm->aheadlen - p));
+    return fm->ahead + (p - fm->aheadpos);
 }
 
 // Up to want bytes from offset p into the read buffer; fewer only at the end of the file.
@@ -56,6 +87,19 @@ void NoteEnd(TFileMem* fm, uint32_t a, int64_t p) {
 
 }  // namespace
 
+void makeCells(TFileMem* fm, uint32_t s) {
+    TBlock* t = fm->bdat[s];
+    const int64_t p = fm->binfo[t->blockno].offset;
+    const auto want = static_cast<uint32_t>(std::min<int64_t>(fm->bsize / 2, fm->flen - p));
+    const uint32_t got = want > 0 ? ReadPiece(fm, p, want) : 0;
+    fm->owed[s] = 0;
+    if (got == 0) {  // the file has lost this block since it was counted: no lines
+        t->nlines = 0;
+        return;
+    }
+    init(t, t->blockno, fm->readbuf, static_cast<uint16_t>(got), p + got >= fm->flen, fm->wrap);
+}
+
 int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     if (p < 0 || b >= fm->nslots || a > fm->nblocks) return RB_INVALID;
     const bool isnew = a == fm->nblocks;
@@ -67,7 +111,9 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     }
     // Never more than the length the file had: a file that grows is shown as it was.
     uint32_t want = static_cast<uint32_t>(std::min<int64_t>(fm->bsize / 2, fm->flen - p));
-    uint32_t got = ReadPiece(fm, p, want);
+    uint32_t got = 0;
+    const uint8_t* piece =
+        fm->skim ? PieceAhead(fm, p, want, &got) : (got = ReadPiece(fm, p, want), fm->readbuf);
     if (got == 0) {
         NoteEnd(fm, a, p);
         return RB_EOF;
@@ -75,21 +121,36 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     if (got < want) fm->flen = p + got;  // the file has shrunk: this piece is its last
     if (isnew && !GrowBlockTable(fm)) return RB_NOMEM;
     const bool last = p + got >= fm->flen;
-    if (!fm->ready && isnew) {
-        if (farcoreleft() < FAR_RESERVE + BlockRoom(fm->bsize)) return RB_NOMEM;
+    // A new slot needs room for its block, in the memory the loading may count on and in the
+    // heap as it is.
+    const bool newslot = fm->bdat[b] == nullptr;
+    if (fm->preloading && isnew && newslot) {
+        const size_t need = BlockRoom(fm->bsize);
+        if (fm->farleft < FAR_RESERVE + need || farcoreleft() < need) return RB_NOMEM;
     }
 
     TBlock* t = fm->bdat[b];
     const bool hadold = t != nullptr;
     const uint32_t old = hadold ? t->blockno : 0;
+    const auto n = static_cast<uint16_t>(got);
+    LineCount count{};
+    const bool skim = fm->skim && fm->wrap == 0 && CountLines(fm->bsize, piece, n, last, &count);
+    if (!skim && piece != fm->readbuf) std::memcpy(fm->readbuf, piece, n);
     if (!t) {
-        t = NewTBlock(nullptr, a, fm->bsize, fm->readbuf, static_cast<uint16_t>(got), last,
-                      fm->wrap);
+        const size_t before = farcoreleft();
+        t = NewTBlock(nullptr, a, fm->bsize, fm->readbuf, skim ? 0 : n, last, fm->wrap);
         if (!t) FailNoMemory(fm);
+        fm->farleft -= std::min(fm->farleft, before - farcoreleft());
         fm->bdat[b] = t;
-    } else {
-        init(t, a, fm->readbuf, static_cast<uint16_t>(got), last, fm->wrap);
+    } else if (!skim) {
+        init(t, a, fm->readbuf, n, last, fm->wrap);
     }
+    if (skim) {  // the tables as the parse would leave them, all but the lines' places
+        t->blockno = a;
+        t->nlines = count.nlines;
+        t->used = count.used;
+    }
+    fm->owed[b] = skim;
     NoteSlotLoaded(fm, b, hadold, old, a);
     ++fm->nloads;
     const bool complete = last && t->used >= got;  // its lines cover all the rest of the file

@@ -18,3 +18,5 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p);
 // Reads the blocks after the known ones into slots of their own while the far heap has room
 // for them: at construction from the file's start, and when the file has grown.
 void preloadBlocks(TFileMem* fm);
+// Makes the cells of the block in slot s, which was only counted: its piece is read again.
+void makeCells(TFileMem* fm, uint32_t s);

@@ -17,8 +17,13 @@ namespace {
 
 constexpr uint32_t kSlotGrowth = 5;
 
-// Room for kSlotGrowth more slots in bdat and inslots.
+// Blocks loaded by one step of the preload: a few milliseconds' reading at most, even from a
+// disk, between two looks at the keyboard.
+constexpr uint32_t kPreloadStep = 32;
+
+// Room for kSlotGrowth more slots in bdat, inslots and owed.
 bool GrowSlotTable(TFileMem* fm) {
+    const size_t before = farcoreleft();
     uint32_t cap = fm->bdatcap + kSlotGrowth;
     auto* bdat = static_cast<TBlock**>(farrealloc(fm->bdat, cap * sizeof *fm->bdat));
     if (!bdat) return false;
@@ -27,13 +32,46 @@ bool GrowSlotTable(TFileMem* fm) {
     auto* inslots = static_cast<uint32_t*>(farrealloc(fm->inslots, cap * sizeof *fm->inslots));
     if (!inslots) return false;  // bdat is larger than needed; harmless
     fm->inslots = inslots;
+    auto* owed = static_cast<uint8_t*>(farrealloc(fm->owed, cap));
+    if (!owed) return false;
+    for (uint32_t s = fm->bdatcap; s < cap; ++s) owed[s] = 0;
+    fm->owed = owed;
     fm->bdatcap = cap;
+    fm->farleft -= std::min(fm->farleft, before - farcoreleft());
     return true;
+}
+
+// One more slot with the next block of the file; false when the file or memory ends the
+// loading of new slots. While the first blocks load, the reads test the memory themselves;
+// a file that has grown since asks here.
+bool PreloadOne(TFileMem* fm) {
+    const bool more = (fm->nslots < fm->bdatcap || GrowSlotTable(fm)) &&
+                      (fm->preloading || farcoreleft() >= FAR_RESERVE + BlockRoom(fm->bsize));
+    if (more) {
+        ++fm->nslots;
+        if (readblock(fm, fm->nblocks, fm->nslots - 1, fm->nextofs) == RB_DONE) return true;
+        --fm->nslots;
+    }
+    fm->preloading = 0;
+    return false;
+}
+
+// The slot of block k's cells, made now if the block was only counted.
+TBlock* BlockWithCells(TFileMem* fm, int32_t k) {
+    const auto s = static_cast<uint32_t>(fm->slotof[k]);
+    if (fm->owed[s]) makeCells(fm, s);
+    return fm->bdat[s];
 }
 
 }  // namespace
 
 TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize) {
+    TFileMem* fm = OpenTFileMem(self, fd, lookahead, wrap, blocksize);
+    if (fm) preloadBlocks(fm);
+    return fm;
+}
+
+TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize) {
     TFileMem* fm = self ? self : static_cast<TFileMem*>(farmalloc(sizeof(TFileMem)));
     if (!fm) return nullptr;
     std::memset(fm, 0, sizeof *fm);
@@ -66,31 +104,38 @@ TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t 
     if (fm->bdatcap > 0) {
         fm->bdat = static_cast<TBlock**>(farcalloc(fm->bdatcap, sizeof *fm->bdat));
         fm->inslots = static_cast<uint32_t*>(farmalloc(fm->bdatcap * sizeof *fm->inslots));
+        fm->owed = static_cast<uint8_t*>(farcalloc(fm->bdatcap, 1));
     }
-    if (!fm->binfo || !fm->slotof || !fm->bdat || !fm->inslots)
+    if (!fm->binfo || !fm->slotof || !fm->bdat || !fm->inslots || !fm->owed)
         FatalBeforeScreen(1, "TFileMem bdat: Out of memory.\n");
     for (uint32_t k = 0; k < fm->binfocap; ++k) fm->slotof[k] = -1;
 
+    fm->preloading = 1;
+    fm->farleft = farcoreleft();
     fm->nslots = 1;
     int result = readblock(fm, 0, 0, 0);
     if (result == RB_EOF) FatalBeforeScreen(0, "File has 0 bytes.\n");  // emptied meanwhile
     if (result != RB_DONE) FatalErrnoBeforeScreen(result == RB_NOMEM ? ENOMEM : EINVAL);
-    preloadBlocks(fm);
+    // The first screen: its lines, or the end of a file that has fewer.
+    while (!isLoaded(fm, 1, lookahead) && fm->lastline < 0 && PreloadOne(fm)) {
+    }
     fm->ready = 1;
     return fm;
 }
 
 void preloadBlocks(TFileMem* fm) {
-    for (;;) {
-        if (fm->nslots == fm->bdatcap && !GrowSlotTable(fm)) break;
-        // The constructor's reads test this themselves; a file that has grown since asks here.
-        if (fm->ready && farcoreleft() < FAR_RESERVE + BlockRoom(fm->bsize)) break;
-        ++fm->nslots;
-        if (readblock(fm, fm->nblocks, fm->nslots - 1, fm->nextofs) != RB_DONE) {
-            --fm->nslots;
-            break;
-        }
+    while (PreloadOne(fm)) {
     }
+}
+
+bool preloadSome(TFileMem* fm) {
+    for (uint32_t k = 0; k < kPreloadStep && fm->preloading; ++k) PreloadOne(fm);
+    return fm->preloading != 0;
+}
+
+bool preloadFor(TFileMem* fm, int32_t line, int n) {
+    while (fm->preloading && !isLoaded(fm, line, n)) PreloadOne(fm);
+    return isLoaded(fm, line, n);
 }
 
 size_t farMemoryForAnyScreen(int lookahead, uint16_t blocksize) {
@@ -108,10 +153,14 @@ void destroy(TFileMem* fm, int flags) {
     farfree(fm->readbuf);
     std::free(fm->binfo);
     std::free(fm->slotof);
+    std::free(fm->ahead);
+    fm->ahead = nullptr;
     if (fm->bdat)
         for (uint32_t s = 0; s < fm->bdatcap; ++s) destroy(fm->bdat[s], 1);
     farfree(fm->bdat);
     farfree(fm->inslots);
+    farfree(fm->owed);
+    fm->owed = nullptr;
     fm->readbuf = nullptr;
     fm->binfo = nullptr;
     fm->slotof = nullptr;
@@ -125,13 +174,13 @@ LineRef getLine(TFileMem* fm, int32_t line) {
     if (k < 0 || fm->slotof[k] < 0) return NO_LINE;
     // The record, not the block, says which lines the block has: a block read again from a
     // file that changed may have parsed into fewer lines, and gives the empty line for those.
-    return ::line(fm->bdat[fm->slotof[k]], static_cast<uint32_t>(line - fm->binfo[k].first));
+    return ::line(BlockWithCells(fm, k), static_cast<uint32_t>(line - fm->binfo[k].first));
 }
 
 BlockLines blockLinesOf(TFileMem* fm, int32_t line) {
     int32_t k = blockOfLine(fm, line);
     if (k < 0 || fm->slotof[k] < 0) return BlockLines{nullptr, 0, 0};
-    TBlock* b = fm->bdat[fm->slotof[k]];
+    TBlock* b = BlockWithCells(fm, k);
     const BlockInfo& info = fm->binfo[k];
     // As in getLine: the record says which lines there are, and a block read again from a
     // changed file may have fewer.

@@ -15,9 +15,16 @@ struct BlockInfo {
 
 struct TFileMem;  // the record is filemem's own (file_memory_record.h)
 
-// Opens nothing: fd is the viewed file, open read-only. Loads the first blocks. None when the
-// record cannot be allocated; every other failure ends the program.
+// Opens nothing: fd is the viewed file, open read-only. Loads the first blocks, until the file
+// ends or free memory runs short. None when the record cannot be allocated; every other
+// failure ends the program.
 TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize);
+// The same, but loads at once only what the first screen needs (lines 1 to 1 + lookahead, or
+// the whole of a shorter file), so that it shows without waiting for the rest. The rest comes
+// with preloadSome, or before any line that lies beyond it is handed out.
+TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize);
+// Loads the next few blocks of those NewTFileMem would have loaded; false once there are none.
+bool preloadSome(TFileMem* fm);
 void destroy(TFileMem* fm, int flags);
 // The free far memory in which a file memory holds every screen of lookahead + 1 lines in
 // blocks of blocksize, whatever the file. It works in less, down to one block, but then a

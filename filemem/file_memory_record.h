@@ -38,12 +38,35 @@ struct TFileMem {
     // The first block whose piece reached the end of the file as it was then, NO_TAIL for none:
     // when the file grows, it and the blocks after it are learnt again (file_growth.h).
     uint32_t tailfrom;
+
+    // A walk to a line far ahead (End of Text) passes over most blocks it loads: while skim is
+    // set, a block whose lines can be counted without its cells is only counted, and its
+    // slot's flag in owed says that its cells are made when a line of it is first asked for.
+    int skim;
+    uint8_t* owed;  // bdatcap flags
+    // The pieces that skimming counts come from a larger window of the file, read at once:
+    // file bytes aheadpos to aheadpos + aheadlen. Beside the far heap, as the block table.
+    uint8_t* ahead;
+    int64_t aheadpos;
+    uint32_t aheadlen;
+
+    // The first blocks are loaded at once only as far as the first screen needs; the rest of
+    // the slots fill while the program waits for keys, or when a line beyond them is asked
+    // for. farleft is the free far memory as the loading sees it: what it found less what the
+    // file memory took since, so that the slots end as they would had nothing else been
+    // allocated meanwhile.
+    int preloading;
+    size_t farleft;
 };
 
 // Free far memory kept back for everything that is allocated after the file memory.
 constexpr size_t FAR_RESERVE = 12288;
 
-// Far memory a new block must find free, beside the reserve, while the constructor loads: its
+// Goes on with the preload until line and the n lines after it are in memory, or the preload
+// is done. True when they are in memory.
+bool preloadFor(TFileMem* fm, int32_t line, int n);
+
+// Far memory a new block must find free, beside the reserve, while the slots are filled: its
 // cells and line tables, with room to spare for the heap's bookkeeping.
 constexpr size_t BlockRoom(uint16_t bsize) {
     return bsize + 4u * (bsize / 64u) + 256u;

@@ -128,17 +128,21 @@ int64_t Progress(TFileMem* fm, int32_t line, int want) {
     return learnt * (want + 2) + cover;
 }
 
-}  // namespace
-
-LineRef fetchLine(TFileMem* fm, int32_t line) {
-    fm->curline = line;
-    if (line < 1) return NO_LINE;
+// The loading behind fetchLine: true when line exists, with as much of the screen after it in
+// memory as the slots can hold.
+bool LoadFor(TFileMem* fm, int32_t line) {
+    if (line < 1) return false;
     bool direct = false;
     for (;;) {
-        if (fm->lastline >= 0 && line > fm->lastline) return NO_LINE;
+        if (fm->lastline >= 0 && line > fm->lastline) return false;
         int want = fm->lookahead > 0 ? fm->lookahead : 0;
         if (fm->lastline >= 0 && fm->lastline - line < want) want = fm->lastline - line;
-        if (isLoaded(fm, line, want)) return getLine(fm, line);
+        if (isLoaded(fm, line, want)) return true;
+        // The slots first fill as the constructor of old would have filled them.
+        if (fm->preloading) {
+            preloadFor(fm, line, want);
+            continue;
+        }
         int64_t before = Progress(fm, line, want);
         if (Reload(fm, line) && Progress(fm, line, want) > before) continue;
         // The usual refill got nowhere (one slot, a screen over more blocks than a half holds,
@@ -151,5 +155,21 @@ LineRef fetchLine(TFileMem* fm, int32_t line) {
         LoadRun(fm, Upper(fm), static_cast<uint32_t>(k));
         if (Progress(fm, line, want) <= before) break;
     }
+    return true;
+}
+
+}  // namespace
+
+LineRef fetchLine(TFileMem* fm, int32_t line) {
+    fm->curline = line;
+    if (!LoadFor(fm, line)) return NO_LINE;
     return getLine(fm, line);
+}
+
+void seekLine(TFileMem* fm, int32_t line) {
+    fm->curline = line;
+    fm->skim = 1;
+    LoadFor(fm, line);
+    fm->skim = 0;
+    fm->aheadlen = 0;  // the file may change before the next walk
 }

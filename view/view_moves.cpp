@@ -109,11 +109,11 @@ int gotoLine(TView* v, int h, int32_t x) {
     if (h > widest) h = widest;
     if (h < 0) h = 0;
     if (x < 1) x = 1;
-    // Towards an end not yet known: load block after block, and give way to a key.
+    // Towards an end not yet known: load block after block, and give way to a key. The blocks
+    // on the way are not shown; only the ones the screen needs at the end are made into cells.
     while (lastline(v->fm) < 1 && int64_t{lastLoadedLine(v->fm)} - g.rows <= x) {
         const int32_t before = lastLoadedLine(v->fm);
-        LineRef scratch = fetchLine(v->fm, before + 1);
-        (void)scratch;
+        seekLine(v->fm, before + 1);
         if (BiosKeyAvailable()) {
             v->hoff = static_cast<uint8_t>(h);
             int64_t top = int64_t{lastLoadedLine(v->fm)} - g.rows - 5;
