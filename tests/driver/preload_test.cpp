@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "driver/program_state.h"
 #include "filemem/file_memory.h"
@@ -57,21 +58,44 @@ TEST_F(Preload, FirstPageFromOneBlockTheRestWhileWaiting) {
     EXPECT_EQ(Record(VIEWING + 200 * 40 - 1).shownline, 1 + 40 * 23);
 }
 
+TEST_F(Preload, FirstPageIsInVideoMemoryBeforeTheFade) {
+    std::vector<bool> inmemory(VIEWING, false);
+    for (uint64_t f = 1; f < VIEWING; ++f)
+        At(f, [&, f] {
+            const uint8_t* row = pc::VideoMemory() + 16000;  // the view's first row
+            std::string chars;
+            for (int k = 0; k < 6; ++k) chars += static_cast<char>(row[2 * k]);
+            inmemory[f] = chars == "line 1";
+        });
+    At(VIEWING, [&] { pc::PushKey(KEY_ESC); });
+    ASSERT_EQ(Run(path), 0);
+    // The first frame of the fade-out: the grey of the DOS screen darkens.
+    uint64_t fade = 1;
+    while (fade < VIEWING && Record(fade).dac[7][0] == Record(1).dac[7][0]) ++fade;
+    ASSERT_LT(fade, VIEWING);
+    EXPECT_TRUE(inmemory[fade]);
+    EXPECT_NE(Record(fade).shownline, 1) << "and not yet on the screen";
+}
+
 TEST_F(Preload, KeyAtOnceComesBeforeTheRestOfTheBlocks) {
     Boot(path, 0);  // the default heap holds the whole file: some hundred blocks to load
-    bool preloading = false;
-    int32_t top = 0;
-    // Down as soon as the command loop reads keys: it is served at once, and the line after
-    // it shows.
-    KeyAt(VIEWING - 40, KEY_DOWN);
-    At(VIEWING - 38, [&] {
-        preloading = state.filemem->preloading != 0;
-        top = state.view->top;
-    });
-    At(VIEWING + 100, [&] { pc::PushKey(KEY_ESC); });
+    // Down pressed while the viewer fades in waits for the command loop, which serves it
+    // before it loads anything more.
+    KeyAt(20, KEY_DOWN);
+    std::vector<int> preloading(VIEWING, -1), tops(VIEWING, 0);
+    for (uint64_t f = 1; f < VIEWING; ++f)
+        At(f, [&, f] {
+            if (!state.filemem || !state.view) return;
+            preloading[f] = state.filemem->preloading;
+            tops[f] = state.view->top;
+        });
+    At(VIEWING, [&] { pc::PushKey(KEY_ESC); });
     ASSERT_EQ(Run(path), 0);
-    EXPECT_TRUE(preloading) << "the key came before the blocks";
-    EXPECT_EQ(top, 2);
+    uint64_t moved = 0;
+    while (moved < VIEWING && tops[moved] != 2) ++moved;
+    ASSERT_LT(moved, VIEWING) << "the key was served";
+    EXPECT_EQ(preloading[moved], 1) << "before the rest of the blocks";
+    EXPECT_EQ(preloading[VIEWING - 1], 0) << "which came after it";
 }
 
 }  // namespace
