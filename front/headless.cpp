@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "front/keyboard.h"
 #include "front/shots.h"
 
 namespace front {
@@ -11,8 +12,10 @@ namespace {
 bool realclock = false;
 
 bool Poll(int64_t timeoutns) {
-    // No keyboard: keys come from the script. On the virtual clock the machine jumps to the next
-    // scheduled key by itself; on the real clock waiting means sleeping.
+    // No keyboard: keys come from the script, and the wheel's steps as the program takes them.
+    // On the virtual clock the machine jumps to the next scheduled key by itself; on the real
+    // clock waiting means sleeping.
+    if (FeedMouseWheel()) return true;
     if (realclock && timeoutns > 0) {
         timespec ts{static_cast<time_t>(timeoutns / 1'000'000'000),
                     static_cast<long>(timeoutns % 1'000'000'000)};

@@ -7,6 +7,7 @@ namespace front {
 namespace {
 
 bool altheld = false;
+Wheel wheel;
 
 uint8_t ShiftFlags() {
     return *MK_FP(0x0040, 0x0017);
@@ -36,8 +37,21 @@ void DeliverPrintScreen() {
     pc::PressPrintScreen();
 }
 
+void TurnMouseWheel(WheelTurn turn, int notches) {
+    TurnWheel(&wheel, turn, notches);
+}
+
+void StopMouseWheel() {
+    StopWheel(&wheel);
+}
+
+bool FeedMouseWheel() {
+    return FeedWheel(&wheel, [](BiosKey key) { DeliverKey(key); });
+}
+
 void ResetKeyboard() {
     altheld = false;
+    wheel = Wheel{};
 }
 
 }  // namespace front

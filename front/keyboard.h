@@ -4,6 +4,7 @@
 #pragma once
 
 #include "front/bios_keys.h"
+#include "front/wheel.h"
 
 namespace front {
 
@@ -15,7 +16,14 @@ void DeliverKey(BiosKey key, bool alt = false);
 void ToggleScrollLock();
 // Print Screen pressed.
 void DeliverPrintScreen();
-// Forgets the held Alt (a new machine was booted).
+// The mouse wheel turned by notches (see front/wheel.h).
+void TurnMouseWheel(WheelTurn turn, int notches = 1);
+// A key came from the user: the wheel's steps still waiting are dropped.
+void StopMouseWheel();
+// Hands the wheel's next step over when the program is ready for it; a display calls this
+// whenever it collects input. True when one went.
+bool FeedMouseWheel();
+// Forgets the held Alt and the wheel's steps (a new machine was booted).
 void ResetKeyboard();
 
 }  // namespace front

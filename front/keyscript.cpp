@@ -34,6 +34,20 @@ std::optional<uint64_t> Number(std::string_view text, int base = 10) {
     return n;
 }
 
+std::optional<WheelTurn> WheelNamed(std::string_view name) {
+    static constexpr struct {
+        const char* name;
+        WheelTurn turn;
+    } kWheel[] = {{"WheelUp", WheelTurn::Up},
+                  {"WheelDown", WheelTurn::Down},
+                  {"WheelLeft", WheelTurn::Left},
+                  {"WheelRight", WheelTurn::Right}};
+    for (const auto& w : kWheel) {
+        if (SameName(name, w.name)) return w.turn;
+    }
+    return std::nullopt;
+}
+
 struct Parser {
     std::string_view script;
     size_t pos = 0;
@@ -111,7 +125,10 @@ struct Parser {
             name = token.substr(0, star);
         }
         KeyEvent event;
-        if (SameName(name, "ScrollLock")) {
+        if (auto turn = WheelNamed(name)) {
+            event.kind = KeyEvent::Kind::Wheel;
+            event.turn = *turn;
+        } else if (SameName(name, "ScrollLock")) {
             event.kind = KeyEvent::Kind::ScrollLock;
         } else if (SameName(name, "PrtSc") || SameName(name, "PrintScreen")) {
             event.kind = KeyEvent::Kind::PrintScreen;
@@ -171,7 +188,11 @@ void ScheduleKeyScript(const std::vector<KeyEvent>& events) {
         pc::ScheduleAt(event.frame, [event] {
             switch (event.kind) {
                 case KeyEvent::Kind::Key:
+                    StopMouseWheel();
                     DeliverKey(event.key, event.alt);
+                    break;
+                case KeyEvent::Kind::Wheel:
+                    TurnMouseWheel(event.turn);
                     break;
                 case KeyEvent::Kind::ScrollLock:
                     ToggleScrollLock();

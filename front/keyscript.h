@@ -13,6 +13,8 @@
 //   0xHHHH      a raw keyboard buffer word (scan code << 8 | ASCII code)
 //   ScrollLock  toggles Scroll Lock
 //   PrtSc       presses Print Screen (also PrintScreen)
+//   WheelUp WheelDown WheelLeft WheelRight
+//               one notch of the mouse wheel (three rows or columns, see front/wheel.h)
 //   # ...       a comment up to the end of the line
 // An event without @ comes one frame after the one before it (the first at frame 1). An Alt key
 // holds the Alt flag until the next event.
@@ -26,15 +28,17 @@
 #include <vector>
 
 #include "front/bios_keys.h"
+#include "front/wheel.h"
 
 namespace front {
 
 struct KeyEvent {
-    enum class Kind { Key, ScrollLock, PrintScreen };
+    enum class Kind { Key, ScrollLock, PrintScreen, Wheel };
     uint64_t frame = 0;
     Kind kind = Kind::Key;
-    BiosKey key = 0;   // Kind::Key
-    bool alt = false;  // the Alt flag is held with the key
+    BiosKey key = 0;                   // Kind::Key
+    bool alt = false;                  // the Alt flag is held with the key
+    WheelTurn turn = WheelTurn::Down;  // Kind::Wheel
     bool operator==(const KeyEvent&) const = default;
 };
 

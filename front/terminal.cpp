@@ -340,15 +340,33 @@ void HandOn(const TerminalKey& key) {
         case TerminalKey::Kind::PrintScreen:
             DeliverPrintScreen();
             break;
-        case TerminalKey::Kind::Suspend:
+        default:  // the suspend key and the wheel are served as they arrive
             break;
     }
 }
 
 void Deliver(const TerminalKey& key) {
-    if (key.kind == TerminalKey::Kind::Suspend) {
-        if (term.taken) SuspendProgram();
-        return;
+    switch (key.kind) {
+        case TerminalKey::Kind::Suspend:
+            if (term.taken) SuspendProgram();
+            return;
+        case TerminalKey::Kind::WheelUp:
+            TurnMouseWheel(WheelTurn::Up);
+            return;
+        case TerminalKey::Kind::WheelDown:
+            TurnMouseWheel(WheelTurn::Down);
+            return;
+        case TerminalKey::Kind::WheelLeft:
+            TurnMouseWheel(WheelTurn::Left);
+            return;
+        case TerminalKey::Kind::WheelRight:
+            TurnMouseWheel(WheelTurn::Right);
+            return;
+        case TerminalKey::Kind::Key:
+            StopMouseWheel();
+            break;
+        default:
+            break;
     }
     TerminalKey k = key;
     // Before the terminal is taken its line discipline is in force: Enter arrives as a line
@@ -565,12 +583,19 @@ bool WaitForKeys(int64_t timeoutns) {
     }
 }
 
+// The keys that wait, in order, then the wheel's next step once none does.
+bool FeedWaitingKeys() {
+    bool fed = FeedKeys(&term.keys, HandOn);
+    if (term.keys.keys.empty()) fed |= FeedMouseWheel();
+    return fed;
+}
+
 bool PollInput(int64_t timeoutns) {
     if (!term.taken) EnterKeyMode();
     // Keys that waited for room come at once; the terminal is then only looked at.
-    const bool waited = FeedKeys(&term.keys, HandOn);
+    const bool waited = FeedWaitingKeys();
     const bool any = WaitForKeys(waited ? 0 : timeoutns) | waited;
-    FeedKeys(&term.keys, HandOn);
+    FeedWaitingKeys();
     if (any) LeaveKeyMode();
     return any;
 }

@@ -227,6 +227,54 @@ void EndCsi(KeyDecoder* decoder, unsigned char final) {
     decoder->stage = KeyDecoder::Stage::Plain;
 }
 
+// The longest parameter text of a mouse report: three numbers of a few digits each.
+constexpr size_t kMostMouseReportBytes = 24;
+
+// A mouse report (SGR form) is complete: a press of a wheel button is a notch; clicks,
+// releases and moves are not used.
+void EndMouseReport(KeyDecoder* decoder, unsigned char final) {
+    const CsiParams p = ParseCsiParams(decoder->held);
+    decoder->held.clear();
+    decoder->stage = KeyDecoder::Stage::Plain;
+    if (final != 'M' || !p.plain || p.count != 3) return;
+    // The button code's bits 2 to 4 are Shift, Alt and Ctrl; 64 to 67 the wheel's four ways.
+    const long code = p.value[0];
+    const bool shift = (code & 0x04) != 0;
+    using Kind = TerminalKey::Kind;
+    switch (code & ~0x1CL) {
+        case 64:
+            decoder->wheel = TerminalKey{.kind = shift ? Kind::WheelLeft : Kind::WheelUp};
+            break;
+        case 65:
+            decoder->wheel = TerminalKey{.kind = shift ? Kind::WheelRight : Kind::WheelDown};
+            break;
+        case 66:
+            decoder->wheel = TerminalKey{.kind = Kind::WheelLeft};
+            break;
+        case 67:
+            decoder->wheel = TerminalKey{.kind = Kind::WheelRight};
+            break;
+        default:
+            break;
+    }
+}
+
+// The older mouse report, as libtermkey reads it: the wheel's presses up and down.
+std::optional<TerminalKey> OldMouseReportWheel(KeyDecoder* decoder, const TermKeyKey& key) {
+    TermKeyMouseEvent event{};
+    int button = 0;
+    if (termkey_interpret_mouse(decoder->termkey, &key, &event, &button, nullptr, nullptr) !=
+            TERMKEY_RES_KEY ||
+        event != TERMKEY_MOUSE_PRESS) {
+        return std::nullopt;
+    }
+    const bool shift = (key.modifiers & TERMKEY_KEYMOD_SHIFT) != 0;
+    using Kind = TerminalKey::Kind;
+    if (button == 4) return TerminalKey{.kind = shift ? Kind::WheelLeft : Kind::WheelUp};
+    if (button == 5) return TerminalKey{.kind = shift ? Kind::WheelRight : Kind::WheelDown};
+    return std::nullopt;
+}
+
 int Utf8Continuations(unsigned char lead) {
     if (lead >= 0xC0 && lead < 0xE0) return 1;
     if (lead >= 0xE0 && lead < 0xF0) return 2;
@@ -261,6 +309,12 @@ void ScanByte(KeyDecoder* decoder, unsigned char b) {
             decoder->stage = Stage::Plain;
             break;
         case Stage::Csi:
+            if (b == '<' && CsiParamText(decoder).empty()) {
+                // A mouse report; an Esc of an Alt before it goes with it.
+                decoder->held.clear();
+                decoder->stage = Stage::MouseReport;
+                return;
+            }
             if (b >= 0x40 && b <= 0x7E) {
                 EndCsi(decoder, b);
                 return;
@@ -282,6 +336,22 @@ void ScanByte(KeyDecoder* decoder, unsigned char b) {
                 return;
             }
             // A control or a byte beyond ASCII breaks the sequence off: it is dropped.
+            decoder->held.clear();
+            decoder->stage = Stage::Plain;
+            break;
+        case Stage::MouseReport:
+            if (b >= 0x40 && b <= 0x7E) {
+                EndMouseReport(decoder, b);
+                return;
+            }
+            if (b >= 0x20 && b <= 0x3F) {
+                decoder->held += static_cast<char>(b);
+                if (decoder->held.size() > kMostMouseReportBytes) {
+                    decoder->held.clear();
+                    decoder->stage = Stage::CsiDropped;
+                }
+                return;
+            }
             decoder->held.clear();
             decoder->stage = Stage::Plain;
             break;
@@ -362,7 +432,7 @@ size_t FeedKeyBytes(KeyDecoder* decoder, const char* bytes, size_t size) {
     if (!decoder->termkey) return size;
     PushReady(decoder);
     size_t taken = 0;
-    while (taken < size && decoder->ready.size() < kMostReadyBytes) {
+    while (taken < size && decoder->ready.size() < kMostReadyBytes && !decoder->wheel) {
         ScanByte(decoder, static_cast<unsigned char>(bytes[taken++]));
     }
     PushReady(decoder);
@@ -373,6 +443,8 @@ std::optional<TerminalKey> NextTerminalKey(KeyDecoder* decoder, bool force) {
     if (!decoder->termkey) return std::nullopt;
     // The wait is over: a sequence cut short is taken as it stands, as libtermkey takes one.
     if (force) {
+        // A mouse report cut short is no key: it is dropped.
+        if (decoder->stage == KeyDecoder::Stage::MouseReport) decoder->held.clear();
         decoder->ready += decoder->held;
         decoder->held.clear();
         decoder->stage = KeyDecoder::Stage::Plain;
@@ -386,14 +458,23 @@ std::optional<TerminalKey> NextTerminalKey(KeyDecoder* decoder, bool force) {
         const TermKeyResult result = force ? termkey_getkey_force(decoder->termkey, &key)
                                            : termkey_getkey(decoder->termkey, &key);
         decoder->partial = result == TERMKEY_RES_AGAIN;
-        if (result != TERMKEY_RES_KEY) return std::nullopt;
+        if (result != TERMKEY_RES_KEY) break;
+        if (key.type == TERMKEY_TYPE_MOUSE) {
+            if (auto wheel = OldMouseReportWheel(decoder, key)) return wheel;
+            continue;
+        }
         if (auto translated = TranslateTermKey(key)) return translated;
     }
+    // The keys before a notch of the wheel are out: now the notch.
+    std::optional<TerminalKey> wheel = decoder->wheel;
+    decoder->wheel.reset();
+    return wheel;
 }
 
 bool KeyBytesPending(KeyDecoder* decoder) {
     return decoder->partial || !decoder->held.empty() ||
-           decoder->stage == KeyDecoder::Stage::CsiDropped;
+           decoder->stage == KeyDecoder::Stage::CsiDropped ||
+           decoder->stage == KeyDecoder::Stage::MouseReport;
 }
 
 int KeyWaitMs(KeyDecoder* decoder) {

@@ -18,7 +18,17 @@
 namespace front {
 
 struct TerminalKey {
-    enum class Kind { Key, ScrollLock, PrintScreen, Suspend };
+    // The wheel kinds are a notch of the mouse wheel; with Shift, up and down turn sideways.
+    enum class Kind {
+        Key,
+        ScrollLock,
+        PrintScreen,
+        Suspend,
+        WheelUp,
+        WheelDown,
+        WheelLeft,
+        WheelRight
+    };
     Kind kind = Kind::Key;
     BiosKey key = 0;
     bool alt = false;  // an Alt combination: the Alt flag is held with it
@@ -26,7 +36,7 @@ struct TerminalKey {
 };
 
 // The PC key for one key as libtermkey reports it; nullopt for keys a PC has no pair for (mouse
-// reports, characters outside code page 437 ...).
+// reports, which the decoder reads itself, characters outside code page 437 ...).
 std::optional<TerminalKey> TranslateTermKey(const TermKeyKey& key);
 
 // A libtermkey instance fed with the bytes read from the terminal.
@@ -38,8 +48,10 @@ std::optional<TerminalKey> TranslateTermKey(const TermKeyKey& key);
 // a run of Escs reaches it as two at most: it looks past each Esc of a run in turn for the key
 // after it, and when that key ends beyond the middle of its buffer it moves the buffer's
 // contents down beneath the run, whose start then lies before the buffer (130 Escs and "O").
+// The mouse reports of the wheel (SGR form, ESC [ < button ; column ; row M) are read here and
+// never reach it; the older form (ESC [ M and three bytes) it reads itself.
 struct KeyDecoder {
-    enum class Stage { Plain, Esc, Csi, CsiDropped };
+    enum class Stage { Plain, Esc, Csi, CsiDropped, MouseReport };
     TermKey* termkey = nullptr;
     bool partial = false;        // the last look found the start of a sequence and waits for more
     Stage stage = Stage::Plain;  // where the bytes seen so far leave off
@@ -48,13 +60,16 @@ struct KeyDecoder {
     int utf8left = 0;            // continuation bytes still to come of a UTF-8 character
     int rawleft = 0;             // bytes of an old-style mouse report, taken as they are
     bool escpassed = false;      // the last byte passed on is an Esc libtermkey joins to the next
+    // A notch of the wheel read from a mouse report, handed out once the keys before it are.
+    std::optional<TerminalKey> wheel;
 };
 
 // term: the terminal type ($TERM) whose terminfo key strings are known besides the usual
 // escape sequences. The Esc key is told from the start of a sequence by waitms.
 KeyDecoder NewKeyDecoder(const char* term, int waitms = 40);
 void FreeKeyDecoder(KeyDecoder* decoder);
-// Hands over bytes read from the terminal; returns how many were taken (the rest did not fit).
+// Hands over bytes read from the terminal; returns how many were taken (the rest did not fit,
+// or come after a notch of the wheel, which waits to be taken first).
 size_t FeedKeyBytes(KeyDecoder* decoder, const char* bytes, size_t size);
 
 // The next complete key, skipping keys without a PC pair. With force, a lone Esc (or a

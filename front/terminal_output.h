@@ -60,8 +60,8 @@ void RenderFrame(TerminalScreen* screen, const pc::Frame& frame, std::string* ou
 // for the usual low lines, a block for a tall one.
 CursorShape CursorShapeOf(uint8_t start, uint8_t end);
 
-// Sequences that take the terminal over (alternate screen, cursor hidden, no autowrap) and
-// that give it back exactly (the restore string is fixed, for signal handlers).
+// Sequences that take the terminal over (alternate screen, cursor hidden, no autowrap, mouse
+// reports) and that give it back exactly (the restore string is fixed, for signal handlers).
 const char* TakeOverSequence();
 const char* RestoreSequence();
 

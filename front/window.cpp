@@ -144,6 +144,7 @@ void Deliver(const std::vector<WindowKeyAction>& actions) {
     for (const WindowKeyAction& a : actions) {
         switch (a.kind) {
             case WindowKeyAction::Kind::Key:
+                StopMouseWheel();
                 DeliverKey(a.key, a.alt);
                 break;
             case WindowKeyAction::Kind::ScrollLock:
@@ -176,6 +177,20 @@ bool HandleEvent(const SDL_Event& ev, std::vector<WindowKeyAction>* actions) {
         case SDL_TEXTINPUT:
             WindowTextInput(&win.keyboard, ev.text.text, actions);
             return true;
+        case SDL_MOUSEWHEEL: {
+            // Turned towards the user, the text moves up (SDL's y below 0), unless the desktop
+            // says the wheel is flipped; with Shift held the wheel scrolls sideways.
+            const int flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            const int y = ev.wheel.y * flip, x = ev.wheel.x * flip;
+            const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+            if (y != 0) {
+                const WheelTurn turn = shift ? (y > 0 ? WheelTurn::Left : WheelTurn::Right)
+                                             : (y > 0 ? WheelTurn::Up : WheelTurn::Down);
+                TurnMouseWheel(turn, std::abs(y));
+            }
+            if (x != 0) TurnMouseWheel(x > 0 ? WheelTurn::Right : WheelTurn::Left, std::abs(x));
+            return true;
+        }
         case SDL_QUIT:
             if (win.closeat == 0) {
                 win.closeat = pc::MonotonicNs();
@@ -260,17 +275,19 @@ bool PollInput(int64_t timeoutns) {
     const int64_t deadline = pc::MonotonicNs() + std::max<int64_t>(timeoutns, 0);
     for (;;) {
         std::vector<WindowKeyAction> actions;
-        bool any = false;
+        // The wheel's next step, when the program is ready for it, comes without a wait.
+        bool any = FeedMouseWheel();
         SDL_Event ev;
         const int64_t wait = deadline - pc::MonotonicNs();
         const int waitms = static_cast<int>(std::min<int64_t>(wait / 1'000'000, 1000));
-        int got = waitms > 0 ? SDL_WaitEventTimeout(&ev, waitms) : SDL_PollEvent(&ev);
+        int got = waitms > 0 && !any ? SDL_WaitEventTimeout(&ev, waitms) : SDL_PollEvent(&ev);
         while (got) {
             any |= HandleEvent(ev, &actions);
             got = SDL_PollEvent(&ev);
         }
         WindowEventsDone(&win.keyboard, &actions);
         Deliver(actions);
+        any |= FeedMouseWheel();
         CheckClosing();
         any |= !actions.empty();
         const int64_t left = deadline - pc::MonotonicNs();

@@ -20,6 +20,17 @@ namespace {
 constexpr uint16_t kHead = 0x1A, kTail = 0x1C, kStart = 0x1E, kEnd = 0x3E;
 constexpr uint16_t kBdaBufferStart = 0x80, kBdaBufferEnd = 0x82;
 
+bool awaitingkey = false;
+
+// While the program waits for a key with nothing else to do (nested waits keep it so).
+struct AwaitingKey {
+    bool before = awaitingkey;
+    AwaitingKey() { awaitingkey = true; }
+    ~AwaitingKey() { awaitingkey = before; }
+    AwaitingKey(const AwaitingKey&) = delete;
+    AwaitingKey& operator=(const AwaitingKey&) = delete;
+};
+
 uint16_t Advance(uint16_t p) {
     return p + 2 >= kEnd ? kStart : static_cast<uint16_t>(p + 2);
 }
@@ -65,6 +76,14 @@ bool KeyBufferHasRoom() {
     return Advance(BdaWord(kTail)) != BdaWord(kHead);
 }
 
+bool KeyBufferEmpty() {
+    return !Peek(nullptr);
+}
+
+bool ProgramAwaitsKey() {
+    return awaitingkey;
+}
+
 void SetShiftFlags(uint8_t set, uint8_t clear) {
     biosdata[kBdaShiftFlags] = static_cast<uint8_t>((biosdata[kBdaShiftFlags] & ~clear) | set);
 }
@@ -78,10 +97,13 @@ void PressPrintScreen() {
 
 uint16_t BiosReadKey() {
     pc::ProgramStep();
-    while (!pc::Peek(nullptr)) {
-        pc::PollDisplayInput(0);
-        if (pc::Peek(nullptr)) break;
-        pc::WaitForSomething();
+    if (!pc::Peek(nullptr)) {
+        const pc::AwaitingKey awaiting;
+        while (!pc::Peek(nullptr)) {
+            pc::PollDisplayInput(0);
+            if (pc::Peek(nullptr)) break;
+            pc::WaitForSomething();
+        }
     }
     return pc::Take();
 }
@@ -103,6 +125,7 @@ bool BiosKeyAvailable(uint16_t* key) {
 void ReleaseTimeSlice() {
     pc::ProgramStep(false);
     if (pc::Peek(nullptr)) return;
+    const pc::AwaitingKey awaiting;
     pc::PollInputForKeyTest();
     if (pc::Peek(nullptr)) return;
     pc::WaitForSomething();

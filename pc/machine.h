@@ -114,6 +114,13 @@ void OnFrame(std::function<void(const Frame&)> callback);
 void PushKey(uint16_t key);
 // The BIOS keyboard buffer can take one more key.
 bool KeyBufferHasRoom();
+// The BIOS keyboard buffer holds no key.
+bool KeyBufferEmpty();
+// The program waits for a key with nothing else to do: it waits in the BIOS key read, or has
+// released its time slice. A key handed over now is the next thing it reads, not one that a
+// test for waiting keys between the steps of some work (or a loop that throws waiting keys
+// away) takes.
+bool ProgramAwaitsKey();
 // Sets or clears bits of the shift flag byte (Alt held, Scroll Lock toggled ...).
 void SetShiftFlags(uint8_t set, uint8_t clear);
 // The Print Screen key: raises interrupt 05h at the program's next step.

@@ -1,6 +1,7 @@
 // Looks at two pictures of the screen (PNG, the frame with its 8-pixel border, at scale 1) for
 // the window's end-to-end test:
 //   frame_probe voffset REF SHOT   how many scan lines higher SHOT shows REF's text area (0..16)
+//   frame_probe scroll REF SHOT    the same over up to 16 rows of text (0..256)
 //   frame_probe hoffset REF SHOT   how many pixels further left SHOT shows REF's text area (0..18)
 //   frame_probe status REF SHOT    whether the status line (the last 16 scan lines) is the same
 //                                  but for the pulse of colour 6
@@ -26,8 +27,8 @@ bool SameRun(const front::RgbImage& a, int ax, int ay, const front::RgbImage& b,
     return std::memcmp(Pixel(a, ax, ay), Pixel(b, bx, by), static_cast<size_t>(pixels) * 3) == 0;
 }
 
-int VerticalOffset(const front::RgbImage& ref, const front::RgbImage& shot) {
-    for (int k = 0; k <= 16; ++k) {
+int VerticalOffset(const front::RgbImage& ref, const front::RgbImage& shot, int most) {
+    for (int k = 0; k <= most; ++k) {
         bool match = true;
         for (int y = 0; y + k < kTextLines - 16 && match; ++y) {
             match = SameRun(shot, 0, y, ref, 0, y + k, kWidth);
@@ -94,12 +95,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 4 || !Load(argv[2], &ref) || !Load(argv[3], &shot)) {
-        std::fprintf(stderr, "usage: frame_probe voffset|hoffset|status REF SHOT | size SHOT\n");
+        std::fprintf(stderr,
+                     "usage: frame_probe voffset|scroll|hoffset|status REF SHOT | size SHOT\n");
         return 2;
     }
     int offset = -1;
     if (what == "voffset") {
-        offset = VerticalOffset(ref, shot);
+        offset = VerticalOffset(ref, shot, 16);
+    } else if (what == "scroll") {
+        offset = VerticalOffset(ref, shot, 256);
     } else if (what == "hoffset") {
         offset = HorizontalOffset(ref, shot);
     } else if (what == "status") {

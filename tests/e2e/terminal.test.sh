@@ -37,6 +37,8 @@ tmux_start_shell 80 25 COLORTERM=truecolor
 start_viewer text.txt
 [ "$(flag keypad_flag)" = 1 ] || fail "the keypad reports the gray keys (application mode)"
 [ "$(flag wrap_flag)" = 0 ] || fail "autowrap is off while the viewer is up"
+[ "$(flag mouse_standard_flag)$(flag mouse_sgr_flag)" = 11 ] ||
+    fail "mouse buttons are reported in the SGR form while the viewer is up (the wheel)"
 pane | grep -qF "BEFORE-THE-VIEWER" && fail "the viewer's screen covers the shell's"
 # Text in 24-bit colour: the viewer's text attribute 0x03 is cyan on black.
 pane -e | head -1 | grep -qF "38;2;0;170;170" ||

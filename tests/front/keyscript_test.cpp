@@ -44,6 +44,17 @@ TEST(KeyScript, TextRepeatsRawKeysAndSpecialEvents) {
                                      {.frame = 6, .kind = Kind::PrintScreen}}));
 }
 
+TEST(KeyScript, NotchesOfTheMouseWheel) {
+    using front::WheelTurn;
+    auto notch = [](uint64_t frame, WheelTurn turn) {
+        return KeyEvent{.frame = frame, .kind = Kind::Wheel, .turn = turn};
+    };
+    EXPECT_EQ(
+        Parse("@4 WheelDown wheelup WheelLeft*2 WheelRight"),
+        (std::vector{notch(4, WheelTurn::Down), notch(5, WheelTurn::Up), notch(6, WheelTurn::Left),
+                     notch(7, WheelTurn::Left), notch(8, WheelTurn::Right)}));
+}
+
 TEST(KeyScript, AltKeysHoldTheAltFlag) {
     EXPECT_EQ(Parse("F7 Alt-c 'x'"),
               (std::vector{Key(1, 0x4100), Key(2, 0x2E00, true), Key(3, 0x2D78)}));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,85 @@ TEST_F(TerminalInput, SequencesOfOtherFormsStillGiveTheirKeys) {
         EXPECT_EQ(Decode(c.bytes), want) << c.what;
     }
     EXPECT_EQ(Decode("\xe2\x95\x9b"), std::vector<TerminalKey>{Key(0x00BE)});
+}
+
+// ---- The mouse wheel --------------------------------------------------------------------------
+
+// Feeds as the display does: a notch of the wheel stops the feeding until the keys before it
+// and the notch itself are taken, then the rest follows.
+std::vector<TerminalKey> DecodeAsTheDisplay(front::KeyDecoder* decoder, const std::string& bytes) {
+    std::vector<TerminalKey> keys;
+    size_t fed = 0;
+    while (fed < bytes.size()) {
+        const size_t took = front::FeedKeyBytes(decoder, bytes.data() + fed, bytes.size() - fed);
+        fed += took;
+        while (auto key = front::NextTerminalKey(decoder, false)) keys.push_back(*key);
+        if (took == 0) break;
+    }
+    if (front::KeyBytesPending(decoder)) {
+        while (auto key = front::NextTerminalKey(decoder, true)) keys.push_back(*key);
+    }
+    return keys;
+}
+
+TerminalKey Wheel(Kind kind) {
+    return {.kind = kind};
+}
+
+TEST_F(TerminalInput, MouseReportsOfTheWheelGiveItsNotches) {
+    const std::string old = "\x1b[M";  // the older form: button + 32, column + 32, row + 32
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<TerminalKey> keys;
+    } cases[] = {
+        {"up", "\x1b[<64;10;5M", {Wheel(Kind::WheelUp)}},
+        {"down", "\x1b[<65;80;24M", {Wheel(Kind::WheelDown)}},
+        {"Shift-up turns left", "\x1b[<68;1;1M", {Wheel(Kind::WheelLeft)}},
+        {"Shift-down turns right", "\x1b[<69;1;1M", {Wheel(Kind::WheelRight)}},
+        {"the horizontal wheel",
+         "\x1b[<66;1;1M\x1b[<67;1;1M",
+         {Wheel(Kind::WheelLeft), Wheel(Kind::WheelRight)}},
+        {"Ctrl and Alt change nothing",
+         "\x1b[<81;1;1M\x1b[<72;1;1M",
+         {Wheel(Kind::WheelDown), Wheel(Kind::WheelUp)}},
+        {"8-bit CSI", "\x9b<65;2;2M", {Wheel(Kind::WheelDown)}},
+        {"a release is no notch", "\x1b[<65;1;1m", {}},
+        {"a click is no notch", "\x1b[<0;1;1M\x1b[<0;1;1m", {}},
+        {"a move with a button held is no notch", "\x1b[<96;1;1M", {}},
+        {"too few numbers", "\x1b[<65;1M", {}},
+        {"too long to be a report", "\x1b[<65;1111111111;11111111111111111M", {}},
+        {"the older form, down and up",
+         old + "a!!" + old + "`!!",
+         {Wheel(Kind::WheelDown), Wheel(Kind::WheelUp)}},
+        {"the older form with Shift", old + "d!!", {Wheel(Kind::WheelLeft)}},
+    };
+    for (const auto& c : cases) {
+        std::vector<TerminalKey> want = c.keys;
+        want.push_back(Key(0x246A));
+        EXPECT_EQ(DecodeAsTheDisplay(&decoder, c.bytes + "j"), want) << c.what;
+    }
+}
+
+// Notches and keys come out in the order they were read, however many share a read.
+TEST_F(TerminalInput, NotchesKeepTheirPlaceAmongTheKeys) {
+    const std::string down = "\x1b[<65;1;1M";
+    EXPECT_EQ(DecodeAsTheDisplay(&decoder, "j" + down + down + "\x1b[6~" + down + "k"),
+              (std::vector<TerminalKey>{Key(0x246A), Wheel(Kind::WheelDown), Wheel(Kind::WheelDown),
+                                        Key(0x5100), Wheel(Kind::WheelDown), Key(0x256B)}));
+}
+
+TEST_F(TerminalInput, AReportSplitOverReadsWaitsForItsEnd) {
+    for (const char* part : {"\x1b", "[", "<", "6", "5;3", ";4"}) {
+        EXPECT_EQ(front::FeedKeyBytes(&decoder, part, std::strlen(part)), std::strlen(part));
+        EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value()) << part;
+        EXPECT_TRUE(front::KeyBytesPending(&decoder)) << part;
+    }
+    EXPECT_EQ(DecodeAsTheDisplay(&decoder, "M"), std::vector<TerminalKey>{Wheel(Kind::WheelDown)});
+    // Cut short, a report is dropped whole when the wait runs out: none of it is a key.
+    EXPECT_EQ(DecodeAsTheDisplay(&decoder, "\x1b[<65;3"), std::vector<TerminalKey>{});
+    EXPECT_FALSE(front::KeyBytesPending(&decoder));
+    EXPECT_EQ(DecodeAsTheDisplay(&decoder, "k"), std::vector<TerminalKey>{Key(0x256B)});
 }
 
 }  // namespace

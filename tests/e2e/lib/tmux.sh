@@ -186,14 +186,16 @@ wait_viewer() {
     settle || true
 }
 
-# The terminal as the shell had it: main screen, cursor shown, normal keypad, autowrap,
-# canonical input with echo and signals, the title untouched.
+# The terminal as the shell had it: main screen, cursor shown, normal keypad, autowrap, no
+# mouse reports, canonical input with echo and signals, the title untouched.
 expect_sane() {
     local what=$1
     wait_flag alternate_on 0 || fail "$what: the alternate screen is not left"
     [ "$(flag cursor_flag)" = 1 ] || fail "$what: the cursor is not shown again"
     [ "$(flag keypad_flag)" = 0 ] || fail "$what: the keypad stays in application mode"
     [ "$(flag wrap_flag)" = 1 ] || fail "$what: autowrap is not on again"
+    [ "$(flag mouse_standard_flag)$(flag mouse_sgr_flag)" = 00 ] ||
+        fail "$what: the mouse is still reported to the program"
     [ "$(flag pane_title)" = untouched-title ] || fail "$what: the title was changed to '$(flag pane_title)'"
     keys "clear; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|opost|onlcr)' | sort | tr '\n' ' '; echo; echo sane-\$((40 + 2))" Enter
     wait_for "sane-42" || fail "$what: the shell does not take typed commands"
