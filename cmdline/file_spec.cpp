@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "cmdline/name_glyphs.h"
 #include "cmdline/shown_text.h"
 #include "cmdline/vevuvaroraze.h"
 #include "driver/fatal.h"
@@ -21,19 +23,13 @@ constexpr size_t SHOWN_NAME = sizeof(ResolvedFile::name) - 1;
     Fatal(FatalScreen::Leave, 1, ProgramName, format, ShownText(spec).c_str());
 }
 
-// The name as the status line shows it: a name too long for the status line cut to its first
-// 11 characters and '~'.
+// The name as the status line shows it, in the PC's characters: a name too long for the
+// status line cut to its first 11 characters and '~'.
 void SetShownName(char* shown, const char* path) {
     const char* slash = std::strrchr(path, '/');
-    const char* name = slash ? slash + 1 : path;
-    const size_t n = std::strlen(name);
-    if (n <= SHOWN_NAME) {
-        std::memcpy(shown, name, n + 1);
-    } else {
-        std::memcpy(shown, name, SHOWN_NAME - 1);
-        shown[SHOWN_NAME - 1] = '~';
-        shown[SHOWN_NAME] = '\0';
-    }
+    std::string name = NameGlyphs(slash ? slash + 1 : path);
+    if (name.size() > SHOWN_NAME) name = name.substr(0, SHOWN_NAME - 1) + '~';
+    std::memcpy(shown, name.c_str(), name.size() + 1);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "pc/pc.h"
 
 namespace {
 
@@ -10,6 +14,11 @@ void AppendOctal(std::string& out, uint8_t byte) {
     out += static_cast<char>('0' + (byte >> 6));
     out += static_cast<char>('0' + ((byte >> 3) & 7));
     out += static_cast<char>('0' + (byte & 7));
+}
+
+void AppendGlyph(std::string& out, uint8_t byte) {
+    char glyph[4];
+    out.append(glyph, pc::Cp437ToUtf8(byte, glyph));
 }
 
 bool IsContinuation(uint8_t byte) {
@@ -45,18 +54,27 @@ std::string ShownText(const char* text) {
             continue;
         }
         const size_t n = SequenceLength(p);
-        if (n == 0) {
+        size_t used = 0;
+        const auto cp =
+            n ? pc::DecodeUtf8(std::string_view(reinterpret_cast<const char*>(p), n), &used)
+              : std::nullopt;
+        if (!cp) {
+            // A byte of no UTF-8 character: as the PC shows it, as the text's bytes are shown.
             if (byte <= 0x9F)
                 AppendOctal(out, byte);
             else
-                out += static_cast<char>(byte);
+                AppendGlyph(out, byte);
             ++p;
-        } else if (n == 2 && byte == 0xC2 && p[1] <= 0x9F) {
+        } else if (*cp <= 0x9F) {
             AppendOctal(out, p[0]);
             AppendOctal(out, p[1]);
             p += 2;
         } else {
-            out.append(reinterpret_cast<const char*>(p), n);
+            // The characters the PC has stay; the others show as the status line shows them.
+            if (pc::Cp437FromUnicode(*cp))
+                out.append(reinterpret_cast<const char*>(p), n);
+            else
+                out += '?';
             p += n;
         }
     }

@@ -1,7 +1,9 @@
 // Text from outside the program (what the user typed, names read from a directory) as the
 // messages show it. A control character in it would drive the terminal the message goes to:
 // set its title, clear its screen, start a sequence that swallows what follows. So each one is
-// written as a backslash and three octal digits; everything else, UTF-8 included, stays.
+// written as a backslash and three octal digits. Everything else shows as the status line
+// shows a name, in the PC's characters: a UTF-8 character the code page has stays, one it
+// lacks is '?', and a byte of no UTF-8 character is the PC's glyph for it.
 #pragma once
 
 #include <string>

@@ -17,6 +17,7 @@
 
 #include "cmdline/case_blind.h"
 #include "cmdline/letter_match.h"
+#include "cmdline/name_glyphs.h"
 #include "cmdline/shown_text.h"
 #include "cmdline/wildcard_match.h"
 #include "display/console.h"
@@ -109,8 +110,9 @@ char* RunPass(Search& s, Pass pass) {
     // A READ* without extension finds files with one too.
     char* pattern = nullptr;
     if (pass == WILDCARD) {
-        const size_t n = std::strlen(s.namepart);
-        pattern = CopyText(s.namepart, n, s.prefix, 2);
+        const std::string letters = NameLetters(s.namepart);
+        const size_t n = letters.size();
+        pattern = CopyText(letters.c_str(), n, s.prefix, 2);
         if (n > 0 && pattern[n - 1] == '*' && std::strchr(pattern, '.') == nullptr)
             std::strcat(pattern, ".*");
     }
@@ -118,11 +120,13 @@ char* RunPass(Search& s, Pass pass) {
     for (const dirent* e; found == nullptr && (e = readdir(s.listing)) != nullptr;) {
         if (IsDotEntry(e->d_name)) continue;
         bool take;
+        // Names are compared character by character: a UTF-8 letter is one letter.
+        const std::string letters = NameLetters(e->d_name);
         if (pass == WILDCARD) {
             // As a DOS file search: files of any attribute but no directories or devices.
-            take = WildcardMatch(pattern, e->d_name) && IsRegularFile(s.dirpart, e->d_name);
+            take = WildcardMatch(pattern, letters.c_str()) && IsRegularFile(s.dirpart, e->d_name);
         } else {
-            char* upper = CopyText(e->d_name, std::strlen(e->d_name), s.prefix);
+            char* upper = CopyText(letters.c_str(), letters.size(), s.prefix);
             UpperText(upper);
             take = Qualifies(s, pass, e->d_name, upper);
             std::free(upper);
@@ -157,9 +161,11 @@ void CloseListing(Search& s) {
 // passes then go on.
 bool SameNameStep(Search& s, uint16_t level, char** result) {
     std::vector<std::string> names;
+    const std::string typed = NameLetters(s.namepart);
     rewinddir(s.listing);
     for (const dirent* e; (e = readdir(s.listing)) != nullptr;)
-        if (!IsDotEntry(e->d_name) && SameNameCaseBlind(e->d_name, s.namepart) &&
+        if (!IsDotEntry(e->d_name) &&
+            SameNameCaseBlind(NameLetters(e->d_name).c_str(), typed.c_str()) &&
             IsReadableFile(s.dirpart, e->d_name))
             names.push_back(e->d_name);
     if (names.empty()) return false;
@@ -235,7 +241,8 @@ char* Vevuvaroraze(const char* spec, const char* prefix, uint16_t level) {
     const char* name = slash ? slash + 1 : spec;
     s.dirpart = CopyText(spec, static_cast<size_t>(name - spec), prefix);
     s.namepart = *name ? CopyText(name, std::strlen(name), prefix) : CopyText("*.*", 3, prefix);
-    s.uppername = CopyText(s.namepart, std::strlen(s.namepart), prefix);
+    const std::string letters = NameLetters(s.namepart);
+    s.uppername = CopyText(letters.c_str(), letters.size(), prefix);
     UpperText(s.uppername);
 
     char* result = nullptr;

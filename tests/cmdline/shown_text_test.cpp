@@ -23,8 +23,10 @@ const ShownCase kShownCases[] = {
     {"a title sequence", "a\x1b]2;OWNED\x07z", "a\\033]2;OWNED\\007z"},
     {"clear screen and a line feed", "\x1b[2J\n", "\\033[2J\\012"},
     {"tab carriage return and DEL", "\t\r\x7f", "\\011\\015\\177"},
-    {"UTF-8 letters stay", "\xc3\xa4rger \xe2\x86\x90 \xf0\x9f\x98\x80",
-     "\xc3\xa4rger \xe2\x86\x90 \xf0\x9f\x98\x80"},
+    {"UTF-8 letters the PC has stay", "\xc3\xa4rger \xe2\x86\x90 caf\xc3\xa9",
+     "\xc3\xa4rger \xe2\x86\x90 caf\xc3\xa9"},
+    {"characters the PC lacks show as in the status line", "\xf0\x9f\x98\x80 \xe6\x97\xa5",
+     "? ?"},
     {"a C1 control in UTF-8",
      "x\xc2\x9b"
      "31m",
@@ -34,8 +36,10 @@ const ShownCase kShownCases[] = {
      "x\x9b"
      "2J",
      "x\\2332J"},
-    {"a lone Latin-1 letter stays", "\xe4", "\xe4"},
-    {"a cut UTF-8 sequence: its lead byte stays, a C1 byte after it not", "\xe2\x86", "\xe2\\206"},
+    {"a lone Latin-1 letter is the PC's glyph for its byte", "caf\xe9", "caf\u0398"},
+    {"a cut UTF-8 sequence: its lead byte is a glyph, a C1 byte after it escaped", "\xe2\x86",
+     "\u0393\\206"},
+    {"an overlong sequence is no character", "\xe0\x80\xaf", "\u03b1\\200\u00bb"},
     {"an empty text", "", ""},
 };
 

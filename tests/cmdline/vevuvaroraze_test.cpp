@@ -202,6 +202,36 @@ const ResolveCase kResolveCases[] = {
      "",
      "r\xC3\xA9sum\xC3\xA9.txt",
      ""},
+    // A UTF-8 letter is one letter to every pass, upper and lower case alike.
+    {"UTF-8 letters found without regard to case",
+     {"CAF\xC3\x89.TXT"},
+     "caf\xC3\xA9.txt",
+     {},
+     "",
+     "CAF\xC3\x89.TXT",
+     ""},
+    {"a UTF-8 letter swapped with its neighbour",
+     {"caf\xC3\xA9.txt"},
+     "ca\xC3\xA9"
+     "f.txt",
+     {},
+     "",
+     "caf\xC3\xA9.txt",
+     ""},
+    {"UTF-8 letters all there, put to the user",
+     {"\xC3\xA9t\xC3\xA9.txt"},
+     "t\xC3\xA9\xC3\xA9",
+     {'y'},
+     "\xC3\xA9t\xC3\xA9.txt",
+     "\xC3\xA9t\xC3\xA9.txt",
+     ""},
+    {"a DOS wildcard takes a UTF-8 letter for one question mark",
+     {"caf\xC3\xA9.txt"},
+     "caf?.txt",
+     {},
+     "",
+     "caf\xC3\xA9.txt",
+     ""},
 };
 
 void PrintTo(const ResolveCase& c, std::ostream* os) {
@@ -468,6 +498,13 @@ TEST_F(ResolveTest, ShownNameFitsTheStatusLine) {
         {"abcdefghijklm", "abcdefghijk~"},
         {"a-rather-long-file-name.markdown", "a-rather-lo~"},
         {".profile", ".profile"},
+        // In the PC's characters, counted as characters: one cell each.
+        {"caf\xC3\xA9.txt", "caf\x82.txt"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.txt", "\x82\x82\x82\x82\x82\x82.txt"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.txt",
+         "\x82\x82\x82\x82\x82\x82\x82\x82\x82.t~"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},  // characters the PC lacks
+        {"caf\xE9.txt", "caf\xE9.txt"},              // a byte of no UTF-8 character
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
