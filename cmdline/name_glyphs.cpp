@@ -16,7 +16,9 @@ std::string InCodePage(const char* name, bool keepmissing) {
     for (size_t at = 0; at < text.size();) {
         const size_t start = at;
         const auto cp = pc::DecodeUtf8(text, &at);
-        if (!cp) {
+        if (!cp || *cp < 0x80) {
+            // A byte of no UTF-8 character, or ASCII (its controls too): the byte is the PC's
+            // character, as in the text.
             at = start + 1;
             out += text[start];
         } else if (const auto ch = pc::Cp437FromUnicode(*cp)) {
