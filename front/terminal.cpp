@@ -256,7 +256,10 @@ void SendPictureIfDue() {
     if (!term.taken || !Pictures()) return;
     const int64_t now = pc::MonotonicNs();
     if (!PictureDue(term.pacing, now, !term.pending.empty())) return;
-    AppendPicture(&term.pictures, pc::LastFrame(), &term.pending);
+    if (!AppendPicture(&term.pictures, pc::LastFrame(), &term.pending)) {
+        term.pacing.stale = false;  // the terminal shows it already
+        return;
+    }
     // The terminal answers this once it has taken the picture.
     if (term.pacing.answers) term.pending += "\x1b[c";
     NotePictureSent(&term.pacing, now);

@@ -21,7 +21,21 @@ void AppendNumber(std::string* out, long n) {
 
 // The keys that show the picture: where it goes within its cell, its size, no cursor move, no
 // answers.
-void PlacementKeys(const PictureLayout& layout, const PictureCanvas& canvas, std::string* out) {
+void PlacementKeys(const PictureLayout& layout, const PictureCanvas& canvas, int editrow,
+                   std::string* out) {
+    if (editrow >= 0) {
+        // The rows from editrow on, written into the image shown (its root frame).
+        *out += "a=f,r=1,i=";
+        AppendNumber(out, kImageId);
+        *out += ",x=0,y=";
+        AppendNumber(out, editrow);
+        *out += ",f=24,s=";
+        AppendNumber(out, canvas.width);
+        *out += ",v=";
+        AppendNumber(out, canvas.height);
+        *out += ",q=2";
+        return;
+    }
     *out += "a=T,i=";
     AppendNumber(out, kImageId);
     *out += ",p=";
@@ -56,14 +70,12 @@ const char* PutInSharedMemory(KittyEncoder* e) {
         name[0] = 0;
         return "";
     }
-    bool ok = ftruncate(fd, static_cast<off_t>(e->rgb.size())) == 0;
-    if (ok) {
-        void* map = mmap(nullptr, e->rgb.size(), PROT_WRITE, MAP_SHARED, fd, 0);
-        ok = map != MAP_FAILED;
-        if (ok) {
-            std::memcpy(map, e->rgb.data(), e->rgb.size());
-            munmap(map, e->rgb.size());
-        }
+    // Written, not mapped: a new object's pages would each fault in.
+    bool ok = true;
+    for (size_t at = 0; ok && at < e->rgb.size();) {
+        const ssize_t n = write(fd, e->rgb.data() + at, e->rgb.size() - at);
+        ok = n > 0;
+        if (ok) at += static_cast<size_t>(n);
     }
     close(fd);
     if (!ok) {
@@ -122,7 +134,7 @@ std::string Base64(std::string_view bytes) {
 }
 
 bool KittyPicture(KittyEncoder* e, const PictureLayout& layout, const PictureCanvas& canvas,
-                  const pc::Frame& frame, std::string* out) {
+                  const pc::Frame& frame, std::string* out, int editrow) {
     PaintCanvas(canvas, frame, &e->rgb);
     *out +=
         "\x1b"
@@ -133,7 +145,7 @@ bool KittyPicture(KittyEncoder* e, const PictureLayout& layout, const PictureCan
         const char* name = PutInSharedMemory(e);
         if (name[0]) {
             *out += "\x1b_G";
-            PlacementKeys(layout, canvas, out);
+            PlacementKeys(layout, canvas, editrow, out);
             *out += ",t=s;";
             *out += Base64(name);
             *out += "\x1b\\";
@@ -150,7 +162,7 @@ bool KittyPicture(KittyEncoder* e, const PictureLayout& layout, const PictureCan
             const bool last = at + kChunk >= text.size();
             *out += "\x1b_G";
             if (at == 0) {
-                PlacementKeys(layout, canvas, out);
+                PlacementKeys(layout, canvas, editrow, out);
                 if (packed) *out += ",o=z";
                 *out += ',';
             }

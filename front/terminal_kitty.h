@@ -34,9 +34,11 @@ struct KittyEncoder {
 };
 
 // Appends the commands that show the frame's picture as laid out; the cursor is left where it
-// was. False when no shared-memory object could be made (the caller may go on sending along).
+// was. With editrow (0 or more) the canvas is a band of the picture from that row, written into
+// the picture shown (the rows that changed). False when no shared-memory object could be made
+// (the caller may go on sending along).
 bool KittyPicture(KittyEncoder* encoder, const PictureLayout& layout, const PictureCanvas& canvas,
-                  const pc::Frame& frame, std::string* out);
+                  const pc::Frame& frame, std::string* out, int editrow = -1);
 
 // Removes every shared-memory object the encoder made that is still there. Async-signal-safe.
 void RemoveKittyObjects(KittyEncoder* encoder);

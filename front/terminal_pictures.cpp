@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace front {
 
@@ -44,7 +45,44 @@ bool LayOutPictures(TerminalPictures* p, int pixelwidth, int pixelheight, int co
     return true;
 }
 
-void AppendPicture(TerminalPictures* p, const pc::Frame& frame, std::string* out) {
+namespace {
+
+// The frame's rows [first, end) that differ from what the terminal shows; false when none.
+bool ChangedRows(const std::vector<pc::Rgb>& shown, const pc::Frame& frame, int* first, int* end) {
+    const size_t row = pc::kFrameWidth;
+    *first = pc::kFrameHeight;
+    *end = 0;
+    for (int y = 0; y < pc::kFrameHeight; ++y) {
+        const pc::Rgb* a = shown.data() + static_cast<size_t>(y) * row;
+        const pc::Rgb* b = frame.pixels.data() + static_cast<size_t>(y) * row;
+        if (std::memcmp(a, b, row * sizeof(pc::Rgb)) == 0) continue;
+        *first = std::min(*first, y);
+        *end = y + 1;
+    }
+    return *first < *end;
+}
+
+// The canvas rows [first, end) of `canvas` that show the frame's rows [from, to).
+void CanvasRows(const PictureCanvas& canvas, int from, int to, int* first, int* end) {
+    *first = canvas.height;
+    *end = 0;
+    for (int y = 0; y < canvas.height; ++y) {
+        const int source = canvas.rowsource[static_cast<size_t>(y)];
+        if (source < from || source >= to) continue;
+        *first = std::min(*first, y);
+        *end = y + 1;
+    }
+}
+
+}  // namespace
+
+bool AppendPicture(TerminalPictures* p, const pc::Frame& frame, std::string* out) {
+    const bool whole =
+        frame.pixels.size() == static_cast<size_t>(pc::kFrameWidth) * pc::kFrameHeight;
+    int from = 0, to = pc::kFrameHeight;
+    const bool known = p->cleared && frame.border == p->clearedborder && whole &&
+                       p->shown.size() == frame.pixels.size();
+    if (known && !ChangedRows(p->shown, frame, &from, &to)) return false;
     if (!p->cleared || !(frame.border == p->clearedborder)) {
         char clear[64];
         std::snprintf(clear, sizeof clear, "\x1b[0;48;2;%d;%d;%dm\x1b[2J", frame.border.r,
@@ -53,14 +91,30 @@ void AppendPicture(TerminalPictures* p, const pc::Frame& frame, std::string* out
         p->cleared = true;
         p->clearedborder = frame.border;
     }
+    const PictureLayout& l = p->layout;
+    int first = 0, end = p->canvas.height;
+    if (known) CanvasRows(p->canvas, from, to, &first, &end);
     if (p->protocol == PictureProtocol::Kitty) {
-        if (!KittyPicture(&p->kitty, p->layout, p->canvas, frame, out)) {
+        const bool edit = known && first > 0;
+        const PictureCanvas band =
+            edit ? CanvasFor(l, l.left, l.top + first, l.width, end - first) : PictureCanvas{};
+        if (!KittyPicture(&p->kitty, l, edit ? band : p->canvas, frame, out, edit ? first : -1)) {
             p->kitty.medium = KittyMedium::Direct;  // shared memory failed: send along from now
         }
     } else if (p->protocol == PictureProtocol::Sixel) {
         *out += "\x1b[H";
-        SixelPicture(&p->sixel, p->canvas, frame, out);
+        if (known && end < p->canvas.height) {
+            SixelPicture(&p->sixel, CanvasFor(l, 0, 0, p->canvas.width, end), frame, out, first);
+        } else {
+            SixelPicture(&p->sixel, p->canvas, frame, out, known ? first : 0);
+        }
     }
+    if (whole) {
+        p->shown = frame.pixels;
+    } else {
+        p->shown.clear();
+    }
+    return true;
 }
 
 const char* PictureTakeOverSequence(PictureProtocol protocol) {

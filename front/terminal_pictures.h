@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "front/terminal_kitty.h"
 #include "front/terminal_picture.h"
@@ -21,6 +22,7 @@ struct TerminalPictures {
     SixelEncoder sixel;
     bool cleared = false;  // the cells show the border colour below
     pc::Rgb clearedborder{};
+    std::vector<pc::Rgb> shown;  // the frame's pixels as the terminal has them, once whole
 };
 
 // Sets the protocol up from the terminal's answers.
@@ -32,8 +34,9 @@ bool LayOutPictures(TerminalPictures* pictures, int pixelwidth, int pixelheight,
                     const TerminalAnswers& answers);
 
 // Appends what shows the frame: the cells cleared in the border colour when it changed or the
-// layout did, then the picture.
-void AppendPicture(TerminalPictures* pictures, const pc::Frame& frame, std::string* out);
+// layout did, then the picture; where only some rows changed since the last, only those (the
+// pulse of a colour in the status line). False when nothing changed.
+bool AppendPicture(TerminalPictures* pictures, const pc::Frame& frame, std::string* out);
 
 // Added after the cell mode's take-over, and before its restore (fixed strings, for signal
 // handlers).

@@ -34,7 +34,7 @@ uint16_t Shade(SixelEncoder* e, pc::Rgb c) {
 }
 
 // The frame's pixels as census colours, the border's colour last but one to be counted.
-uint16_t TakeCensus(SixelEncoder* e, const pc::Frame& frame) {
+uint16_t TakeCensus(SixelEncoder* e, const pc::Frame& frame, int firstrow, int endrow) {
     e->table.assign(kTableSize, 0);
     e->tableslot.resize(kTableSize);
     e->colours.clear();
@@ -45,10 +45,11 @@ uint16_t TakeCensus(SixelEncoder* e, const pc::Frame& frame) {
         e->shades.assign(static_cast<size_t>(kWidth) * kHeight, border);
         return border;
     }
-    const size_t n = frame.pixels.size();
-    e->shades.resize(n);
-    uint16_t* shades = e->shades.data();
-    const pc::Rgb* pixels = frame.pixels.data();
+    e->shades.resize(frame.pixels.size());
+    const size_t from = static_cast<size_t>(firstrow) * kWidth;
+    const size_t n = static_cast<size_t>(endrow - firstrow) * kWidth;
+    uint16_t* shades = e->shades.data() + from;
+    const pc::Rgb* pixels = frame.pixels.data() + from;
     pc::Rgb last = frame.border;
     uint16_t shade = border;
     for (size_t i = 0; i < n; ++i) {
@@ -142,8 +143,18 @@ int SixelPercent(uint8_t component) {
 }
 
 void SixelPicture(SixelEncoder* e, const PictureCanvas& canvas, const pc::Frame& frame,
-                  std::string* out) {
-    const uint16_t border = TakeCensus(e, frame);
+                  std::string* out, int fromrow) {
+    // The bands from the one holding fromrow; the frame's rows they show.
+    const int firstband = std::clamp(fromrow, 0, canvas.height) / 6 * 6;
+    int firstrow = kHeight, endrow = 0;
+    for (int y = firstband; y < canvas.height; ++y) {
+        const int source = canvas.rowsource[static_cast<size_t>(y)];
+        if (source < 0) continue;
+        firstrow = std::min(firstrow, source);
+        endrow = std::max(endrow, source + 1);
+    }
+    if (firstrow >= endrow) firstrow = endrow = 0;
+    const uint16_t border = TakeCensus(e, frame, firstrow, endrow);
     const std::vector<pc::Rgb> palette = AssignRegisters(e);
     const uint8_t borderreg = e->reg[border];
 
@@ -164,11 +175,12 @@ void SixelPicture(SixelEncoder* e, const PictureCanvas& canvas, const pc::Frame&
     }
 
     // The frame as registers, and a row of the border's register for rows outside it.
-    const size_t n = e->shades.size();
-    e->regs.resize(n);
-    const uint16_t* shades = e->shades.data();
+    e->regs.resize(e->shades.size());
+    const size_t from = static_cast<size_t>(firstrow) * kWidth;
+    const size_t n = static_cast<size_t>(endrow - firstrow) * kWidth;
+    const uint16_t* shades = e->shades.data() + from;
     const uint8_t* reg = e->reg.data();
-    uint8_t* regs = e->regs.data();
+    uint8_t* regs = e->regs.data() + from;
     for (size_t i = 0; i < n; ++i) regs[i] = reg[shades[i]];
     e->borderrow.assign(kWidth, borderreg);
 
@@ -177,7 +189,9 @@ void SixelPicture(SixelEncoder* e, const PictureCanvas& canvas, const pc::Frame&
     const size_t runs = canvas.columns.size();
     e->band.resize(6 * runs);
     e->bits.resize(runs);
-    for (int y0 = 0; y0 < canvas.height; y0 += 6) {
+    // The bands above are passed over: their pixels stay as they are.
+    out->append(static_cast<size_t>(firstband / 6), '-');
+    for (int y0 = firstband; y0 < canvas.height; y0 += 6) {
         const int rows = std::min(6, canvas.height - y0);
         bool shows[256] = {};
         for (int k = 0; k < rows; ++k) {

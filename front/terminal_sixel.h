@@ -29,9 +29,11 @@ struct SixelEncoder {
     std::vector<uint8_t> bits;       // one register's bit patterns across the band
 };
 
-// Appends the sixel image of the canvas (placed where the terminal puts a sixel image).
+// Appends the sixel image of the canvas (placed where the terminal puts a sixel image). With
+// fromrow, only the bands from the one that holds that row on: the ones above are passed over
+// and keep what the terminal shows there (an update of the rows that changed).
 void SixelPicture(SixelEncoder* encoder, const PictureCanvas& canvas, const pc::Frame& frame,
-                  std::string* out);
+                  std::string* out, int fromrow = 0);
 
 // The percentage (0 to 100) a sixel colour definition gives for an 8-bit colour component.
 int SixelPercent(uint8_t component);

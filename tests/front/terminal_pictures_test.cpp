@@ -123,14 +123,15 @@ TEST(PictureCanvas, ScaledDownLeavesRowsAndColumnsOutEvenly) {
 struct SixelImage {
     int width = 0, height = 0;
     std::vector<int> reg;  // per pixel, -1 unset
+    std::vector<int> rgb;  // per pixel its colour's percentages, packed; -1 unset
     std::map<int, std::array<int, 3>> colours;
     bool transparent = false;
 };
 
 // Decodes what the encoder writes: DCS P1;P2;P3 q, raster attributes, colour definitions in RGB
 // percent, repeats, $ and -.
-SixelImage DecodeSixel(const std::string& s) {
-    SixelImage img;
+SixelImage DecodeSixel(const std::string& s, SixelImage img = {}) {
+    const std::vector<int> before = img.rgb;
     size_t i = s.find("\x1bP");
     EXPECT_NE(i, std::string::npos);
     const size_t q = s.find('q', i);
@@ -150,6 +151,9 @@ SixelImage DecodeSixel(const std::string& s) {
     ++i;
     img.height = number();
     img.reg.assign(static_cast<size_t>(img.width) * img.height, -1);
+    img.rgb.assign(img.reg.size(), -1);
+    // An update: the pixels it leaves unset keep what was there.
+    for (size_t k = 0; k < before.size() && k < img.rgb.size(); ++k) img.rgb[k] = before[k];
     int x = 0, band = 0, current = 0;
     while (i < s.size() && s[i] != '\x1b') {
         const char c = s[i];
@@ -176,12 +180,16 @@ SixelImage DecodeSixel(const std::string& s) {
             const int bits = s[i++] - 63;
             EXPECT_GE(bits, 0);
             for (int k = 0; k < count; ++k, ++x) {
+                if (bits == 0) continue;
                 for (int b = 0; b < 6; ++b) {
                     const int y = band * 6 + b;
                     if (!(bits >> b & 1)) continue;
                     EXPECT_TRUE(x < img.width && y < img.height) << x << "," << y;
                     if (x < img.width && y < img.height) {
+                        const std::array<int, 3> colour = img.colours[current];
                         img.reg[static_cast<size_t>(y) * img.width + x] = current;
+                        img.rgb[static_cast<size_t>(y) * img.width + x] =
+                            colour[0] << 16 | colour[1] << 8 | colour[2];
                     }
                 }
             }
@@ -384,6 +392,54 @@ TEST_F(KittyPictures, LocallyThroughSharedMemory) {
     const std::string last = Unbase64(KittyCommands(out)[0].payload);
     front::RemoveKittyObjects(&encoder);
     EXPECT_LT(shm_open(last.c_str(), O_RDONLY, 0), 0);
+}
+
+// A picture mode's output for two frames, the second differing from the first in a few rows:
+// the second sends only those, and what the terminal then shows is the second frame.
+TEST(TerminalPictures, OnlyTheRowsThatChangedGoOut) {
+    pc::Frame first = PatternFrame(), second = first;
+    for (int y = 390; y < 396; ++y) {
+        for (int x = 0; x < W; ++x) second.pixels[static_cast<size_t>(y) * W + x] = {255, 255, 85};
+    }
+    front::TerminalAnswers answers;
+    front::TerminalPictures p;
+    front::SetUpPictures(&p, front::PictureProtocol::Sixel, answers);
+    ASSERT_TRUE(front::LayOutPictures(&p, 732, 429, 122, 33, answers));
+    std::string full, update, none;
+    ASSERT_TRUE(front::AppendPicture(&p, first, &full));
+    ASSERT_TRUE(front::AppendPicture(&p, second, &update));
+    EXPECT_FALSE(front::AppendPicture(&p, second, &none)) << "nothing changed";
+    EXPECT_TRUE(none.empty());
+    EXPECT_LT(update.size() * 10, full.size()) << "a few rows cost a few rows";
+    EXPECT_EQ(update.find("\x1b[2J"), std::string::npos) << "the cells stay as they are";
+    const SixelImage shown = DecodeSixel(update.substr(update.find("\x1bP")),
+                                         DecodeSixel(full.substr(full.find("\x1bP"))));
+    const front::PictureLayout& l = p.layout;
+    int wrong = 0;
+    for (int y = l.top; y < l.top + H; ++y) {
+        for (int x = l.left; x < l.left + W; ++x) {
+            const std::array<int, 3> want = Percent(FramePixel(second, x - l.left, y - l.top));
+            wrong += shown.rgb[static_cast<size_t>(y) * shown.width + x] !=
+                     (want[0] << 16 | want[1] << 8 | want[2]);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "the terminal shows the second frame";
+
+    // Kitty: the changed rows written into the picture shown, from the first changed row.
+    front::TerminalPictures k;
+    front::SetUpPictures(&k, front::PictureProtocol::Kitty, answers);
+    ASSERT_TRUE(front::LayOutPictures(&k, 1500, 850, 150, 50, answers));
+    full.clear();
+    update.clear();
+    ASSERT_TRUE(front::AppendPicture(&k, first, &full));
+    ASSERT_TRUE(front::AppendPicture(&k, second, &update));
+    const auto commands = KittyCommands(update);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0].keys.at("a"), "f");
+    EXPECT_EQ(commands[0].keys.at("r"), "1");
+    EXPECT_EQ(commands[0].keys.at("y"), std::to_string(390 * k.layout.scale));
+    EXPECT_EQ(commands[0].keys.at("v"), std::to_string(6 * k.layout.scale));
+    front::FreePictures(&k);
 }
 
 TEST(TerminalPictures, TheCellsTakeTheBorderColourWhenItChanges) {

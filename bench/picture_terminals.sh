@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Pictures a second that real terminals take from vexo in picture mode, and vexo's CPU while it
+# idles there: kitty (the kitty graphics protocol, software OpenGL, at scales 1 and 2) and xterm
+# started as a VT340 (sixel, scale 1), each in an Xvfb of its own. In each: the auto-scroll at
+# full speed, then one smooth PgDn with Scroll Lock on (23 rows, 2.6 s), the pictures a second
+# read from the terminal log (VEXO_TERMINAL_LOG); then 10 s of an idle viewer, its user and
+# system time from /proc.
+#   bench/picture_terminals.sh [path/to/vexo]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+vexo=$(realpath "${1:-build/vexo}")
+work=$(mktemp -d /tmp/vexo-picture-terminals.XXXXXX)
+xvfb=""
+terminal=""
+cleanup() {
+    if [ -n "$terminal" ]; then kill "$terminal" 2>/dev/null || true; fi
+    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+
+for i in $(seq 1 5000); do echo "line $i of a text that the auto-scroll runs through at its full speed"; done >"$work/text.txt"
+cat >"$work/shellrc" <<EOF
+PS1='\$ '
+PROMPT_COMMAND='echo >> $work/prompts'
+EOF
+cat >"$work/v" <<EOF
+#!/bin/sh
+exec env VEXO_DISPLAY=terminal VEXO_TERMINAL_LOG=$work/log "$vexo" "\$@"
+EOF
+chmod +x "$work/v"
+
+wait_for() {  # wait_for COMMAND...: up to 15 s
+    for _ in $(seq 1 150); do "$@" && return 0; sleep 0.1; done
+    echo "gave up waiting for: $*" >&2
+    return 1
+}
+prompts() { [ -f "$work/prompts" ] && wc -l <"$work/prompts" || echo 0; }
+more_prompts() { [ "$(prompts)" -gt "$1" ]; }
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# The pictures a second of the log's whole seconds since line FROM: their median.
+rate_since() {
+    tail -n +"$1" "$work/log" | sed -n 's/.*pictures: \([0-9.]*\) a second sent.*/\1/p' |
+        sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "none"; else print v[int((NR + 1) / 2)] }'
+}
+
+measure() {
+    local label=$1
+    shift
+    rm -f "$work/prompts"
+    env -i PATH="$PATH" HOME="$work" DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 "$@" \
+        bash --rcfile "$work/shellrc" --noprofile -i >/dev/null 2>&1 &
+    terminal=$!
+    wait_for more_prompts 0
+    local window before shell viewer start scroll pgdn t0 t1
+    window=$(xdotool search --pid "$terminal" | tail -1)
+    xdotool windowfocus --sync "$window"
+    rm -f "$work/log"
+    before=$(prompts)
+    xdotool type --delay 10 "$work/v $work/text.txt"
+    xdotool key Return
+    wait_for grep -q " shows " "$work/log"
+    sleep 1.5  # past the fade-in
+    # Auto-scroll (Gray *) at full speed (Gray + ten times), 4 s.
+    start=$(($(wc -l <"$work/log") + 1))
+    xdotool key KP_Multiply KP_Add KP_Add KP_Add KP_Add KP_Add KP_Add KP_Add KP_Add KP_Add KP_Add
+    sleep 4
+    scroll=$(rate_since "$((start + 1))")
+    xdotool key KP_Multiply
+    sleep 0.5
+    # One smooth PgDn with Scroll Lock (F12) on.
+    start=$(($(wc -l <"$work/log") + 1))
+    xdotool key F12 Next
+    sleep 2.7
+    pgdn=$(rate_since "$((start + 1))")
+    xdotool key F12
+    sleep 1
+    # Idle: nothing typed for 10 s.
+    shell=$(pgrep -P "$terminal" -x bash | head -1)
+    viewer=$(pgrep -P "$shell" -x vexo | head -1)
+    t0=$(ticks "$viewer")
+    sleep 10
+    t1=$(ticks "$viewer")
+    xdotool key Escape
+    wait_for more_prompts "$before"
+    grep " shows " "$work/log" | sed 's/^ *[0-9.]* ms  //'
+    awk -v l="$label" -v s="$scroll" -v p="$pgdn" -v d=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" \
+        'BEGIN { printf "%s: auto-scroll %s pictures a second, smooth PgDn %s, idle viewer %.1f %% of a core\n", l, s, p, 100 * d / hz / 10 }'
+    kill "$terminal" 2>/dev/null || true
+    wait "$terminal" 2>/dev/null || true
+    terminal=""
+}
+
+kitty_options=(--config NONE -o linux_display_server=x11 -o remember_window_size=no
+               -o window_padding_width=0 -o placement_strategy=top-left -o enable_audio_bell=no)
+measure "kitty, scale 1" kitty "${kitty_options[@]}" -o initial_window_width=760 \
+    -o initial_window_height=440 --
+measure "kitty, scale 2" kitty "${kitty_options[@]}" -o initial_window_width=1500 \
+    -o initial_window_height=850 --
+measure "xterm -ti vt340, scale 1" xterm -ti vt340 -fn fixed -geometry 122x33+0+0 -b 0 -bw 0 -e
