@@ -30,9 +30,10 @@ struct Display {
     // writes to stderr is held back and written out after stop().
     bool hidesterminal = false;
     // False for a display whose boot screen is the user's own screen (the terminal the program
-    // was started from): a frame that shows the boot screen, in whatever colours, is not
-    // presented, the display starts with the first frame that shows something else, and the
-    // machine runs through the frames nobody sees without waiting for their retrace.
+    // was started from): the machine boots to an empty screen instead of its DOS prompt, a
+    // frame that shows that screen, in whatever colours, is not presented, the display starts
+    // with the first frame that shows something else, and the machine runs through the frames
+    // nobody sees without waiting for their retrace.
     bool showsbootscreen = true;
 };
 

@@ -50,6 +50,10 @@ void SetBooting(bool on) {
     booting = on;
 }
 
+bool DisplayShowsBootScreen() {
+    return display.showsbootscreen;
+}
+
 void MarkBootScreen() {
     bootversion = vgaversion;
     std::memcpy(bootvideo.data(), video, kVideoBytes);

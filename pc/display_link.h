@@ -8,6 +8,8 @@
 
 namespace pc {
 
+// Whether the attached display shows the boot screen (see Display::showsbootscreen).
+bool DisplayShowsBootScreen();
 // Boot marks the state the display must not be started for (the boot screen); the first
 // change of the picture after it starts the display.
 void MarkBootScreen();

@@ -72,7 +72,10 @@ void Boot(const Settings& settings, const std::string& commandline) {
     ForgetProgramInputs();
     ResetPrinter(settings.printer, settings.printerutf8);
     SetTextMode3(true);
-    DrawBootScreen(commandline);
+    // Where the boot screen is the user's own terminal, the machine starts from an empty
+    // screen: nothing made up is ever shown there, not even by a program that shows the
+    // screen it found (the title screen slides away to it).
+    if (DisplayShowsBootScreen()) DrawBootScreen(commandline);
     MarkBootScreen();
     SetBooting(false);
     shutdowndone = false;

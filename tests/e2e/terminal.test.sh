@@ -59,6 +59,13 @@ tmux -L "$server" pipe-pane -t e2e -o "cat >> '$work/written.log'"
 start_viewer text.txt
 keys Escape
 wait_for "EXIT-STATUS=0" || fail "Esc ends the viewer"
+# The title screen slides away to the screen the program found: the terminal's, not a made-up
+# one.
+keys "clear; $vexo; echo TITLE-STATUS=\$?" Enter
+wait_for "vexo 1.14" || fail "the title screen comes up"
+sleep 1
+keys x
+wait_for "TITLE-STATUS=0" || fail "a key ends the title screen"
 tmux -L "$server" pipe-pane -t e2e
 grep -qaF "F1" "$work/written.log" || fail "the log holds what the viewer drew"
 grep -qaF 'virtual' "$work/written.log" && fail "the boot screen's banner was drawn"
