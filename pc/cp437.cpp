@@ -1,5 +1,6 @@
 #include "pc/cp437.h"
 
+#include <array>
 #include <unordered_map>
 
 namespace pc {
@@ -45,6 +46,226 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, size_t* pos) {
         return std::nullopt;
     }
     return cp;
+}
+
+namespace {
+
+// Table entries: the cells' characters, their count and whether they are the replacement.
+constexpr uint32_t Entry(uint8_t count, bool replaced, uint8_t a, uint8_t b = 0, uint8_t c = 0) {
+    return uint32_t{a} | uint32_t{b} << 8 | uint32_t{c} << 16 | uint32_t{count} << 24 |
+           uint32_t{replaced} << 26;
+}
+constexpr uint32_t kReplaced = Entry(1, true, CP437_REPLACEMENT);
+constexpr uint32_t kNoCell = Entry(0, false, 0);
+
+Cp437Cells CellsOf(uint32_t e) {
+    return Cp437Cells{
+        static_cast<uint8_t>(e >> 24 & 3),
+        (e >> 26 & 1) != 0,
+        {static_cast<uint8_t>(e), static_cast<uint8_t>(e >> 8), static_cast<uint8_t>(e >> 16)}};
+}
+
+struct Range {
+    char32_t first, last;
+};
+
+// Characters that take no column.
+constexpr Range kNoWidth[] = {
+    {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489},   {0x0591, 0x05BD},   {0x05BF, 0x05BF},
+    {0x05C1, 0x05C2}, {0x05C4, 0x05C5}, {0x05C7, 0x05C7},   {0x0610, 0x061A},   {0x064B, 0x065F},
+    {0x0670, 0x0670}, {0x06D6, 0x06DC}, {0x06DF, 0x06E4},   {0x06E7, 0x06E8},   {0x06EA, 0x06ED},
+    {0x0711, 0x0711}, {0x0730, 0x074A}, {0x07A6, 0x07B0},   {0x07EB, 0x07F3},   {0x1160, 0x11FF},
+    {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},
+    {0x2066, 0x206F}, {0x20D0, 0x20F0}, {0x302A, 0x302F},   {0x3099, 0x309A},   {0xFE00, 0xFE0F},
+    {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xE0001, 0xE007F}, {0xE0100, 0xE01EF},
+};
+
+// Wide East Asian characters, and the wide pictographs terminals give two columns.
+constexpr Range kWide[] = {
+    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x2E80, 0x303E},
+    {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+    {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
+    {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
+    {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+};
+
+constexpr bool In(const Range* ranges, size_t n, char32_t cp) {
+    for (size_t k = 0; k < n; ++k)
+        if (cp >= ranges[k].first && cp <= ranges[k].last) return true;
+    return false;
+}
+
+// The letters of U+00C0 to U+017F without their accents, for those the code page lacks ('.'
+// where it has the letter itself, '?' where no letter stands in).
+constexpr char kLatinBases[] =
+    "AAAA....E.EEIIIID.OOOOx?OUUU.YP....a............d....o..o....yp."
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOoOo??RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+static_assert(sizeof kLatinBases == 0x180 - 0xC0 + 1);
+
+struct LookAlike {
+    char32_t first, last;
+    uint32_t entry;
+};
+constexpr uint32_t One(uint8_t ch) {
+    return Entry(1, false, ch);
+}
+// Look-alikes beyond the accented letters.
+constexpr LookAlike kLookAlikes[] = {
+    {0x00A6, 0x00A6, One('|')},
+    {0x00A8, 0x00A8, One('"')},
+    {0x00AF, 0x00AF, One('-')},
+    {0x00B3, 0x00B3, One('3')},
+    {0x00B4, 0x00B4, One('\'')},
+    {0x00B8, 0x00B8, One(',')},
+    {0x00B9, 0x00B9, One('1')},
+    {0x02B9, 0x02B9, One('\'')},
+    {0x02BA, 0x02BA, One('"')},
+    {0x02BC, 0x02BC, One('\'')},
+    {0x02C6, 0x02C6, One('^')},
+    {0x02C8, 0x02C8, One('\'')},
+    {0x02DC, 0x02DC, One('~')},
+    {0x2000, 0x200A, One(' ')},
+    {0x2010, 0x2015, One('-')},
+    {0x2018, 0x201B, One('\'')},
+    {0x201C, 0x201F, One('"')},
+    {0x2020, 0x2021, One('+')},
+    {0x2024, 0x2024, One('.')},
+    {0x2026, 0x2026, Entry(3, false, '.', '.', '.')},
+    {0x2028, 0x2029, One(' ')},
+    {0x202F, 0x202F, One(' ')},
+    {0x2032, 0x2032, One('\'')},
+    {0x2033, 0x2033, One('"')},
+    {0x2039, 0x2039, One('<')},
+    {0x203A, 0x203A, One('>')},
+    {0x2043, 0x2043, One('-')},
+    {0x2044, 0x2044, One('/')},
+    {0x205F, 0x205F, One(' ')},
+    {0x2212, 0x2212, One('-')},
+    {0x2215, 0x2215, One('/')},
+    {0x2217, 0x2217, One('*')},
+    {0x2223, 0x2223, One('|')},
+    {0x2236, 0x2236, One(':')},
+    {0x223C, 0x223C, One('~')},
+    // Box drawing: heavy, dashed and rounded lines as the light ones.
+    {0x2501, 0x2501, One(0xC4)},
+    {0x2503, 0x2503, One(0xB3)},
+    {0x2504, 0x2505, One(0xC4)},
+    {0x2506, 0x2507, One(0xB3)},
+    {0x2508, 0x2509, One(0xC4)},
+    {0x250A, 0x250B, One(0xB3)},
+    {0x250D, 0x250F, One(0xDA)},
+    {0x2511, 0x2513, One(0xBF)},
+    {0x2515, 0x2517, One(0xC0)},
+    {0x2519, 0x251B, One(0xD9)},
+    {0x251D, 0x2523, One(0xC3)},
+    {0x2525, 0x252B, One(0xB4)},
+    {0x252D, 0x2533, One(0xC2)},
+    {0x2535, 0x253B, One(0xC1)},
+    {0x253D, 0x254B, One(0xC5)},
+    {0x254C, 0x254D, One(0xC4)},
+    {0x254E, 0x254F, One(0xB3)},
+    {0x256D, 0x256D, One(0xDA)},
+    {0x256E, 0x256E, One(0xBF)},
+    {0x256F, 0x256F, One(0xD9)},
+    {0x2570, 0x2570, One(0xC0)},
+    {0x2574, 0x2574, One(0xC4)},
+    {0x2575, 0x2575, One(0xB3)},
+    {0x2576, 0x2576, One(0xC4)},
+    {0x2577, 0x2577, One(0xB3)},
+    {0x2578, 0x2578, One(0xC4)},
+    {0x2579, 0x2579, One(0xB3)},
+    {0x257A, 0x257A, One(0xC4)},
+    {0x257B, 0x257B, One(0xB3)},
+    // Blocks and shapes as the nearest the code page has.
+    {0x2581, 0x2587, One(0xDC)},
+    {0x2589, 0x258B, One(0xDD)},
+    {0x258D, 0x258F, One(0xDD)},
+    {0x2594, 0x2594, One(0xDF)},
+    {0x2595, 0x2595, One(0xDE)},
+    {0x25AA, 0x25AB, One(0xFE)},
+    {0x25B6, 0x25B6, One(0x10)},
+    {0x25C0, 0x25C0, One(0x11)},
+    {0x25C6, 0x25C6, One(0x04)},
+    {0x25CF, 0x25CF, One(0x07)},
+    {0x25E6, 0x25E6, One(0x09)},
+};
+
+// Dense tables for the two stretches where most text lives: U+0080 to U+07FF (Latin, Greek,
+// Cyrillic, Hebrew, Arabic and their marks) and U+2000 to U+26FF (punctuation, arrows,
+// mathematics, box drawing, blocks, shapes and the card suits and faces of the code page).
+constexpr char32_t kLowFirst = 0x80, kLowEnd = 0x800, kHighFirst = 0x2000, kHighEnd = 0x2700;
+
+struct Tables {
+    std::array<uint32_t, kLowEnd - kLowFirst> low;
+    std::array<uint32_t, kHighEnd - kHighFirst> high;
+};
+
+constexpr uint32_t* Slot(Tables& t, char32_t cp) {
+    if (cp >= kLowFirst && cp < kLowEnd) return &t.low[cp - kLowFirst];
+    if (cp >= kHighFirst && cp < kHighEnd) return &t.high[cp - kHighFirst];
+    return nullptr;
+}
+
+constexpr Tables MakeTables() {
+    Tables t{};
+    for (char32_t cp = kLowFirst; cp < kLowEnd; ++cp)
+        *Slot(t, cp) = In(kNoWidth, std::size(kNoWidth), cp) ? kNoCell : kReplaced;
+    for (char32_t cp = kHighFirst; cp < kHighEnd; ++cp)
+        *Slot(t, cp) = In(kNoWidth, std::size(kNoWidth), cp) ? kNoCell : kReplaced;
+    for (const LookAlike& l : kLookAlikes)
+        for (char32_t cp = l.first; cp <= l.last; ++cp)
+            if (uint32_t* e = Slot(t, cp)) *e = l.entry;
+    for (char32_t cp = 0xC0; cp < 0x180; ++cp) {
+        const char base = kLatinBases[cp - 0xC0];
+        if (base != '.' && base != '?') *Slot(t, cp) = One(static_cast<uint8_t>(base));
+    }
+    // The code page's own glyphs come first.
+    for (int ch = 1; ch < 256; ++ch)
+        if (uint32_t* e = Slot(t, kCp437[ch])) *e = One(static_cast<uint8_t>(ch));
+    return t;
+}
+constexpr Tables kTables = MakeTables();
+
+}  // namespace
+
+Cp437Cells Cp437CellsOf(char32_t cp) {
+    if (cp < kLowFirst) return Cp437Cells{1, false, {static_cast<uint8_t>(cp), 0, 0}};
+    if (cp < kLowEnd) return CellsOf(kTables.low[cp - kLowFirst]);
+    if (cp >= kHighFirst && cp < kHighEnd) return CellsOf(kTables.high[cp - kHighFirst]);
+    if (cp == 0x3000) return Cp437Cells{2, false, {' ', ' ', 0}};  // the ideographic space
+    if (In(kNoWidth, std::size(kNoWidth), cp)) return CellsOf(kNoCell);
+    if (In(kWide, std::size(kWide), cp))
+        return Cp437Cells{2, true, {CP437_REPLACEMENT, CP437_REPLACEMENT, 0}};
+    return CellsOf(kReplaced);
+}
+
+Utf8Cells Utf8CellsAt(const uint8_t* text, size_t n) {
+    const uint8_t lead = text[0];
+    const Utf8Cells raw{1, Cp437Cells{1, false, {lead, 0, 0}}};  // the byte as it stands
+    if (lead < 0x80) return raw;
+    size_t more;
+    char32_t cp;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        cp = lead & 0x07;
+    } else {
+        return raw;
+    }
+    for (size_t k = 1; k <= more; ++k) {
+        if (k >= n) return Utf8Cells{0, {}};  // the rest may follow
+        if ((text[k] & 0xC0) != 0x80) return raw;
+        cp = cp << 6 | (text[k] & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return raw;
+    return Utf8Cells{static_cast<uint8_t>(more + 1), Cp437CellsOf(cp)};
 }
 
 }  // namespace pc

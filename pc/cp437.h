@@ -75,4 +75,28 @@ std::optional<uint8_t> Cp437FromUnicode(char32_t cp);
 // byte) for a malformed, overlong or surrogate sequence.
 std::optional<char32_t> DecodeUtf8(std::string_view text, size_t* pos);
 
+// How a Unicode character shows in code page 437 cells, as a terminal would place it: its own
+// glyph where the code page has it; else a look-alike (the letter without its accent,
+// typographic quotes and dashes as ' " -, the other spaces as a blank, an ellipsis as three
+// dots, heavy and rounded box drawing as the light lines); else the replacement glyph.
+// Combining marks and characters of no width (zero-width spaces and joiners, direction marks,
+// the byte order mark, variation selectors) take no cell, a wide East Asian character two.
+struct Cp437Cells {
+    uint8_t count;  // cells: 0 to 3
+    bool replaced;  // shown by CP437_REPLACEMENT: the code page has neither it nor a look-alike
+    uint8_t ch[3];  // the cells' characters
+};
+constexpr uint8_t CP437_REPLACEMENT = 0xFE;  // the small square
+Cp437Cells Cp437CellsOf(char32_t cp);
+
+// The UTF-8 character that begins text[0, n) (n at least 1) and its cells. length is its bytes;
+// a byte that begins no valid sequence takes one byte and shows as its own code page 437
+// glyph, as a file read byte by byte shows it; length 0 when text ends inside a sequence that
+// the bytes after it may complete.
+struct Utf8Cells {
+    uint8_t length;
+    Cp437Cells cells;
+};
+Utf8Cells Utf8CellsAt(const uint8_t* text, size_t n);
+
 }  // namespace pc

@@ -1,0 +1,105 @@
+// How UTF-8 text meets the code page: each character as the cells a terminal would give it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/cp437.h"
+
+namespace {
+
+using pc::Cp437CellsOf;
+using pc::Utf8CellsAt;
+
+std::string CellsText(const pc::Cp437Cells& c) {
+    return std::string(reinterpret_cast<const char*>(c.ch), c.count);
+}
+
+TEST(Cp437Cells, EveryGlyphOfTheCodePageIsItself) {
+    for (int ch = 1; ch < 256; ++ch) {
+        const pc::Cp437Cells c = Cp437CellsOf(pc::kCp437[ch]);
+        ASSERT_EQ(c.count, 1) << ch;
+        EXPECT_FALSE(c.replaced) << ch;
+        // A blank of the code page (0x20, and 0xFF the no-break space) is itself.
+        EXPECT_EQ(c.ch[0], ch) << ch;
+    }
+}
+
+struct Case {
+    const char* name;
+    std::string utf8;
+    std::string cells;  // code page 437 bytes
+    bool replaced;
+};
+
+TEST(Cp437Cells, CharactersByKind) {
+    const Case cases[] = {
+        {"accented letter the code page has", "\xC3\xA9", "\x82", false},  // é
+        {"Greek letter of mathematics", "\xCF\x80", "\xE3", false},        // π
+        {"box drawing", "\xE2\x94\x8C", "\xDA", false},                    // ┌
+        {"block shade", "\xE2\x96\x92", "\xB1", false},                    // ▒
+        {"sign", "\xC2\xA3", "\x9C", false},                               // £
+        {"letter without its accent", "\xC3\x81", "A", false},             // Á
+        {"letter of Latin Extended-A", "\xC5\x82", "l", false},            // ł
+        {"typographic quote", "\xE2\x80\x9C", "\"", false},                // “
+        {"apostrophe", "\xE2\x80\x99", "'", false},                        // ’
+        {"en dash", "\xE2\x80\x93", "-", false},                           // –
+        {"em dash", "\xE2\x80\x94", "-", false},                           // —
+        {"thin space", "\xE2\x80\x89", " ", false},                        //
+        {"no-break space", "\xC2\xA0", "\xFF", false},                     //
+        {"ellipsis", "\xE2\x80\xA6", "...", false},                        // …
+        {"heavy box drawing", "\xE2\x94\x8F", "\xDA", false},              // ┏
+        {"rounded corner", "\xE2\x95\xAE", "\xBF", false},                 // ╮
+        {"no look-alike", "\xE2\x82\xAC", "\xFE", true},                   // €
+        {"Cyrillic", "\xD0\x96", "\xFE", true},                            // Ж
+        {"combining mark", "\xCC\x81", "", false},                         // U+0301
+        {"zero-width space", "\xE2\x80\x8B", "", false},                   // U+200B
+        {"zero-width joiner", "\xE2\x80\x8D", "", false},                  // U+200D
+        {"byte order mark", "\xEF\xBB\xBF", "", false},                    // U+FEFF
+        {"variation selector", "\xEF\xB8\x8F", "", false},                 // U+FE0F
+        {"wide ideograph", "\xE6\x97\xA5", "\xFE\xFE", true},              // 日
+        {"wide Hangul", "\xED\x95\x9C", "\xFE\xFE", true},                 // 한
+        {"wide pictograph", "\xF0\x9F\x98\x80", "\xFE\xFE", true},         // 😀
+        {"ideographic space", "\xE3\x80\x80", "  ", false},                //
+        {"four bytes, narrow", "\xF0\x9D\x90\x80", "\xFE", true},          // 𝐀
+    };
+    for (const Case& c : cases) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.utf8.data());
+        const pc::Utf8Cells got = Utf8CellsAt(bytes, c.utf8.size());
+        EXPECT_EQ(got.length, c.utf8.size()) << c.name;
+        EXPECT_EQ(CellsText(got.cells), c.cells) << c.name;
+        EXPECT_EQ(got.cells.replaced, c.replaced) << c.name;
+    }
+}
+
+// Bytes that are no UTF-8 show as the code page shows them, one byte each; a sequence that the
+// end of the bytes cuts short may go on after them.
+TEST(Cp437Cells, BytesThatAreNoUtf8) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        uint8_t length;
+    } cases[] = {
+        {"lone continuation byte", "\x80", 1},
+        {"lead without its continuation", "\xC3(", 1},
+        {"overlong encoding", "\xC0\xAF", 1},
+        {"overlong three bytes", "\xE0\x80\xAF", 1},
+        {"surrogate", "\xED\xA0\x80", 1},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 1},
+        {"lead byte no sequence begins with", "\xFF", 1},
+        {"cut after its lead", "\xE2", 0},
+        {"cut after two of three", "\xE2\x80", 0},
+        {"cut after three of four", "\xF0\x9F\x98", 0},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        const pc::Utf8Cells got = Utf8CellsAt(bytes, c.bytes.size());
+        EXPECT_EQ(got.length, c.length) << c.name;
+        if (c.length == 1) {
+            EXPECT_EQ(got.cells.count, 1) << c.name;
+            EXPECT_EQ(got.cells.ch[0], bytes[0]) << c.name;
+            EXPECT_FALSE(got.cells.replaced) << c.name;
+        }
+    }
+}
+
+}  // namespace
