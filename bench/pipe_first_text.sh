@@ -35,7 +35,13 @@ seen() {
     done
     now
 }
+# After the viewer: once its screen is gone (keys typed before would reach it), a clean prompt.
 prompt() {
+    local deadline=$((SECONDS + 30))
+    while pane | grep -qF "F1∙Help"; do
+        [ $SECONDS -lt $deadline ] || { echo "the viewer did not end" >&2; exit 1; }
+    done
+    sleep 0.2
     keys "clear; echo ready-\$((20 + 1))" Enter
     seen "^ready-21" >/dev/null
 }
