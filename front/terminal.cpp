@@ -306,6 +306,29 @@ void TakeOver() {
     WriteAll(takeover, std::strlen(takeover));
     const char* pictures = PictureTakeOverSequence(term.pictures.protocol);
     WriteAll(pictures, std::strlen(pictures));
+    WriteAll(term.pictures.moreregisters, std::strlen(term.pictures.moreregisters));
+}
+
+// Gives a sixel terminal its own number of colour registers back, and takes its answer while
+// the input is still raw (echoed, it would show on the shell's screen).
+void GiveRegistersBack() {
+    if (!term.pictures.ownregisters[0]) return;
+    WriteAll(term.pictures.ownregisters, std::strlen(term.pictures.ownregisters));
+    const int64_t deadline = pc::MonotonicNs() + kAnswerWaitNs;
+    std::vector<TerminalReply> replies;
+    std::string keys;
+    while (pc::MonotonicNs() < deadline) {
+        pollfd p{term.fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>((deadline - pc::MonotonicNs()) / 1000000) + 1) <= 0) break;
+        char bytes[256];
+        const ssize_t n = read(term.fd, bytes, sizeof bytes);
+        if (n <= 0) break;
+        ScanReplies(&term.replies, std::string_view(bytes, static_cast<size_t>(n)), &replies,
+                    &keys);
+        for (const TerminalReply& reply : replies) {
+            if (reply.kind == TerminalReply::Kind::GraphicsAttribute) return;
+        }
+    }
 }
 
 void HandleSignalEvents(bool drain) {
@@ -624,6 +647,7 @@ void Stop() {
     RemoveTerminalSignals();
     term.pending.clear();
     term.pendingsent = 0;
+    GiveRegistersBack();
     GiveBack();
     if (Pictures()) {
         char line[96];

@@ -10,8 +10,15 @@ void SetUpPictures(TerminalPictures* p, PictureProtocol protocol, const Terminal
     p->protocol = protocol;
     p->kitty.medium = answers.kittyshm ? KittyMedium::SharedMemory : KittyMedium::Direct;
     // A terminal that does not say has the registers of most sixel terminals today.
-    const int registers = std::max(answers.colourregisters, answers.mostcolourregisters);
-    p->sixel.registers = registers > 0 ? std::min(registers, 256) : 256;
+    const int now = answers.colourregisters, most = answers.mostcolourregisters;
+    p->sixel.registers = now > 0 ? std::min(now, 256) : 256;
+    p->moreregisters[0] = p->ownregisters[0] = 0;
+    if (protocol == PictureProtocol::Sixel && now > 0 && now < 256 && most > now) {
+        p->sixel.registers = std::min(most, 256);
+        std::snprintf(p->moreregisters, sizeof p->moreregisters, "\x1b[?1;3;%dS",
+                      p->sixel.registers);
+        std::snprintf(p->ownregisters, sizeof p->ownregisters, "\x1b[?1;3;%dS", now);
+    }
     p->cleared = false;
 }
 

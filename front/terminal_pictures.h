@@ -23,6 +23,10 @@ struct TerminalPictures {
     bool cleared = false;  // the cells show the border colour below
     pc::Rgb clearedborder{};
     std::vector<pc::Rgb> shown;  // the frame's pixels as the terminal has them, once whole
+    // A sixel terminal that allows more colour registers than it has is given them (XTSMGRAPHICS)
+    // while the viewer is up, and its own number back at the end; empty when not needed.
+    char moreregisters[32] = "";
+    char ownregisters[32] = "";
 };
 
 // Sets the protocol up from the terminal's answers.

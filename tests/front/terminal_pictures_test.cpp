@@ -442,6 +442,31 @@ TEST(TerminalPictures, OnlyTheRowsThatChangedGoOut) {
     front::FreePictures(&k);
 }
 
+TEST(TerminalPictures, ASixelTerminalIsGivenMoreColourRegistersWhereItAllowsThem) {
+    const struct {
+        int now, most;
+        int registers;
+        const char* more;
+        const char* own;
+    } cases[] = {
+        {16, 1024, 256, "\x1b[?1;3;256S", "\x1b[?1;3;16S"},
+        {16, 64, 64, "\x1b[?1;3;64S", "\x1b[?1;3;16S"},
+        {16, 16, 16, "", ""},       // no more to be had
+        {1024, 1024, 256, "", ""},  // enough already
+        {0, 0, 256, "", ""},        // a terminal that does not say
+    };
+    for (const auto& c : cases) {
+        front::TerminalAnswers answers;
+        answers.colourregisters = c.now;
+        answers.mostcolourregisters = c.most;
+        front::TerminalPictures p;
+        front::SetUpPictures(&p, front::PictureProtocol::Sixel, answers);
+        EXPECT_EQ(p.sixel.registers, c.registers) << c.now << " of " << c.most;
+        EXPECT_STREQ(p.moreregisters, c.more) << c.now << " of " << c.most;
+        EXPECT_STREQ(p.ownregisters, c.own) << c.now << " of " << c.most;
+    }
+}
+
 TEST(TerminalPictures, TheCellsTakeTheBorderColourWhenItChanges) {
     front::TerminalPictures p;
     front::TerminalAnswers answers;
