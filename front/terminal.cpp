@@ -48,7 +48,8 @@ constexpr int kEscWaitMs = 20;
 struct Terminal {
     int fd = -1;
     int openerror = 0;
-    bool taken = false;  // alternate screen and raw input are in force
+    bool taken = false;      // alternate screen and raw input are in force
+    bool readended = false;  // the last read found the end of input: the terminal hung up
     termios saved{};
     bool savedvalid = false;
     TerminalScreen screen;
@@ -432,6 +433,8 @@ bool ReadKeys() {
     for (;;) {
         const ssize_t n = read(term.fd, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR) continue;
+        // The end of input, or an error other than having none now: a terminal hung up.
+        term.readended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
         if (n <= 0) break;
         std::string_view keys(bytes, static_cast<size_t>(n));
         std::string unanswered;
@@ -593,15 +596,10 @@ bool WaitForKeys(int64_t timeoutns) {
         if (ready > 0 && (fds[0].revents & POLLOUT) && FlushPending()) SendPictureIfDue();
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             any |= ReadKeys();
-            // A hung-up terminal stays readable: do not spin on it.
-            if ((fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN)) {
-                const int64_t left = deadline - pc::MonotonicNs();
-                if (left > 0) {
-                    timespec rest{static_cast<time_t>(left / 1'000'000'000),
-                                  static_cast<long>(left % 1'000'000'000)};
-                    nanosleep(&rest, nullptr);
-                }
-                return any;
+            // A terminal that is gone stays readable for ever, with nothing to read: the
+            // program ends as the hang-up would have ended it, had SIGHUP not been ignored.
+            if ((fds[0].revents & (POLLHUP | POLLERR)) && term.readended) {
+                pc::EndForLostDisplay(true, "the terminal has gone (hang-up)");
             }
         }
         if (term.escdeadline != 0 && pc::MonotonicNs() >= term.escdeadline) any |= TakeKeys();

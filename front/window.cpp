@@ -4,6 +4,7 @@
 #include "front/window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,6 +212,29 @@ bool HandleEvent(const SDL_Event& ev, std::vector<WindowKeyAction>* actions) {
     }
 }
 
+// Xlib ends the program from inside a call when the X server's connection breaks: it prints a
+// note and calls exit(), whose handlers then wait on the dead connection in SDL. Its hook for
+// that ends the program at once instead, leaving the window alone. libX11 is SDL's, loaded as
+// SDL's X11 driver starts.
+int OnXConnectionLost(void*) {
+    const char* name = std::getenv("DISPLAY");
+    const std::string message =
+        std::string("window: the connection to the X server ") + (name ? name : "") + " is lost";
+    pc::EndForLostDisplay(false, message.c_str());
+}
+
+void HookXConnectionLoss() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using IoErrorHandler = int (*)(void*);
+    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+    auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    if (set) set(OnXConnectionLost);
+    dlclose(x11);  // still loaded: SDL holds it
+}
+
 // ---- The display's operations ------------------------------------------------------------
 
 void Start() {
@@ -221,6 +245,7 @@ void Start() {
         std::fprintf(stderr, "vexo: window: %s\n", SDL_GetError());
         std::exit(1);
     }
+    HookXConnectionLoss();
     if (win.scale <= 0) {
         SDL_Rect usable{0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {

@@ -161,4 +161,12 @@ void EmergencyStopDisplay() {
     WriteOutHeldStderrFromSignal();
 }
 
+void AbandonDisplay() {
+    display = Display{};
+    if (!started) return;
+    RestoreStderr();
+    started = 0;
+    WriteOutHeldStderr();
+}
+
 }  // namespace pc

@@ -40,5 +40,8 @@ void DisplaySpeaker(unsigned hz);
 void StopDisplay();
 // From a fatal signal handler: only async-signal-safe work.
 void EmergencyStopDisplay();
+// The display is gone: it is no longer asked for anything, stderr is the real one again and
+// what was held back is written out.
+void AbandonDisplay();
 
 }  // namespace pc

@@ -1,6 +1,10 @@
 // Booting, running and shutting down the virtual PC.
 #include "pc/machine.h"
 
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -106,6 +110,25 @@ void Shutdown() {
     FlushPrinter();
     StopDisplay();
     RemoveRegisteredTempFiles();
+}
+
+void EndForLostDisplay(bool hangup, const char* message) {
+    AbandonDisplay();
+    if (message) std::fprintf(stderr, "vexo: %s\n", message);
+    std::fflush(stderr);
+    shutdowndone = true;
+    FlushPrinter();
+    RemoveRegisteredTempFiles();
+    if (hangup) {
+        signal(SIGHUP, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGHUP);
+        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        raise(SIGHUP);
+    }
+    // No exit handlers: they would ask the display for what it can no longer give.
+    _exit(1);
 }
 
 VgaRegisters Registers() {

@@ -60,6 +60,12 @@ int Run(const Settings& settings, int argc, char** argv, int (*program)(int, cha
 // written out after it.
 void Shutdown();
 
+// The display is gone: the terminal hung up, the window's server went away. What the program
+// leaves behind (temporary files, held messages, a page for the spooler) is put right without
+// a word to the display, and the program ends at once: after a hang-up as SIGHUP ends it, even
+// where SIGHUP is ignored (nohup), else with exit code 1. message, when given, goes to stderr.
+[[noreturn]] void EndForLostDisplay(bool hangup, const char* message);
+
 // ---- Time -------------------------------------------------------------------------------------
 
 // The machine's clock in nanoseconds since boot: real time, or the virtual clock of a headless
