@@ -83,7 +83,7 @@ Terminal term;
 // as soon as the key is in, and on every way out.
 volatile sig_atomic_t keymode = 0;
 termios linemodes{};
-struct sigaction keymodeold[std::size(pc::kFatalSignals)]{};
+struct sigaction keymodeold[NSIG] {};  // by signal number
 
 void SetNonBlocking(bool on) {
     const int flags = fcntl(term.fd, F_GETFL);
@@ -115,7 +115,7 @@ void WriteAll(const char* data, size_t size) {
 // Gives the terminal back: leaves the alternate screen, shows the cursor, restores the modes.
 // Async-signal-safe: used by the stop handler and the emergency stop.
 void GiveBack() {
-    if (term.fd < 0) return;
+    if (term.fd < 0 || !InTerminalForeground(term.fd)) return;
     const char* pictures = PictureRestoreSequence(term.pictures.protocol);
     WriteAll(pictures, std::strlen(pictures));
     const char* restore = RestoreSequence();
@@ -127,7 +127,7 @@ void GiveBack() {
 void LeaveKeyMode() {
     if (!keymode) return;
     keymode = 0;
-    tcsetattr(term.fd, TCSANOW, &linemodes);
+    if (InTerminalForeground(term.fd)) tcsetattr(term.fd, TCSANOW, &linemodes);
 }
 
 // Line editing and echo off, from the modes in linemodes. Async-signal-safe.
@@ -145,7 +145,7 @@ void ApplyKeyMode() {
 void OnStopInKeyMode(int) {
     const int saved = errno;
     const bool waiting = keymode;
-    if (waiting) tcsetattr(term.fd, TCSANOW, &linemodes);
+    if (waiting && InTerminalForeground(term.fd)) tcsetattr(term.fd, TCSANOW, &linemodes);
     StopUntilContinued();
     if (waiting && tcgetattr(term.fd, &linemodes) == 0) ApplyKeyMode();
     errno = saved;
@@ -153,9 +153,7 @@ void OnStopInKeyMode(int) {
 
 void OnSignalInKeyMode(int sig) {
     LeaveKeyMode();
-    for (size_t i = 0; i < std::size(pc::kFatalSignals); ++i) {
-        if (pc::kFatalSignals[i] == sig) sigaction(sig, &keymodeold[i], nullptr);
-    }
+    if (sig > 0 && sig < NSIG) sigaction(sig, &keymodeold[sig], nullptr);
     raise(sig);
 }
 
@@ -170,13 +168,13 @@ void GuardKeyMode() {
     action.sa_handler = OnSignalInKeyMode;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (size_t i = 0; i < std::size(pc::kFatalSignals); ++i) {
-        sigaction(pc::kFatalSignals[i], nullptr, &keymodeold[i]);
+    pc::ForEachFatalSignal([&action](int sig) {
+        sigaction(sig, nullptr, &keymodeold[sig]);
         // A signal the shell told us to ignore stays ignored; the machine's own handler (it
         // does not stop a display that has not started) runs after this one.
-        if (keymodeold[i].sa_handler == SIG_IGN) continue;
-        sigaction(pc::kFatalSignals[i], &action, nullptr);
-    }
+        if (keymodeold[sig].sa_handler == SIG_IGN) return;
+        sigaction(sig, &action, nullptr);
+    });
     struct sigaction oldstop {};
     sigaction(SIGTSTP, nullptr, &oldstop);
     if (oldstop.sa_handler == SIG_DFL) {
@@ -530,7 +528,7 @@ void Start() {
                      rows);
         std::exit(1);
     }
-    if (!InstallTerminalSignals(GiveBack)) {
+    if (!InstallTerminalSignals(term.fd, GiveBack)) {
         std::fprintf(stderr, "vexo: terminal: %s\n", std::strerror(errno));
         std::exit(1);
     }

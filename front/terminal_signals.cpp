@@ -11,6 +11,7 @@ namespace front {
 namespace {
 
 void (*givebackfn)() = nullptr;
+int terminalfd = -1;
 int pipefds[2] = {-1, -1};
 // Lock-free atomics: safe to touch from the handlers, and exchange() loses no event.
 std::atomic<bool> resumed{false}, resized{false}, inwrite{false}, stoppending{false};
@@ -37,7 +38,7 @@ void InstallStopHandler() {
 
 // Gives the terminal back and stops; returns once continued. Async-signal-safe.
 void StopNow() {
-    if (givebackfn) givebackfn();
+    if (givebackfn && InTerminalForeground(terminalfd)) givebackfn();
     StopUntilContinued();
     resumed = true;
     Wake();
@@ -69,7 +70,12 @@ void OnResize(int) {
 
 }  // namespace
 
-bool InstallTerminalSignals(void (*giveback)()) {
+bool InTerminalForeground(int fd) {
+    const pid_t foreground = tcgetpgrp(fd);
+    return foreground < 0 || foreground == getpgrp();
+}
+
+bool InstallTerminalSignals(int fd, void (*giveback)()) {
     if (pipefds[0] < 0) {
         if (pipe2(pipefds, O_CLOEXEC | O_NONBLOCK) != 0) {
             pipefds[0] = pipefds[1] = -1;
@@ -77,6 +83,7 @@ bool InstallTerminalSignals(void (*giveback)()) {
         }
     }
     givebackfn = giveback;
+    terminalfd = fd;
     resumed = false;
     resized = false;
     stoppending = false;
@@ -101,6 +108,7 @@ void RemoveTerminalSignals() {
     sigaction(SIGCONT, &oldcont, nullptr);
     sigaction(SIGWINCH, &oldwinch, nullptr);
     givebackfn = nullptr;
+    terminalfd = -1;
     close(pipefds[0]);
     close(pipefds[1]);
     pipefds[0] = pipefds[1] = -1;

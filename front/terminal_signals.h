@@ -6,8 +6,9 @@
 
 namespace front {
 
-// giveback must be async-signal-safe: the stop handler calls it before the process stops.
-bool InstallTerminalSignals(void (*giveback)());
+// giveback must be async-signal-safe: the stop handler calls it before the process stops, when
+// the program is in the foreground of the terminal fd.
+bool InstallTerminalSignals(int fd, void (*giveback)());
 void RemoveTerminalSignals();
 
 // The read end of the wake-up pipe (-1 when not installed): readable after any of the signals.
@@ -25,6 +26,12 @@ TerminalEvents TakeTerminalEvents(bool drain);
 // the terminal is never given back in the middle of an escape sequence.
 void BeginTerminalWrite();
 void EndTerminalWrite();
+
+// Whether the program's process group is the terminal's foreground one (also when that cannot
+// be told). In the background the terminal is the shell's: changing its modes would stop the
+// program with SIGTTOU, inside a stop handler a second stop that one fg does not end.
+// Async-signal-safe.
+bool InTerminalForeground(int fd);
 
 // Stops the program as the terminal's suspend key would (the terminal's own is off).
 void SuspendProgram();

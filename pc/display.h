@@ -37,10 +37,20 @@ struct Display {
     bool showsbootscreen = true;
 };
 
-// The signals after which the machine calls emergencystop and dies as it would have; a display
-// that changes the terminal's modes for a while hooks the same ones to put them back.
-inline constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                        SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+// The signals whose default action ends the program (SIGKILL aside, which nothing can catch):
+// after them the machine calls emergencystop and dies as it would have; a display that changes
+// the terminal's modes for a while hooks the same ones to put them back.
+inline constexpr int kFatalSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                                        SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
+                                        SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                        SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
+
+// Calls f with each of them, and with the real-time signals, which end the program too.
+template <class F>
+void ForEachFatalSignal(F f) {
+    for (int sig : kFatalSignals) f(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
 
 // The display the machine shows its frames on; set before Boot/Run.
 void AttachDisplay(const Display& display);

@@ -35,13 +35,13 @@ void InstallExitHandling() {
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int sig : kFatalSignals) {
+    ForEachFatalSignal([&action](int sig) {
         struct sigaction old {};
         sigaction(sig, nullptr, &old);
         // A signal the shell told us to ignore (nohup, background jobs) stays ignored.
-        if (old.sa_handler == SIG_IGN) continue;
+        if (old.sa_handler == SIG_IGN) return;
         sigaction(sig, &action, nullptr);
-    }
+    });
 }
 
 }  // namespace pc

@@ -140,17 +140,19 @@ bool OpenFile() {
     return true;
 }
 
-// A write that turns a reader gone into an error of this write, not the end of the program.
-ssize_t WriteWithoutSigpipe(const char* data, size_t size) {
-    sigset_t pipeset, old;
-    sigemptyset(&pipeset);
-    sigaddset(&pipeset, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeset, &old);
+// A write that turns a reader gone (SIGPIPE) or a file grown past the size limit (SIGXFSZ)
+// into an error of this write, not the end of the program.
+ssize_t WriteUnsignalled(const char* data, size_t size) {
+    sigset_t quiet, old;
+    sigemptyset(&quiet);
+    sigaddset(&quiet, SIGPIPE);
+    sigaddset(&quiet, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &quiet, &old);
     ssize_t n = write(fd, data, size);
     const int error = errno;
-    if (n < 0 && error == EPIPE) {
+    if (n < 0 && (error == EPIPE || error == EFBIG)) {
         const timespec none{0, 0};
-        while (sigtimedwait(&pipeset, nullptr, &none) == SIGPIPE) {
+        while (sigtimedwait(&quiet, nullptr, &none) > 0) {
         }
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -162,7 +164,7 @@ ssize_t WriteWithoutSigpipe(const char* data, size_t size) {
 void SendUntaken() {
     size_t done = 0;
     while (done < untaken.size()) {
-        const ssize_t n = WriteWithoutSigpipe(untaken.data() + done, untaken.size() - done);
+        const ssize_t n = WriteUnsignalled(untaken.data() + done, untaken.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {
