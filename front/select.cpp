@@ -2,17 +2,57 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "front/headless.h"
 #include "front/terminal.h"
 #include "front/window.h"
 
 namespace front {
 
+namespace {
+
+[[noreturn]] void NothingToShowOn() {
+    std::fflush(stdout);
+    std::fputs(
+        "vexo: nothing to show the viewer on: standard output is not a terminal and no window "
+        "can open (VEXO_DISPLAY=terminal shows it on the terminal all the same)\n",
+        stderr);
+    std::exit(1);
+}
+
+bool NoKeyboard(int64_t timeoutns) {
+    if (timeoutns > 0) NothingToShowOn();  // a wait for a key that nothing can type
+    return false;
+}
+
+// Where nothing can show the viewer: the listings and the messages go out as ever; the first
+// change of the screen, or a wait for a key, ends the program with a message.
+pc::Display NoDisplay() {
+    pc::Display d;
+    d.name = "none";
+    d.start = NothingToShowOn;
+    d.pollinput = NoKeyboard;
+    return d;
+}
+
+}  // namespace
+
 pc::DisplayKind ChooseDisplay(const pc::Settings& settings) {
+    if (settings.display == pc::DisplayKind::Window) {
+        std::string why;
+        if (!WindowCanOpen(&why)) {
+            std::fprintf(stderr, "vexo: VEXO_DISPLAY=window: no window can open: %s\n",
+                         why.c_str());
+            std::exit(1);
+        }
+    }
     if (settings.display != pc::DisplayKind::Auto) return settings.display;
     if (isatty(STDOUT_FILENO)) return pc::DisplayKind::Terminal;
     if (WindowCanOpen()) return pc::DisplayKind::Window;
-    return pc::DisplayKind::Headless;
+    return pc::DisplayKind::Auto;
 }
 
 pc::Display DisplayFor(pc::DisplayKind kind, const pc::Settings& settings) {
@@ -22,6 +62,7 @@ pc::Display DisplayFor(pc::DisplayKind kind, const pc::Settings& settings) {
         case pc::DisplayKind::Window:
             return WindowDisplay(settings);
         case pc::DisplayKind::Auto:
+            return NoDisplay();
         case pc::DisplayKind::Headless:
             break;
     }

@@ -1,5 +1,5 @@
 // Which display a run gets: VEXO_DISPLAY when set; otherwise the terminal when standard output
-// is one, else a window when there is a desktop to open it on, else none (headless).
+// is one, else a window when there is a desktop to open it on, else none.
 #pragma once
 
 #include "pc/display.h"
@@ -7,7 +7,10 @@
 
 namespace front {
 
+// VEXO_DISPLAY=window where no window can open ends the program at once with a message.
+// Auto stands for none: nothing can show the viewer.
 pc::DisplayKind ChooseDisplay(const pc::Settings& settings);
+// For none, a display whose start (or a wait for a key) ends the program with a message.
 pc::Display DisplayFor(pc::DisplayKind kind, const pc::Settings& settings);
 
 }  // namespace front

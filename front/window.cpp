@@ -351,13 +351,28 @@ void Stop() {
 
 }  // namespace
 
-bool WindowCanOpen() {
+bool WindowCanOpen(std::string* why) {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x || !*x) && (!wayland || !*wayland)) return false;
+    const bool asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!asked && (!x || !*x) && (!wayland || !*wayland)) {
+        if (why) *why = "no desktop is named (DISPLAY and WAYLAND_DISPLAY are unset)";
+        return false;
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why) *why = SDL_GetError();
+        return false;
+    }
+    // Without a desktop it can reach SDL falls back to drivers that show nothing.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!asked && (driver == "offscreen" || driver == "dummy")) {
+        if (why)
+            *why = std::string("the desktop named (DISPLAY=") + (x ? x : "") +
+                   ", WAYLAND_DISPLAY=" + (wayland ? wayland : "") + ") cannot be reached";
+        return false;
+    }
     return true;
 }
 
