@@ -70,7 +70,7 @@ ones() { head -c 4000 /dev/zero | tr '\0' '\377'; }
 for kind in gzip:gz xz:xz bzip2:bz2 zstd:zst; do
     file=broken.${kind#*:}
     run_in_pane "$vexo $file 2>&1"
-    wait_for "EXIT-STATUS=" || fail "$file: the viewer did not end"
+    wait_exit || fail "$file: the viewer did not end"
     pane_has "EXIT-STATUS=1" || fail "$file: not exit code 1"
     pane | grep -qE "^vexo: $file: ${kind%%:*} data damaged after 0 bytes: ." ||
         fail "$file: no clear message: $(pane | grep -m1 vexo:)"

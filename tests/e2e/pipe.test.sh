@@ -67,7 +67,7 @@ for way in Esc KILL; do
     wait_pid_gone "$pid" || fail "$way: the viewer is still running"
     nothing_left || fail "$way: something of the copy is left in TMPDIR"
     [ -n "$group" ] && kill -TERM -- "-$group" 2>/dev/null
-    wait_for "EXIT-STATUS=" || fail "$way: the pipeline did not end"
+    wait_exit || fail "$way: the pipeline did not end"
     [ $way = KILL ] && keys "reset" Enter
 done
 

@@ -101,7 +101,7 @@ expect_sane "80 x 24"
 # Starting in fewer than 24 rows is refused as before.
 resize 23
 run_in_pane "$vexo text.txt"
-wait_for "EXIT-STATUS=" || fail "the viewer ends at once in 80 x 23"
+wait_exit || fail "the viewer ends at once in 80 x 23"
 pane | grep -qxF "vexo: the terminal is 80 x 23; vexo needs at least 80 x 24." ||
     fail "the message names the sizes"
 pane | grep -qxF "EXIT-STATUS=1" || fail "exit code 1 in 80 x 23"

@@ -21,7 +21,7 @@ for i in $(seq 1 300); do printf 'line %d\n' "$i"; done >"$work/text.txt"
 
 tmux_start_shell 60 20
 keys "clear; echo BEFORE-THE-VIEWER; $vexo text.txt; echo EXIT-STATUS=\$?" Enter
-wait_for "EXIT-STATUS=" || fail "the viewer ends at once in a 60 x 20 terminal"
+wait_exit || fail "the viewer ends at once in a 60 x 20 terminal"
 pane | grep -qxF "vexo: the terminal is 60 x 20; vexo needs at least 80 x 24." ||
     fail "the message names the sizes"
 pane | grep -qxF "EXIT-STATUS=1" || fail "exit code 1 in a terminal too small"

@@ -117,7 +117,7 @@ pane | grep -qF "F1" && fail "nothing of the viewer is left on the screen"
 run_in_pane "$vexo text.txt"
 wait_viewer text.txt
 kill -TERM "$(viewer_pid)"
-wait_for "EXIT-STATUS=" || fail "the viewer ends on SIGTERM"
+wait_exit || fail "the viewer ends on SIGTERM"
 expect_sane "SIGTERM"
 
 finish

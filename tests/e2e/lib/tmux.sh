@@ -139,6 +139,10 @@ wait_row_match() { poll row_matches "$1" "$2"; }
 wait_last_text() { poll last_text_is "$1"; }
 # For a process to end.
 wait_pid_gone() { poll pid_gone "$1"; }
+# For the EXIT-STATUS=n line of run_in_pane with a number: the typed command line shows
+# "EXIT-STATUS=$?" until the shell's clear has run.
+exit_shown() { pane | grep -qE 'EXIT-STATUS=[0-9]'; }
+wait_exit() { poll exit_shown; }
 
 # settle [SAMPLES [TRIES]]: until the pane stops changing (a smooth scroll, a slide or a fade has
 # finished), that is, until it is the same over SAMPLES looks 0.2 s apart (3 unless told: a
