@@ -1,33 +1,30 @@
 #include "cmdline/name_glyphs.h"
 
 #include <cstdint>
-#include <string_view>
+#include <cstring>
 
 #include "pc/pc.h"
 
 namespace {
 
-constexpr char kMissingGlyph = '?';
-
-std::string InCodePage(const char* name, bool keepmissing) {
+std::string InCodePage(const char* name, bool keepreplaced) {
     std::string out;
     if (name == nullptr) return out;
-    const std::string_view text(name);
-    for (size_t at = 0; at < text.size();) {
-        const size_t start = at;
-        const auto cp = pc::DecodeUtf8(text, &at);
-        if (!cp || *cp < 0x80) {
-            // A byte of no UTF-8 character, or ASCII (its controls too): the byte is the PC's
-            // character, as in the text.
-            at = start + 1;
-            out += text[start];
-        } else if (const auto ch = pc::Cp437FromUnicode(*cp)) {
-            out += static_cast<char>(*ch);
-        } else if (keepmissing) {
-            out.append(text.substr(start, at - start));
+    const auto* p = reinterpret_cast<const uint8_t*>(name);
+    size_t n = std::strlen(name);
+    while (n > 0) {
+        const pc::Utf8Cells c = pc::Utf8CellsAt(p, n);
+        // A sequence cut short by the end of the name: its bytes as the PC shows them.
+        const size_t length = c.length ? c.length : 1;
+        if (c.length == 0 || (c.length == 1 && *p < 0x80)) {
+            out += static_cast<char>(*p);
+        } else if (c.cells.replaced && keepreplaced) {
+            out.append(reinterpret_cast<const char*>(p), length);
         } else {
-            out += kMissingGlyph;
+            out.append(reinterpret_cast<const char*>(c.cells.ch), c.cells.count);
         }
+        p += length;
+        n -= length;
     }
     return out;
 }

@@ -6,8 +6,9 @@
 
 #include <string>
 
-// What the status line shows: a character the code page lacks as '?'.
+// What the status line shows: each character as the text shows it (its glyph, a look-alike,
+// the replacement glyph; none for a mark of no width, two for a wide character).
 std::string NameGlyphs(const char* name);
-// What the name search compares: a character the code page lacks as its own UTF-8 bytes, so
-// that names of such characters still differ.
+// What the name search compares: the same, but a character shown by the replacement glyph as
+// its own UTF-8 bytes, so that names of such characters still differ.
 std::string NameLetters(const char* name);

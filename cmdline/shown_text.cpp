@@ -71,10 +71,12 @@ std::string ShownText(const char* text) {
             p += 2;
         } else {
             // The characters the PC has stay; the others show as the status line shows them.
-            if (pc::Cp437FromUnicode(*cp))
+            if (pc::Cp437FromUnicode(*cp)) {
                 out.append(reinterpret_cast<const char*>(p), n);
-            else
-                out += '?';
+            } else {
+                const pc::Cp437Cells cells = pc::Cp437CellsOf(*cp);
+                for (uint8_t k = 0; k < cells.count; ++k) AppendGlyph(out, cells.ch[k]);
+            }
             p += n;
         }
     }

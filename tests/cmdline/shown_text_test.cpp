@@ -25,7 +25,8 @@ const ShownCase kShownCases[] = {
     {"tab carriage return and DEL", "\t\r\x7f", "\\011\\015\\177"},
     {"UTF-8 letters the PC has stay", "\xc3\xa4rger \xe2\x86\x90 caf\xc3\xa9",
      "\xc3\xa4rger \xe2\x86\x90 caf\xc3\xa9"},
-    {"characters the PC lacks show as in the status line", "\xf0\x9f\x98\x80 \xe6\x97\xa5", "? ?"},
+    {"characters the PC lacks show as in the status line", "\xf0\x9f\x98\x80 \xe6\x97\xa5",
+     "\u25a0\u25a0 \u25a0\u25a0"},
     {"a C1 control in UTF-8",
      "x\xc2\x9b"
      "31m",

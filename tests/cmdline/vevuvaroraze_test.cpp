@@ -503,8 +503,9 @@ TEST_F(ResolveTest, ShownNameFitsTheStatusLine) {
         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.txt", "\x82\x82\x82\x82\x82\x82.txt"},
         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.txt",
          "\x82\x82\x82\x82\x82\x82\x82\x82\x82.t~"},
-        {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},  // characters the PC lacks
-        {"caf\xE9.txt", "caf\xE9.txt"},              // a byte of no UTF-8 character
+        {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xFE\xFE\xFE\xFE.txt"},  // wide, and the PC lacks them
+        {"cafe\xCC\x81 \xE2\x80\x9Cq\xE2\x80\x9D", "cafe \"q\""},  // a mark, look-alikes
+        {"caf\xE9.txt", "caf\xE9.txt"},                            // a byte of no UTF-8 character
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

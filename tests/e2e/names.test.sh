@@ -24,7 +24,7 @@ tmux_start_shell
 
 # ---- The status line ----------------------------------------------------------------------------
 
-for pair in "café.txt:café.txt" "GPL-3:GPL-3" "日本.txt:??.txt"; do
+for pair in "café.txt:café.txt" "GPL-3:GPL-3" "日本.txt:■■■■.txt"; do
     file=${pair%%:*} shown=${pair#*:}
     run_in_pane "$vexo $file"
     wait_viewer "$file"
