@@ -65,11 +65,13 @@ if [ "$(id -u)" != 0 ]; then
     headless "@70 Esc" 1 locked.txt
     last_error | grep -qF "Permission denied" || fail "an unreadable file: '$(last_error)'"
 elif command -v setpriv >/dev/null; then
-    # Root reads anything: the same file as a user without rights to it.
+    # Root reads anything: the same file as a user without rights to it. The program is run
+    # from a copy in the work folder, which that user can reach wherever the checkout lies.
     chmod 755 "$work"
+    install -m 755 "$vexo" "$work/vexo-as-nobody"
     rc=0
     setpriv --reuid=65534 --regid=65534 --clear-groups env VEXO_DISPLAY=headless \
-        VEXO_KEYS="@70 Esc" TMPDIR=/tmp timeout -s KILL 60 "$vexo" "$work/locked.txt" \
+        VEXO_KEYS="@70 Esc" TMPDIR=/tmp timeout -s KILL 60 "$work/vexo-as-nobody" "$work/locked.txt" \
         >"$work/out" 2>"$work/err" || rc=$?
     [ $rc = 1 ] || fail "an unreadable file: exit code $rc, want 1"
     last_error | grep -qF "Permission denied" || fail "an unreadable file: '$(last_error)'"
