@@ -75,9 +75,45 @@ inline std::string TabDenseText(size_t bytes, bool shortstatements = false) {
     return text;
 }
 
-// Prose in UTF-8 as a Linux system has it: mostly ASCII, with accented names, typographic
-// quotes and dashes, and now and then a character of no Western script.
+// Prose in UTF-8 as a Linux system has it, from the words given: lines of 20 to 100 characters.
+inline std::string Utf8Words(size_t bytes, const char* const* words, size_t count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string text;
+    text.reserve(bytes + 128);
+    while (text.size() < bytes) {
+        size_t width = 20 + rng() % 81, start = text.size();
+        while (text.size() - start < width) {
+            text += words[rng() % count];
+            text += ' ';
+        }
+        text.back() = '\n';
+    }
+    // Cut at a line end, so that no character is cut in two.
+    text.resize(text.rfind('\n', bytes - 1) + 1);
+    return text;
+}
+
+// Mostly ASCII, with accented names, typographic quotes and dashes, and now and then a
+// character of no Western script: about one character beyond ASCII in 50 bytes, more than a
+// Debian changelog has.
 inline std::string Utf8Text(size_t bytes) {
+    static const char* words[] = {
+        "the",      "viewer",  "scrolls", "smoothly",    "through",   "a",
+        "file",     "of",      "plain",   "Andr\u00e9s", "text",      "with",
+        "its",      "lines",   "and",     "pages",       "caf\u00e9", "while",
+        "one",      "reads",   "on",      "DOS",         "screens",   "\u201cquoted\u201d",
+        "colour",   "is",      "\u2014",  "Stra\u00dfe", "fixes",     "the",
+        "build",    "for",     "arm64",   "and",         "\u65e5",    "new",
+        "upstream", "release", "closes",  "bug",         "in",        "tests",
+        "with",     "its",     "lines",   "and",         "pages",     "from",
+        "a",
+    };
+    return Utf8Words(bytes, words, sizeof words / sizeof *words, 3);
+}
+
+// One character beyond ASCII in about 12 bytes: accented words, quotes, dashes, signs, an
+// ellipsis, wide characters.
+inline std::string Utf8DenseText(size_t bytes) {
     static const char* words[] = {"the",
                                   "viewer",
                                   "scrolls",
@@ -102,20 +138,7 @@ inline std::string Utf8Text(size_t bytes) {
                                   "\u2026",
                                   "\u65e5\u672c",
                                   "colour"};
-    std::mt19937 rng(3);
-    std::string text;
-    text.reserve(bytes + 128);
-    while (text.size() < bytes) {
-        size_t width = 20 + rng() % 81, start = text.size();
-        while (text.size() - start < width) {
-            text += words[rng() % (sizeof words / sizeof *words)];
-            text += ' ';
-        }
-        text.back() = '\n';
-    }
-    // Cut at a line end, so that no character is cut in two.
-    text.resize(text.rfind('\n', bytes - 1) + 1);
-    return text;
+    return Utf8Words(bytes, words, sizeof words / sizeof *words, 3);
 }
 
 inline std::string LongLine(size_t bytes) {

@@ -35,6 +35,10 @@ const OptionDef ProgramOptionTable[] = {
      "Automatically break lines longer than your screen width"},
     {OPT_SWITCH, "ww", "wordwrap", "", 1, TYPE_FLAG, "", 0, &state.options.optWordWrap,
      "Like -wc, but tries not to rip a word apart (word wrap)"},
+    {OPT_SWITCH, "", "cp437", "", 1, TYPE_FLAG, "", 0, &state.options.optCp437,
+     "Show every byte as its code page 437 character, even UTF-8 text"},
+    {OPT_SWITCH, "", "utf8", "", 1, TYPE_FLAG, "", 0, &state.options.optUtf8,
+     "Read the text as UTF-8 (the default when it looks like UTF-8)"},
     {ARG_MANDATORY, "", "-EOL-", "", 0, TYPE_FLAG, "", 0, nullptr, ""},
 };
 
@@ -87,6 +91,10 @@ void ProcessArguments(int argc, char** argv) {
     if (o.optColWrap && o.optWordWrap) {
         std::fprintf(stderr, "%s: Ambiguous specification. Using word wrap.\n", ProgramName);
         o.optColWrap = 0;
+    }
+    if (o.optCp437 && o.optUtf8) {
+        std::fprintf(stderr, "%s: Ambiguous specification. Reading UTF-8.\n", ProgramName);
+        o.optCp437 = 0;
     }
     if (o.optPipe) {
         char why[FILENAME_SIZE + 200];

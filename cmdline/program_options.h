@@ -14,6 +14,10 @@ struct ProgramOptions {
     uint16_t optPipe;
     uint16_t optColWrap;
     uint16_t optWordWrap;
+    // How the text is read: -cp437 byte by byte as code page 437, -utf8 as UTF-8; neither:
+    // UTF-8 when the file's first piece is UTF-8 beyond plain ASCII.
+    uint16_t optCp437;
+    uint16_t optUtf8;
 };
 
 extern const char ProgramName[];  // "vexo"

@@ -61,6 +61,12 @@ int WrapMode() {
     return 0;
 }
 
+Reading TextReading() {
+    if (state.options.optCp437) return Reading::Cp437;
+    if (state.options.optUtf8) return Reading::Utf8;
+    return Reading::Detect;
+}
+
 void BuildObjects() {
     state.history = NewTHistory(nullptr, HISTORY_SIZE);
     if (!state.file.streamed) {
@@ -84,8 +90,8 @@ void BuildObjects() {
         FatalBeforeScreen(1, "TFileMem: Out of memory: %zuk of far memory free, %zuk needed.\n",
                           farcoreleft() / 1024, (need + 1023) / 1024);
     errno = 0;
-    state.filemem =
-        OpenTFileMem(nullptr, state.file.handle, state.screen.rows, WrapMode(), BLOCK_SIZE);
+    state.filemem = OpenTFileMem(nullptr, state.file.handle, state.screen.rows, WrapMode(),
+                                 BLOCK_SIZE, TextReading());
     if (state.filemem == nullptr) StartupFailure(ProgramName);
     errno = 0;
     state.view = NewTView(nullptr, static_cast<uint16_t>(VIEW_PAGE * state.screen.pagesize),

@@ -5,7 +5,7 @@
 #include "filemem/line_wrap.h"
 
 void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
-               int width, CellScan scan) {
+               int width, CellScan scan, Reading reading) {
     if (n == 0) return;
     b->used = 0;
     b->nlines = 0;
@@ -23,6 +23,6 @@ void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool
         endline = buf[n - 1] != '\n';
     }
     addbreak(b, 0);
-    ParseCells(b, buf, count, endline, scan);
+    ParseCells(b, buf, count, endline, scan, reading == Reading::Utf8);
     WrapLines(b, wrap, width);
 }

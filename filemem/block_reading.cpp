@@ -11,6 +11,7 @@
 #include "driver/fatal.h"
 #include "filemem/block_index.h"
 #include "filemem/line_count.h"
+#include "filemem/text_reading.h"
 #include "pc/pc.h"
 
 namespace {
@@ -97,7 +98,8 @@ void makeCells(TFileMem* fm, uint32_t s) {
         t->nlines = 0;
         return;
     }
-    init(t, t->blockno, fm->readbuf, static_cast<uint16_t>(got), p + got >= fm->flen, fm->wrap);
+    init(t, t->blockno, fm->readbuf, static_cast<uint16_t>(got), p + got >= fm->flen, fm->wrap,
+         fm->reading);
 }
 
 int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
@@ -134,16 +136,21 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     const uint32_t old = hadold ? t->blockno : 0;
     const auto n = static_cast<uint16_t>(got);
     LineCount count{};
-    const bool skim = fm->skim && fm->wrap == 0 && CountLines(fm->bsize, piece, n, last, &count);
+    // The first piece tells how the file reads, when that is asked.
+    if (fm->reading == Reading::Detect) fm->reading = DetectReading(piece, n, last);
+    const bool skim =
+        fm->skim && fm->wrap == 0 &&
+        CountLines(fm->bsize, piece, n, last, &count, CellScan::Best, fm->reading == Reading::Utf8);
     if (!skim && piece != fm->readbuf) std::memcpy(fm->readbuf, piece, n);
     if (!t) {
         const size_t before = farcoreleft();
-        t = NewTBlock(nullptr, a, fm->bsize, fm->readbuf, skim ? 0 : n, last, fm->wrap);
+        t = NewTBlock(nullptr, a, fm->bsize, fm->readbuf, skim ? 0 : n, last, fm->wrap,
+                      fm->reading);
         if (!t) FailNoMemory(fm);
         fm->farleft -= std::min(fm->farleft, before - farcoreleft());
         fm->bdat[b] = t;
     } else if (!skim) {
-        init(t, a, fm->readbuf, n, last, fm->wrap);
+        init(t, a, fm->readbuf, n, last, fm->wrap, fm->reading);
     }
     if (skim) {  // the tables as the parse would leave them, all but the lines' places
         t->blockno = a;

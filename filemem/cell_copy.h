@@ -27,14 +27,16 @@ inline void PutCell(uint8_t* at, uint8_t ch, uint8_t attr) {
 }
 
 // What one chunk of 64 bytes holds, a bit per byte: the bytes below 0x20, the line feeds and
-// carriage returns among them (the bytes that take no cell), the line feeds alone, the tabs.
+// carriage returns among them (the bytes that take no cell), the line feeds alone, the tabs,
+// and the bytes from 0x80 up (those of UTF-8 characters beyond ASCII).
 struct ChunkMasks {
-    uint64_t special, removed, linefeeds, tabs;
+    uint64_t special, removed, linefeeds, tabs, high;
 };
 
 // ---- Runs: each copy returns the cells written, stopping before the first byte that ends the
-// run or at limit. Cells past the returned count may have been written too; the caller
-// overwrites them or leaves them beyond the parse.
+// run (below 0x20, or from 0x80 up when kHigh is set: UTF-8 beyond ASCII) or at limit. Cells
+// past the returned count may have been written too; the caller overwrites them or leaves them
+// beyond the parse.
 
 // Word at a time: a byte below 0x20 is one whose top three bits are clear.
 constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -44,17 +46,18 @@ inline uint64_t ZeroBytes(uint64_t x) {
     return (x - kOnes) & ~x & kHighs;
 }
 
+template <bool kHigh>
 inline uint32_t CopyOrdinaryWord(const uint8_t* src, uint32_t limit, uint8_t* dst) {
     uint32_t k = 0;
     while (k + 8 <= limit) {
         uint64_t x;
         std::memcpy(&x, src + k, 8);
-        uint64_t special = ZeroBytes(x & 0xE0E0E0E0E0E0E0E0ull);
+        uint64_t special = ZeroBytes(x & 0xE0E0E0E0E0E0E0E0ull) | (kHigh ? x & kHighs : 0);
         for (int b = 0; b < 8; ++b) PutCell(dst + 2 * (k + b), src[k + b], TEXT_ATTR);
         if (special) return k + static_cast<uint32_t>(__builtin_ctzll(special)) / 8;
         k += 8;
     }
-    while (k < limit && src[k] >= 0x20) {
+    while (k < limit && src[k] >= 0x20 && !(kHigh && src[k] >= 0x80)) {
         PutCell(dst + 2 * k, src[k], TEXT_ATTR);
         ++k;
     }
@@ -90,17 +93,20 @@ struct Word {
     static constexpr bool kCompress = false;
     static uint32_t Tz(uint64_t x) { return TrailingZerosOf(x); }
     static uint64_t Low(uint32_t n) { return LowBitsOf(n); }
+    template <bool kHigh>
     static uint32_t Ordinary(const uint8_t* s, uint32_t l, uint8_t* d) {
-        return CopyOrdinaryWord(s, l, d);
+        return CopyOrdinaryWord<kHigh>(s, l, d);
     }
     static uint32_t Nul(const uint8_t* s, uint32_t l, uint8_t* d) { return CopyNulWord(s, l, d); }
     static ChunkMasks Masks(const uint8_t*) { return {}; }
+    static uint64_t Leads(const uint8_t*) { return 0; }
     static void Expand32(const uint8_t*, uint8_t*) {}
     static uint32_t Compress(const uint8_t*, uint64_t, uint8_t*) { return 0; }
 };
 
 #ifdef VEXO_X86
 
+template <bool kHigh>
 inline uint32_t CopyOrdinarySse2(const uint8_t* src, uint32_t limit, uint8_t* dst) {
     const __m128i attr = _mm_set1_epi8(static_cast<char>(TEXT_ATTR));
     const __m128i top3 = _mm_set1_epi8(static_cast<char>(0xE0));
@@ -110,12 +116,13 @@ inline uint32_t CopyOrdinarySse2(const uint8_t* src, uint32_t limit, uint8_t* ds
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
         unsigned mask =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top3), zero)));
+        if (kHigh) mask |= static_cast<unsigned>(_mm_movemask_epi8(v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * k), _mm_unpacklo_epi8(v, attr));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * k + 16), _mm_unpackhi_epi8(v, attr));
         if (mask) return k + static_cast<uint32_t>(__builtin_ctz(mask));
         k += 16;
     }
-    return k + CopyOrdinaryWord(src + k, limit - k, dst + 2 * k);
+    return k + CopyOrdinaryWord<kHigh>(src + k, limit - k, dst + 2 * k);
 }
 
 inline uint32_t CopyNulSse2(const uint8_t* src, uint32_t limit, uint8_t* dst) {
@@ -139,8 +146,9 @@ struct Sse2 {
     static constexpr bool kCompress = false;  // packing needs a byte shuffle (SSSE3)
     static uint32_t Tz(uint64_t x) { return TrailingZerosOf(x); }
     static uint64_t Low(uint32_t n) { return LowBitsOf(n); }
+    template <bool kHigh>
     static uint32_t Ordinary(const uint8_t* s, uint32_t l, uint8_t* d) {
-        return CopyOrdinarySse2(s, l, d);
+        return CopyOrdinarySse2<kHigh>(s, l, d);
     }
     static uint32_t Nul(const uint8_t* s, uint32_t l, uint8_t* d) { return CopyNulSse2(s, l, d); }
     static ChunkMasks Masks(const uint8_t* src) {
@@ -160,6 +168,19 @@ struct Sse2 {
             m.removed |= bits(_mm_or_si128(isl, _mm_cmpeq_epi8(v, cr)));
             m.linefeeds |= bits(isl);
             m.tabs |= bits(_mm_cmpeq_epi8(v, tab));
+            m.high |= bits(v);
+        }
+        return m;
+    }
+    // The bytes from 0xC0 up: those that begin UTF-8 characters beyond ASCII (or no character).
+    static uint64_t Leads(const uint8_t* src) {
+        const __m128i below = _mm_set1_epi8(static_cast<char>(0xBF));
+        uint64_t m = 0;
+        for (int q = 0; q < 4; ++q) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * q));
+            // As signed bytes, 0xC0 to 0xFF are -64 to -1: above 0xBF and below zero.
+            const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(v, below), v);
+            m |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(lead))} << (16 * q);
         }
         return m;
     }
@@ -177,6 +198,7 @@ struct Sse2 {
 
 // ---- AVX2
 
+template <bool kHigh>
 __attribute__((target("avx2"))) inline uint32_t CopyOrdinaryAvx2(const uint8_t* src, uint32_t limit,
                                                                  uint8_t* dst) {
     const __m256i attr = _mm256_set1_epi16(static_cast<short>(kOrdinaryAttr));
@@ -187,6 +209,7 @@ __attribute__((target("avx2"))) inline uint32_t CopyOrdinaryAvx2(const uint8_t* 
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
         unsigned mask = static_cast<unsigned>(
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(v, top3), zero)));
+        if (kHigh) mask |= static_cast<unsigned>(_mm256_movemask_epi8(v));
         __m256i lo = _mm256_or_si256(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)), attr);
         __m256i hi = _mm256_or_si256(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)), attr);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * k), lo);
@@ -194,7 +217,7 @@ __attribute__((target("avx2"))) inline uint32_t CopyOrdinaryAvx2(const uint8_t* 
         if (mask) return k + static_cast<uint32_t>(__builtin_ctz(mask));
         k += 32;
     }
-    return k + CopyOrdinarySse2(src + k, limit - k, dst + 2 * k);
+    return k + CopyOrdinarySse2<kHigh>(src + k, limit - k, dst + 2 * k);
 }
 
 __attribute__((target("avx2"))) inline uint32_t CopyNulAvx2(const uint8_t* src, uint32_t limit,
@@ -248,9 +271,10 @@ struct Avx2 {
     __attribute__((target("bmi2"))) static uint64_t Low(uint32_t n) {
         return _bzhi_u64(~uint64_t{0}, n);
     }
+    template <bool kHigh>
     __attribute__((target("avx2"))) static uint32_t Ordinary(const uint8_t* s, uint32_t l,
                                                              uint8_t* d) {
-        return CopyOrdinaryAvx2(s, l, d);
+        return CopyOrdinaryAvx2<kHigh>(s, l, d);
     }
     __attribute__((target("avx2"))) static uint32_t Nul(const uint8_t* s, uint32_t l, uint8_t* d) {
         return CopyNulAvx2(s, l, d);
@@ -269,7 +293,17 @@ struct Avx2 {
                           Bits64(_mm256_or_si256(alf, _mm256_cmpeq_epi8(a, cr)),
                                  _mm256_or_si256(blf, _mm256_cmpeq_epi8(b, cr))),
                           Bits64(alf, blf),
-                          Bits64(_mm256_cmpeq_epi8(a, tab), _mm256_cmpeq_epi8(b, tab))};
+                          Bits64(_mm256_cmpeq_epi8(a, tab), _mm256_cmpeq_epi8(b, tab)),
+                          Bits64(a, b)};
+    }
+    // The bytes from 0xC0 up: those that begin UTF-8 characters beyond ASCII (or no character).
+    __attribute__((target("avx2"))) static uint64_t Leads(const uint8_t* src) {
+        const __m256i below = _mm256_set1_epi8(static_cast<char>(0xBF));
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
+        // As signed bytes, 0xC0 to 0xFF are -64 to -1: above 0xBF and below zero.
+        return Bits64(_mm256_and_si256(_mm256_cmpgt_epi8(a, below), a),
+                      _mm256_and_si256(_mm256_cmpgt_epi8(b, below), b));
     }
     __attribute__((target("avx2"))) static void Expand32(const uint8_t* src, uint8_t* dst) {
         const __m256i attr = _mm256_set1_epi16(static_cast<short>(kOrdinaryAttr));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "filemem/cell_copy.h"
+#include "pc/pc.h"
 
 namespace {
 
@@ -57,11 +58,12 @@ inline uint32_t Ones(uint64_t x) {
 }
 
 // What a chunk holds decides how it is taken: prose (no special byte but line ends), code (tabs
-// and line ends), anything else.
-enum class ChunkKind { Prose, Code, Other };
+// and line ends), read as UTF-8 characters beyond ASCII, anything else.
+enum class ChunkKind { Prose, Code, Utf8, Other };
 
-template <class Copy>
+template <class Copy, bool kUtf8>
 inline ChunkKind KindOf(const ChunkMasks& m) {
+    if (kUtf8 && m.high) return ChunkKind::Utf8;
     if (!(m.special & ~m.removed)) return ChunkKind::Prose;
     if (!(m.special & ~(m.removed | m.tabs))) return ChunkKind::Code;
     return ChunkKind::Other;
@@ -142,7 +144,7 @@ inline bool PackChunk(uint8_t* dat, uint16_t* fofs, uint32_t linecap, const Chun
 // later tab and each tab that begins a line takes 8 cells. A run of ordinary bytes may go on
 // into the next chunk; its cells are stored by the step that ends it. Stops before a chunk
 // with other special bytes, or with no tab for a while (prose), or near a limit.
-template <class Copy>
+template <class Copy, bool kUtf8>
 inline Cursor CodeRun(TBlock* b, Cursor at, const ChunkLimits& lim) {
     uint8_t* const dat = b->dat;
     uint16_t* const fofs = b->fofs;
@@ -161,7 +163,7 @@ inline Cursor CodeRun(TBlock* b, Cursor at, const ChunkLimits& lim) {
         const auto nl = static_cast<uint32_t>(entry - fofs);
         // Code has the odd line without a tab; prose goes on without. Two table entries at
         // most for each special byte: the table must not fill inside.
-        if ((m.special & ~(m.removed | tabs)) || (!tabs && ++plain > 2) ||
+        if ((m.special & ~(m.removed | tabs)) || (kUtf8 && m.high) || (!tabs && ++plain > 2) ||
             i + 2 * kChunk + 14 * Ones(tabs) + kWriteAhead > lim.size ||
             nl + 2 * Ones(m.special) >= lim.linecap)
             break;
@@ -260,28 +262,105 @@ inline bool MixedChunk(uint8_t* dat, uint16_t* fofs, const ChunkMasks& m, Cursor
     return true;
 }
 
+// The cells of a UTF-8 character, in the control colour where the code page has neither it nor
+// a look-alike.
+inline uint8_t AttrOf(const pc::Cp437Cells& c) {
+    return c.replaced ? CTRL_ATTR : TEXT_ATTR;
+}
+
+// Text read as UTF-8 with characters beyond ASCII: special byte by special byte as a mixed
+// chunk is taken, and a character beyond ASCII at a time, each its cells, from where its first
+// byte is (a byte of 0x80 to 0xBF that follows none is no character and stays in the run as
+// itself). A character may reach into the next chunk, which then begins after it. False before
+// a NUL, whose runs the general loop stores in bulk.
+template <class Copy>
+inline bool Utf8Chunk(uint8_t* dat, uint16_t* fofs, const ChunkMasks& m, Cursor& at) {
+    constexpr uint32_t kCommon = 1u << 0x09 | 1u << 0x0A | 1u << 0x0D;
+    const uint8_t* const chunk = at.in;
+    uint64_t mask = m.special | Copy::Leads(chunk);
+    const uint8_t* in = at.in;
+    uint32_t i = at.i, nl = at.nl, linestart = at.linestart;
+    while (mask) {
+        const uint8_t* next = chunk + Copy::Tz(mask);
+        mask &= mask - 1;
+        if (next < in) continue;  // a byte of the character before
+        Copy::Expand32(in, dat + i);
+        if (next - in > 32) Copy::Expand32(in + 32, dat + i + 64);
+        i += static_cast<uint32_t>(2 * (next - in));
+        in = next;
+        const uint32_t c = *in;
+        if (c >= 0x80) {
+            // Within the chunk loop's limits the piece holds the whole character, and dat its
+            // three cells at most: they are stored at once, with a cell past them.
+            const uint64_t u = pc::PackedUtf8CellsAt(in, 4);
+            const auto e = static_cast<uint32_t>(u);
+            const uint64_t attr = e >> 26 & 1 ? CTRL_ATTR : TEXT_ATTR;
+            const uint64_t cells = (e & 0xFFu) | uint64_t{e & 0xFF00u} << 8 |
+                                   uint64_t{e & 0xFF0000u} << 16 | attr * 0x0000010001000100ull;
+            std::memcpy(dat + i, &cells, sizeof cells);
+            i += 2 * (e >> 24 & 3);
+            in += u >> 32;
+        } else if (kCommon >> c & 1u) {
+            const uint32_t lf = kLineFeedMask[c], tab = kTabMask[c];  // all ones or none
+            const uint32_t d = i - linestart;
+            std::memcpy(dat + i, kTabCells, sizeof kTabCells);
+            fofs[nl] = static_cast<uint16_t>(i);
+            nl -= lf;
+            linestart += d & lf;
+            in = next + 1;
+            i += (16 - (d & 14)) & tab;  // to the next stop
+        } else if (c == 0x0C) {
+            ++in;
+            fofs[nl] = static_cast<uint16_t>(i);
+            PutCell(dat + i, 0x0C, CTRL_ATTR);
+            fofs[nl + 1] = static_cast<uint16_t>(i + 2);
+            nl += 2;
+            i += 2;
+            linestart = i;
+        } else if (c == 0x00) {
+            at = Cursor{in, i, nl, linestart};
+            return false;
+        } else {
+            PutCell(dat + i, static_cast<uint8_t>(c), CTRL_ATTR);
+            i += 2;
+            ++in;
+        }
+    }
+    const uint8_t* const end = chunk + kChunk;
+    if (in < end) {
+        const auto rest = static_cast<uint32_t>(end - in);
+        Copy::Expand32(in, dat + i);
+        if (rest > 32) Copy::Expand32(in + 32, dat + i + 64);
+        i += 2 * rest;
+        in = end;
+    }
+    at = Cursor{in, i, nl, linestart};
+    return true;
+}
+
 // Prose, from where the parse stands to the next line end: the cells of the next 64 bytes are
 // stored whatever they hold, and the parse moves on past the first line feed or carriage
 // return among them, or past all 64 when there is none. Lines are seldom much longer than
 // that, so this costs one step a line, whatever its length, and no branch on it. Where line
-// ends come thick (short lines) the 64 bytes are packed at once instead. Stops before any
-// other special byte.
-template <class Copy>
+// ends come thick (short lines) the 64 bytes are packed at once instead. Stops before any other
+// special byte, and read as UTF-8 before a character beyond ASCII.
+template <class Copy, bool kUtf8>
 inline Cursor ProseRun(TBlock* b, Cursor at, ChunkLimits lim) {
     uint8_t* const dat = b->dat;
     uint16_t* const fofs = b->fofs;
     while (lim.Room(at)) {
         __builtin_prefetch(at.in + kPrefetch);
         const ChunkMasks m = Copy::Masks(at.in);
-        if (Copy::kCompress && Ones(m.removed) >= 3 && !(m.special & ~m.removed)) {
+        const uint64_t ends = kUtf8 ? m.special | m.high : m.special;
+        if (Copy::kCompress && Ones(m.removed) >= 3 && !(ends & ~m.removed)) {
             if (!PackChunk<Copy>(dat, fofs, lim.linecap, m, at)) break;
             continue;
         }
-        const uint32_t p = Copy::Tz(m.special);
+        const uint32_t p = Copy::Tz(ends);
         Copy::Expand32(at.in, dat + at.i);
         Copy::Expand32(at.in + 32, dat + at.i + 64);
         const uint32_t i = at.i + 2 * p;
-        if (m.special & (0 - m.special) & ~m.removed) {  // a tab or another control byte
+        if (ends & (0 - ends) & ~m.removed) {  // a tab or another control byte, or UTF-8
             at.i = i;
             at.in += p;
             break;
@@ -301,72 +380,93 @@ inline Cursor ProseRun(TBlock* b, Cursor at, ChunkLimits lim) {
 
 // Chunk after chunk of one kind, until a chunk of another kind or a limit comes. Each kind has
 // a loop of its own, compiled apart, so that its values keep to registers.
-template <class Copy, ChunkKind kKind>
+template <class Copy, ChunkKind kKind, bool kUtf8>
 inline Cursor ChunkRun(TBlock* b, Cursor at, ChunkLimits lim) {
-    if (kKind == ChunkKind::Prose) return ProseRun<Copy>(b, at, lim);
-    if (kKind == ChunkKind::Code) return CodeRun<Copy>(b, at, lim);
+    if (kKind == ChunkKind::Prose) return ProseRun<Copy, kUtf8>(b, at, lim);
+    if (kKind == ChunkKind::Code) return CodeRun<Copy, kUtf8>(b, at, lim);
     uint8_t* const dat = b->dat;
     uint16_t* const fofs = b->fofs;
     while (lim.Room(at)) {
         __builtin_prefetch(at.in + kPrefetch);
         const ChunkMasks m = Copy::Masks(at.in);
-        if (KindOf<Copy>(m) != kKind || !lim.Fits(at, m)) break;
+        if (KindOf<Copy, kUtf8>(m) != kKind || !lim.Fits(at, m)) break;
         // Two entries at most for each special byte: the table must not fill inside.
         if (at.nl + 2 * Ones(m.special) >= lim.linecap) break;
-        if (!MixedChunk<Copy>(dat, fofs, m, at)) break;
+        if (kKind == ChunkKind::Utf8 ? !Utf8Chunk<Copy>(dat, fofs, m, at)
+                                     : !MixedChunk<Copy>(dat, fofs, m, at))
+            break;
     }
     return at;
 }
 
 #ifdef VEXO_X86
 #define VEXO_AVX2_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt"), flatten, noinline))
+template <bool kUtf8>
 VEXO_AVX2_TARGET Cursor ProseAvx2(TBlock* b, Cursor at, ChunkLimits lim) {
-    return ChunkRun<cellcopy::Avx2, ChunkKind::Prose>(b, at, lim);
+    return ChunkRun<cellcopy::Avx2, ChunkKind::Prose, kUtf8>(b, at, lim);
 }
+template <bool kUtf8>
 VEXO_AVX2_TARGET Cursor CodeAvx2(TBlock* b, Cursor at, ChunkLimits lim) {
-    return ChunkRun<cellcopy::Avx2, ChunkKind::Code>(b, at, lim);
+    return ChunkRun<cellcopy::Avx2, ChunkKind::Code, kUtf8>(b, at, lim);
 }
+template <bool kUtf8>
 VEXO_AVX2_TARGET Cursor OtherAvx2(TBlock* b, Cursor at, ChunkLimits lim) {
-    return ChunkRun<cellcopy::Avx2, ChunkKind::Other>(b, at, lim);
+    return ChunkRun<cellcopy::Avx2, ChunkKind::Other, kUtf8>(b, at, lim);
+}
+VEXO_AVX2_TARGET Cursor Utf8Avx2(TBlock* b, Cursor at, ChunkLimits lim) {
+    return ChunkRun<cellcopy::Avx2, ChunkKind::Utf8, true>(b, at, lim);
 }
 #undef VEXO_AVX2_TARGET
+template <bool kUtf8>
 __attribute__((flatten, noinline)) Cursor ProseSse2(TBlock* b, Cursor at, ChunkLimits lim) {
-    return ChunkRun<cellcopy::Sse2, ChunkKind::Prose>(b, at, lim);
+    return ChunkRun<cellcopy::Sse2, ChunkKind::Prose, kUtf8>(b, at, lim);
 }
+template <bool kUtf8>
 __attribute__((flatten, noinline)) Cursor CodeSse2(TBlock* b, Cursor at, ChunkLimits lim) {
-    return ChunkRun<cellcopy::Sse2, ChunkKind::Code>(b, at, lim);
+    return ChunkRun<cellcopy::Sse2, ChunkKind::Code, kUtf8>(b, at, lim);
 }
+template <bool kUtf8>
 __attribute__((flatten, noinline)) Cursor OtherSse2(TBlock* b, Cursor at, ChunkLimits lim) {
-    return ChunkRun<cellcopy::Sse2, ChunkKind::Other>(b, at, lim);
+    return ChunkRun<cellcopy::Sse2, ChunkKind::Other, kUtf8>(b, at, lim);
 }
+__attribute__((flatten, noinline)) Cursor Utf8Sse2(TBlock* b, Cursor at, ChunkLimits lim) {
+    return ChunkRun<cellcopy::Sse2, ChunkKind::Utf8, true>(b, at, lim);
+}
+template <bool kUtf8>
 Cursor RunOf(cellcopy::Avx2, ChunkKind kind, TBlock* b, Cursor at, ChunkLimits lim) {
-    if (kind == ChunkKind::Prose) return ProseAvx2(b, at, lim);
-    return kind == ChunkKind::Code ? CodeAvx2(b, at, lim) : OtherAvx2(b, at, lim);
+    if (kind == ChunkKind::Prose) return ProseAvx2<kUtf8>(b, at, lim);
+    if (kind == ChunkKind::Utf8) return Utf8Avx2(b, at, lim);
+    return kind == ChunkKind::Code ? CodeAvx2<kUtf8>(b, at, lim) : OtherAvx2<kUtf8>(b, at, lim);
 }
+template <bool kUtf8>
 Cursor RunOf(cellcopy::Sse2, ChunkKind kind, TBlock* b, Cursor at, ChunkLimits lim) {
-    if (kind == ChunkKind::Prose) return ProseSse2(b, at, lim);
-    return kind == ChunkKind::Code ? CodeSse2(b, at, lim) : OtherSse2(b, at, lim);
+    if (kind == ChunkKind::Prose) return ProseSse2<kUtf8>(b, at, lim);
+    if (kind == ChunkKind::Utf8) return Utf8Sse2(b, at, lim);
+    return kind == ChunkKind::Code ? CodeSse2<kUtf8>(b, at, lim) : OtherSse2<kUtf8>(b, at, lim);
 }
+template <bool kUtf8>
 __attribute__((target("avx2"))) ChunkKind KindAt(cellcopy::Avx2, const uint8_t* chunk) {
-    return KindOf<cellcopy::Avx2>(cellcopy::Avx2::Masks(chunk));
+    return KindOf<cellcopy::Avx2, kUtf8>(cellcopy::Avx2::Masks(chunk));
 }
+template <bool kUtf8>
 ChunkKind KindAt(cellcopy::Sse2, const uint8_t* chunk) {
-    return KindOf<cellcopy::Sse2>(cellcopy::Sse2::Masks(chunk));
+    return KindOf<cellcopy::Sse2, kUtf8>(cellcopy::Sse2::Masks(chunk));
 }
 
 // The chunk loop: runs of chunks of one kind, for as long as the limits allow and the runs
 // make progress.
-template <class Copy>
+template <bool kUtf8, class Copy>
 Cursor Chunks(Copy, TBlock* b, Cursor at, const uint8_t* inend) {
     const ChunkLimits lim{inend, b->size, b->maxlines - 1u};
     while (lim.Room(at)) {
         const uint8_t* before = at.in;
-        at = RunOf(Copy{}, KindAt(Copy{}, at.in), b, at, lim);
+        at = RunOf<kUtf8>(Copy{}, KindAt<kUtf8>(Copy{}, at.in), b, at, lim);
         if (at.in == before) break;
     }
     return at;
 }
 #endif
+template <bool kUtf8>
 Cursor Chunks(cellcopy::Word, TBlock*, Cursor at, const uint8_t*) {
     return at;
 }
@@ -396,7 +496,7 @@ uint32_t PastLastLineEnd(const uint8_t* buf, const uint8_t* end) {
 // The whole parse, once per kind of copy: the chunk loop where it can run, one run and the
 // byte after it at a time where a limit is near. Each entry point below flattens it together
 // with its copies, so that the AVX2 one is compiled for AVX2 throughout.
-template <class Copy>
+template <class Copy, bool kUtf8>
 inline void ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
     uint8_t* const dat = b->dat;
     uint16_t* const fofs = b->fofs;
@@ -416,17 +516,33 @@ inline void ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
     while (at.in < inend && at.i < size && at.nl < linecap) {
         if (Copy::kChunks && at.i != 0) {
             const uint8_t* before = at.in;
-            at = Chunks(Copy{}, b, at, inend);
+            at = Chunks<kUtf8>(Copy{}, b, at, inend);
             if (at.in != before) continue;
         }
         const uint32_t room = (size - at.i) / 2;
         const uint32_t rest = static_cast<uint32_t>(inend - at.in);
         const uint32_t limit = rest < room ? rest : room;
-        const uint32_t k = Copy::Ordinary(at.in, limit, dat + at.i);
+        const uint32_t k = Copy::template Ordinary<kUtf8>(at.in, limit, dat + at.i);
         at.in += k;
         at.i += 2 * k;
         if (k == limit) continue;  // the piece or dat ends here; the loop test decides
         const uint8_t c = *at.in;
+        if (kUtf8 && c >= 0x80) {
+            pc::Utf8Cells u = pc::Utf8CellsAt(at.in, rest - k);
+            if (u.length == 0) {
+                // The rest of the character is in the next piece, unless the file ends here;
+                // a piece that holds nothing before it takes its bytes as they are, so that
+                // every block takes a byte at least.
+                if (!endline && at.in != buf) break;
+                u = pc::Utf8Cells{1, pc::Cp437Cells{1, false, {c, 0, 0}}};
+            }
+            const uint32_t cells = std::min<uint32_t>(u.cells.count, (size - at.i) / 2);
+            for (uint32_t t = 0; t < cells; ++t)
+                PutCell(dat + at.i + 2 * t, u.cells.ch[t], AttrOf(u.cells));
+            at.i += 2 * cells;
+            at.in += u.length;
+            continue;
+        }
         constexpr uint32_t kCommon = 1u << 0x09 | 1u << 0x0A | 1u << 0x0D;
         if (c < 0x20 && (kCommon >> c & 1u) && at.i != 0 && size - at.i >= sizeof kTabCells) {
             // A tab, line feed or carriage return with room for a tab's cells: without a
@@ -506,17 +622,20 @@ inline void ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
     b->used = static_cast<uint16_t>(used);
 }
 
+template <bool kUtf8>
 __attribute__((flatten)) void ParseWord(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
-    ParseLoop<cellcopy::Word>(b, buf, n, endline);
+    ParseLoop<cellcopy::Word, kUtf8>(b, buf, n, endline);
 }
 #ifdef VEXO_X86
+template <bool kUtf8>
 __attribute__((flatten)) void ParseSse2(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
-    ParseLoop<cellcopy::Sse2>(b, buf, n, endline);
+    ParseLoop<cellcopy::Sse2, kUtf8>(b, buf, n, endline);
 }
+template <bool kUtf8>
 __attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) void ParseAvx2(TBlock* b,
                                                                         const uint8_t* buf,
                                                                         uint32_t n, bool endline) {
-    ParseLoop<cellcopy::Avx2>(b, buf, n, endline);
+    ParseLoop<cellcopy::Avx2, kUtf8>(b, buf, n, endline);
 }
 #endif
 
@@ -549,13 +668,15 @@ bool CellScanAvailable(CellScan scan) {
     return false;
 }
 
-void ParseCells(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, CellScan scan) {
+void ParseCells(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, CellScan scan, bool utf8) {
 #ifdef VEXO_X86
     if (scan == CellScan::Best) scan = HasAvx2() ? CellScan::Avx2 : CellScan::Sse2;
-    if (scan == CellScan::Avx2 && HasAvx2()) return ParseAvx2(b, buf, n, endline);
-    if (scan != CellScan::Word) return ParseSse2(b, buf, n, endline);
+    if (scan == CellScan::Avx2 && HasAvx2())
+        return utf8 ? ParseAvx2<true>(b, buf, n, endline) : ParseAvx2<false>(b, buf, n, endline);
+    if (scan != CellScan::Word)
+        return utf8 ? ParseSse2<true>(b, buf, n, endline) : ParseSse2<false>(b, buf, n, endline);
 #else
     (void)scan;
 #endif
-    ParseWord(b, buf, n, endline);
+    utf8 ? ParseWord<true>(b, buf, n, endline) : ParseWord<false>(b, buf, n, endline);
 }

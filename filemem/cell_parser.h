@@ -17,6 +17,8 @@ bool CellScanAvailable(CellScan scan);
 // piece is the file's last and its last byte is no line feed, so the end of the piece ends the
 // last line as a line feed there would, without a byte of the file to count in used. Leaves
 // nlines, used, fofs, zlen and every byte of dat as the block's parse defines them (before
-// wrapping).
+// wrapping). utf8: the bytes are read as UTF-8. A character whose cells do not all fit into dat
+// takes those that do; a character that the end of a piece cuts short, unless the piece is
+// the file's last or holds nothing before it, waits for the next block, as a line does.
 void ParseCells(TBlock* b, const uint8_t* buf, uint32_t n, bool endline,
-                CellScan scan = CellScan::Best);
+                CellScan scan = CellScan::Best, bool utf8 = false);

@@ -65,13 +65,15 @@ TBlock* BlockWithCells(TFileMem* fm, int32_t k) {
 
 }  // namespace
 
-TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize) {
-    TFileMem* fm = OpenTFileMem(self, fd, lookahead, wrap, blocksize);
+TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize,
+                      Reading reading) {
+    TFileMem* fm = OpenTFileMem(self, fd, lookahead, wrap, blocksize, reading);
     if (fm) preloadBlocks(fm);
     return fm;
 }
 
-TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize) {
+TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize,
+                       Reading reading) {
     TFileMem* fm = self ? self : static_cast<TFileMem*>(farmalloc(sizeof(TFileMem)));
     if (!fm) return nullptr;
     std::memset(fm, 0, sizeof *fm);
@@ -79,6 +81,7 @@ TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t
     fm->bsize = blocksize;
     fm->lookahead = lookahead;
     fm->wrap = wrap;
+    fm->reading = reading;
     fm->curline = -1;
     fm->lastline = -1;
     fm->filepos = -1;
@@ -205,6 +208,10 @@ bool isLoaded(TFileMem* fm, int32_t line, int n) {
 int32_t lastLoadedLine(TFileMem* fm) {
     if (fm->nslots == 0) return 0;
     return LastLineOf(fm->binfo[fm->inslots[fm->nslots - 1]]);
+}
+
+Reading readingOf(const TFileMem* fm) {
+    return fm->reading;
 }
 
 int32_t lastline(const TFileMem* fm) {

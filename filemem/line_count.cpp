@@ -95,7 +95,7 @@ bool CountWith(CellScan scan, uint32_t size, uint32_t linecap, const uint8_t* bu
 }  // namespace
 
 bool CountLines(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last, LineCount* count,
-                CellScan scan) {
+                CellScan scan, bool utf8) {
     if (n == 0) return false;
     const uint32_t size = rawsize & ~1u;
     const uint32_t linecap = size / 64 - 1;  // the parse stops with this many entries
@@ -116,6 +116,10 @@ bool CountLines(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last, Lin
     if (!CountTail(size, linecap, buf, 1, false, t)) return false;
     if (!CountWith(scan, size, linecap, buf, len, t)) return false;
     if (!CountTail(size, linecap, buf, len, endline, t)) return false;
+    // Read as UTF-8 a character takes as many cells as it has bytes at most: where the count of
+    // one a byte stays clear of the end of dat, the cells decide nothing, and the lines are
+    // where the bytes put them.
+    if (utf8 && (t.entries == 1 || 2 * t.cells + 4 >= size)) return false;
     if (t.entries > 1) {
         count->nlines = static_cast<uint16_t>(t.entries - 1);
         count->used = static_cast<uint16_t>(t.used);

@@ -8,7 +8,7 @@
 #include "pc/pc.h"
 
 TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
-                  bool last, int wrap) {
+                  bool last, int wrap, Reading reading) {
     TBlock* b = self ? self : static_cast<TBlock*>(farmalloc(sizeof(TBlock)));
     if (!b) return nullptr;
     std::memset(b, 0, sizeof *b);
@@ -24,13 +24,14 @@ TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, u
     b->dat = static_cast<uint8_t*>(farmalloc(size));
     if (!b->dat) FatalOnScreen("block init: dat: Out of Memory.\n");
     b->dirty = size;
-    init(b, blockno, buf, n, last, wrap);
+    init(b, blockno, buf, n, last, wrap, reading);
     return b;
 }
 
-void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap) {
+void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap,
+          Reading reading) {
     if (!buf) FatalOnScreen("block init: readbuf was (null).\n");
-    FillBlock(b, blockno, buf, n, last, wrap, state.screen.cols, CellScan::Best);
+    FillBlock(b, blockno, buf, n, last, wrap, state.screen.cols, CellScan::Best, reading);
 }
 
 void addbreak(TBlock* b, uint16_t offset) {

@@ -22,13 +22,20 @@ struct TBlock {
     uint16_t dirty;
 };
 
+// How the bytes of the file become characters: each byte a code page 437 character, or UTF-8,
+// each character its code page 437 cells (pc/cp437.h), a byte that is no UTF-8 as itself.
+// Detect is the file memory's: UTF-8 when the first piece of the file is UTF-8 with at least
+// one character beyond ASCII; a block takes it as code page 437.
+enum class Reading { Cp437, Utf8, Detect };
+
 // Builds a block and fills it from buf (n bytes); none when the record cannot be allocated.
 // The piece is only read: a missing final line feed of the last piece is supplied by the parse.
 TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
-                  bool last, int wrap);
+                  bool last, int wrap, Reading reading = Reading::Cp437);
 // Parses the piece buf[0 .. n) into b, replacing what it held; last: the piece reaches the end
 // of the file. wrap: 0 none, 1 column wrap, 2 word wrap, at the screen's width.
-void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap);
+void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap,
+          Reading reading = Reading::Cp437);
 void addbreak(TBlock* b, uint16_t offset);
 // A new line start at offset within line k, cutting it in two; the later lines move up. The
 // table must have room for one line more.

@@ -58,13 +58,6 @@ constexpr uint32_t Entry(uint8_t count, bool replaced, uint8_t a, uint8_t b = 0,
 constexpr uint32_t kReplaced = Entry(1, true, CP437_REPLACEMENT);
 constexpr uint32_t kNoCell = Entry(0, false, 0);
 
-Cp437Cells CellsOf(uint32_t e) {
-    return Cp437Cells{
-        static_cast<uint8_t>(e >> 24 & 3),
-        (e >> 26 & 1) != 0,
-        {static_cast<uint8_t>(e), static_cast<uint8_t>(e >> 8), static_cast<uint8_t>(e >> 16)}};
-}
-
 struct Range {
     char32_t first, last;
 };
@@ -194,7 +187,8 @@ constexpr LookAlike kLookAlikes[] = {
 // Dense tables for the two stretches where most text lives: U+0080 to U+07FF (Latin, Greek,
 // Cyrillic, Hebrew, Arabic and their marks) and U+2000 to U+26FF (punctuation, arrows,
 // mathematics, box drawing, blocks, shapes and the card suits and faces of the code page).
-constexpr char32_t kLowFirst = 0x80, kLowEnd = 0x800, kHighFirst = 0x2000, kHighEnd = 0x2700;
+constexpr char32_t kLowFirst = 0x80, kLowEnd = CP437_CELLS_LOW_END;
+constexpr char32_t kHighFirst = CP437_CELLS_HIGH_FIRST, kHighEnd = CP437_CELLS_HIGH_END;
 
 struct Tables {
     std::array<uint32_t, kLowEnd - kLowFirst> low;
@@ -229,43 +223,26 @@ constexpr Tables kTables = MakeTables();
 
 }  // namespace
 
-Cp437Cells Cp437CellsOf(char32_t cp) {
-    if (cp < kLowFirst) return Cp437Cells{1, false, {static_cast<uint8_t>(cp), 0, 0}};
-    if (cp < kLowEnd) return CellsOf(kTables.low[cp - kLowFirst]);
-    if (cp >= kHighFirst && cp < kHighEnd) return CellsOf(kTables.high[cp - kHighFirst]);
-    if (cp == 0x3000) return Cp437Cells{2, false, {' ', ' ', 0}};  // the ideographic space
-    if (In(kNoWidth, std::size(kNoWidth), cp)) return CellsOf(kNoCell);
-    if (In(kWide, std::size(kWide), cp))
-        return Cp437Cells{2, true, {CP437_REPLACEMENT, CP437_REPLACEMENT, 0}};
-    return CellsOf(kReplaced);
+const std::array<uint32_t, CP437_CELLS_LOW_END - 0x80> kCp437CellsLow = kTables.low;
+const std::array<uint32_t, CP437_CELLS_HIGH_END - CP437_CELLS_HIGH_FIRST> kCp437CellsHigh =
+    kTables.high;
+
+constexpr uint32_t kWideCells = Entry(2, true, CP437_REPLACEMENT, CP437_REPLACEMENT);
+
+uint32_t PackedCp437CellsOf(char32_t cp) {
+    if (cp < kLowFirst) return One(static_cast<uint8_t>(cp));
+    if (cp < kLowEnd) return kTables.low[cp - kLowFirst];
+    if (cp >= kHighFirst && cp < kHighEnd) return kTables.high[cp - kHighFirst];
+    if (cp == 0x3000) return Entry(2, false, ' ', ' ');  // the ideographic space
+    // The ideographs and syllables first: most characters beyond the tables are those.
+    if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7A3)) return kWideCells;
+    if (In(kNoWidth, std::size(kNoWidth), cp)) return kNoCell;
+    if (In(kWide, std::size(kWide), cp)) return kWideCells;
+    return kReplaced;
 }
 
-Utf8Cells Utf8CellsAt(const uint8_t* text, size_t n) {
-    const uint8_t lead = text[0];
-    const Utf8Cells raw{1, Cp437Cells{1, false, {lead, 0, 0}}};  // the byte as it stands
-    if (lead < 0x80) return raw;
-    size_t more;
-    char32_t cp;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        more = 1;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        more = 2;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        more = 3;
-        cp = lead & 0x07;
-    } else {
-        return raw;
-    }
-    for (size_t k = 1; k <= more; ++k) {
-        if (k >= n) return Utf8Cells{0, {}};  // the rest may follow
-        if ((text[k] & 0xC0) != 0x80) return raw;
-        cp = cp << 6 | (text[k] & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return raw;
-    return Utf8Cells{static_cast<uint8_t>(more + 1), Cp437CellsOf(cp)};
+Cp437Cells Cp437CellsOf(char32_t cp) {
+    return UnpackCp437Cells(PackedCp437CellsOf(cp));
 }
 
 }  // namespace pc

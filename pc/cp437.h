@@ -6,8 +6,10 @@
 // includes nothing of the project.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -92,11 +94,73 @@ Cp437Cells Cp437CellsOf(char32_t cp);
 // The UTF-8 character that begins text[0, n) (n at least 1) and its cells. length is its bytes;
 // a byte that begins no valid sequence takes one byte and shows as its own code page 437
 // glyph, as a file read byte by byte shows it; length 0 when text ends inside a sequence that
-// the bytes after it may complete.
+// the bytes after it may complete. Inline, for the block parse that meets it in every line.
 struct Utf8Cells {
     uint8_t length;
     Cp437Cells cells;
 };
-Utf8Cells Utf8CellsAt(const uint8_t* text, size_t n);
+inline Utf8Cells Utf8CellsAt(const uint8_t* text, size_t n);
+
+// ---- Behind Utf8CellsAt: the cells of U+0080 to U+07FF and of U+2000 to U+26FF, where nearly
+// every character of real text lies, each packed into 32 bits: the characters in the low three
+// bytes, the count in bits 24 and 25, the replacement in bit 26.
+inline constexpr char32_t CP437_CELLS_LOW_END = 0x800;
+inline constexpr char32_t CP437_CELLS_HIGH_FIRST = 0x2000, CP437_CELLS_HIGH_END = 0x2700;
+extern const std::array<uint32_t, CP437_CELLS_LOW_END - 0x80> kCp437CellsLow;
+extern const std::array<uint32_t, CP437_CELLS_HIGH_END - CP437_CELLS_HIGH_FIRST> kCp437CellsHigh;
+
+inline Cp437Cells UnpackCp437Cells(uint32_t e) {
+    return Cp437Cells{
+        static_cast<uint8_t>(e >> 24 & 3),
+        (e >> 26 & 1) != 0,
+        {static_cast<uint8_t>(e), static_cast<uint8_t>(e >> 8), static_cast<uint8_t>(e >> 16)}};
+}
+
+// The cells of a character beyond the tables, packed as they are.
+uint32_t PackedCp437CellsOf(char32_t cp);
+
+// Utf8CellsAt as one number, for a decoder in a hurry: the packed cells in the low 32 bits, the
+// length in the bits above. With four bytes or more to look at, the kind of the character
+// decides no branch: whether its bytes are valid, and in which table it lies, decide only
+// which of the values computed for each kind is taken.
+inline uint64_t PackedUtf8CellsAt(const uint8_t* text, size_t n) {
+    const uint8_t lead = text[0];
+    const uint64_t raw = uint64_t{1} << 32 | uint32_t{1} << 24 | lead;  // the byte as it stands
+    if (lead < 0xC2 || lead > 0xF4) return raw;  // ASCII, a continuation byte, no lead byte
+    const uint32_t len = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t w = 0;  // the bytes, the lead in the low byte
+    if (n >= 4) {
+        std::memcpy(&w, text, 4);
+    } else {
+        if (n < len) {
+            // Cut short, unless a byte present already says it is no character.
+            for (size_t k = 1; k < n; ++k)
+                if ((text[k] & 0xC0) != 0x80) return raw;
+            return 0;
+        }
+        for (size_t k = 0; k < len; ++k) w |= uint32_t{text[k]} << (8 * k);
+    }
+    // The continuation bytes a character of len bytes needs, 10xxxxxx each.
+    const uint32_t need = 0xFFFFFFFFu >> (8 * (4 - len)) & 0xC0C0C000u;
+    const bool continued = (w & need) == (0x80808000u & need);
+    const uint32_t c1 = w >> 8 & 0x3F, c2 = w >> 16 & 0x3F, c3 = w >> 24 & 0x3F;
+    const char32_t cp = len == 2   ? (lead & 0x1Fu) << 6 | c1
+                        : len == 3 ? (lead & 0x0Fu) << 12 | c1 << 6 | c2
+                                   : (lead & 0x07u) << 18 | c1 << 12 | c2 << 6 | c3;
+    const char32_t smallest = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+    if (!continued || cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return raw;  // overlong, beyond Unicode, a surrogate, no continuation
+    const uint64_t length = uint64_t{len} << 32;
+    if (cp < CP437_CELLS_LOW_END) return length | kCp437CellsLow[cp - 0x80];
+    if (cp >= CP437_CELLS_HIGH_FIRST && cp < CP437_CELLS_HIGH_END)
+        return length | kCp437CellsHigh[cp - CP437_CELLS_HIGH_FIRST];
+    return length | PackedCp437CellsOf(cp);
+}
+
+inline Utf8Cells Utf8CellsAt(const uint8_t* text, size_t n) {
+    const uint64_t packed = PackedUtf8CellsAt(text, n);
+    return Utf8Cells{static_cast<uint8_t>(packed >> 32),
+                     UnpackCp437Cells(static_cast<uint32_t>(packed))};
+}
 
 }  // namespace pc

@@ -52,6 +52,8 @@ const std::string kHelpListing =
     "          Automatically break lines longer than your screen width\n"
     "  -ww     (same as -wordwrap)\n"
     "          Like -wc, but tries not to rip a word apart (word wrap)\n"
+    "  -cp437  Show every byte as its code page 437 character, even UTF-8 text\n"
+    "  -utf8   Read the text as UTF-8 (the default when it looks like UTF-8)\n"
     "\n"
     "Options may also start with a slash ('/'). If you specify -?, -bugs, -keys or\n"
     "-pipe, you don't need to give any other arguments (like a filename). If part\n"
@@ -390,6 +392,30 @@ TEST_F(ProgramOptionsTest, SlashArgumentsAfterTheFileNameAreUnknownOptions) {
 }
 
 // ---- Options for the viewer -----------------------------------------------------------------
+
+TEST_F(ProgramOptionsTest, ReadingSwitches) {
+    tmp.Add("notes.txt", "abc");
+    const struct {
+        std::vector<std::string> options;
+        uint16_t cp437, utf8;
+        const char* warning;
+    } cases[] = {
+        {{}, 0, 0, ""},
+        {{"-cp437"}, 1, 0, ""},
+        {{"/utf8"}, 0, 1, ""},
+        {{"-cp437", "-utf8"}, 0, 1, "vexo: Ambiguous specification. Reading UTF-8.\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words{"vexo", tmp / "notes.txt"};
+        words.insert(words.end(), c.options.begin(), c.options.end());
+        cmdlinetest::Argv argv(words);
+        testing::internal::CaptureStderr();
+        ProcessArguments(argv.argc(), argv.argv());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+        EXPECT_EQ(state.options.optCp437, c.cp437);
+        EXPECT_EQ(state.options.optUtf8, c.utf8);
+    }
+}
 
 TEST_F(ProgramOptionsTest, BothWrapSwitchesGiveWordWrap) {
     tmp.Add("notes.txt", "abc");

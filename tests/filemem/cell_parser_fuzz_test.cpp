@@ -2,6 +2,8 @@
 // and kind of text, including pieces that fill the cells or the line table.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,7 +18,8 @@ namespace {
 
 // Byte mixes that reach different paths: prose, dense control bytes, runs of NULs, nothing but
 // line ends, long runs without any, tabs that fill the cells, prose whose only special bytes
-// are line ends (packed a chunk at a time), short lines of that kind that fill the table.
+// are line ends (packed a chunk at a time), short lines of that kind that fill the table, and
+// UTF-8 text: characters of every kind, with bytes that are no UTF-8 among them, sparse or dense.
 enum class Mix {
     Prose,
     Dense,
@@ -27,6 +30,8 @@ enum class Mix {
     AnyByte,
     PlainProse,
     ShortLines,
+    Utf8Prose,
+    Utf8Dense,
     Count
 };
 
@@ -63,10 +68,36 @@ uint8_t Draw(std::mt19937& rng, Mix mix) {
     }
 }
 
+// UTF-8 characters of each kind the parse tells apart, and bytes that are none.
+const char* const kUtf8Pieces[] = {
+    "\xC3\xA9",     "\xC3\x81",     "\xCF\x80",         "\xE2\x94\x8C", "\xE2\x80\x9C",
+    "\xE2\x80\x94", "\xE2\x80\xA6", "\xE2\x82\xAC",     "\xCC\x81",     "\xE2\x80\x8B",
+    "\xEF\xBB\xBF", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\xE3\x80\x80", "\x80",
+    "\xC3",         "\xE2\x80",     "\xF0\x9F\x98",     "\xC0\xAF",     "\xED\xA0\x80",
+    "\xFF",         "\xD0\x96",     "\xC2\xA0",         "\xE2\x95\xAE", "\xF4\x90\x80\x80",
+};
+
+void AppendUtf8(std::mt19937& rng, std::vector<uint8_t>& piece, bool dense) {
+    const int p = std::uniform_int_distribution<int>(0, 99)(rng);
+    if (p < (dense ? 60 : 8)) {
+        const char* c = kUtf8Pieces[rng() % std::size(kUtf8Pieces)];
+        piece.insert(piece.end(), c, c + std::strlen(c));
+    } else {
+        piece.push_back(Draw(rng, dense ? Mix::Dense : Mix::Prose));
+    }
+}
+
 std::vector<uint8_t> Piece(std::mt19937& rng, uint32_t n) {
-    std::vector<uint8_t> piece(n);
+    std::vector<uint8_t> piece;
+    piece.reserve(n + 4);
     Mix mix = static_cast<Mix>(std::uniform_int_distribution<int>(0, int(Mix::Count) - 1)(rng));
-    for (auto& c : piece) c = Draw(rng, mix);
+    while (piece.size() < n) {
+        if (mix == Mix::Utf8Prose || mix == Mix::Utf8Dense)
+            AppendUtf8(rng, piece, mix == Mix::Utf8Dense);
+        else
+            piece.push_back(Draw(rng, mix));
+    }
+    piece.resize(n);  // which may cut a character in two: the next block takes it whole
     return piece;
 }
 
@@ -99,7 +130,8 @@ TEST(CellParserFuzz, EveryScanMatchesThePlainParse) {
             bool last = rng() % 2;
             int wrap = static_cast<int>(rng() % 3);
             int width = round % 3 == 0 ? 80 : static_cast<int>(rng() % 100) + 1;
-            ReferenceBlock want = ReferenceParse(size, piece, last, wrap, width);
+            const bool utf8 = round % 2 == 1;
+            ReferenceBlock want = ReferenceParse(size, piece, last, wrap, width, utf8);
             uint32_t maxlines = b->maxlines;
             tablefull += want.fofs.size() >= maxlines - 2;
             cellsfull += want.fofs.size() == 1 && want.used < n;
@@ -114,10 +146,11 @@ TEST(CellParserFuzz, EveryScanMatchesThePlainParse) {
                     std::fill(b->dat, b->dat + b->size, 0x55);
                     b->dirty = b->size;
                 }
-                FillBlock(b, 1, buf.data(), static_cast<uint16_t>(n), last, wrap, width, scan);
-                std::string what = "size " + std::to_string(size) + " round " +
-                                   std::to_string(round) + " scan " +
-                                   std::to_string(static_cast<int>(scan)) + " wrap " +
+                FillBlock(b, 1, buf.data(), static_cast<uint16_t>(n), last, wrap, width, scan,
+                          utf8 ? Reading::Utf8 : Reading::Cp437);
+                std::string what = std::string(utf8 ? "utf-8 " : "") + "size " +
+                                   std::to_string(size) + " round " + std::to_string(round) +
+                                   " scan " + std::to_string(static_cast<int>(scan)) + " wrap " +
                                    std::to_string(wrap) + " width " + std::to_string(width);
                 ExpectSame(want, b, what);
                 if (HasFatalFailure()) return;

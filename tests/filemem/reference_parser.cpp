@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "pc/cp437.h"
+
 namespace {
 
 struct Parse {
@@ -41,7 +43,7 @@ struct Parse {
 }  // namespace
 
 ReferenceBlock ReferenceParse(uint16_t rawsize, const std::vector<uint8_t>& piece, bool last,
-                              int wrap, int width) {
+                              int wrap, int width, bool utf8) {
     Parse p;
     p.size = rawsize & ~1u;
     p.maxlines = p.size / 64;
@@ -66,6 +68,22 @@ ReferenceBlock ReferenceParse(uint16_t rawsize, const std::vector<uint8_t>& piec
     while (j < total && i < p.size && lines() < p.maxlines - 1) {
         uint8_t c = j < n ? piece[j] : 0x0A;  // past the piece: the line end of the last line
         uint32_t cells = 0;
+        if (utf8 && c >= 0x80) {
+            pc::Utf8Cells u = pc::Utf8CellsAt(&piece[j], n - j);
+            if (u.length == 0) {
+                // Cut short: the next block takes the whole character, unless the file ends
+                // here or nothing comes before it.
+                if (!endline && j > 0) break;
+                u = pc::Utf8Cells{1, pc::Cp437Cells{1, false, {c, 0, 0}}};
+            }
+            // As many of its cells as dat has room for.
+            for (uint32_t k = 0; k < u.cells.count && i + 2 * cells < p.size; ++k, ++cells)
+                p.cell(i + 2 * cells, u.cells.ch[k], u.cells.replaced ? 0x0F : 0x03);
+            j += u.length;
+            i += 2 * cells;
+            col += cells;
+            continue;
+        }
         if (c == 0x00) {
             p.cell(i, 0x40, 0x0F);
             cells = 1;

@@ -11,5 +11,6 @@ struct ReferenceBlock {
     uint32_t used = 0;
 };
 
+// utf8: the bytes are read as UTF-8, each character its code page 437 cells (pc/cp437.h).
 ReferenceBlock ReferenceParse(uint16_t size, const std::vector<uint8_t>& piece, bool last, int wrap,
-                              int width);
+                              int width, bool utf8 = false);

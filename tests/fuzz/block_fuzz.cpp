@@ -1,7 +1,7 @@
 // The block parse on arbitrary pieces of a file: every scan against the plain byte-at-a-time
 // parse, and the table's invariants checked on their own, in every wrap mode, for middle and
-// last pieces, in blocks of several sizes; and the count of lines without cells against the
-// parse.
+// last pieces, in blocks of several sizes, read as code page 437 and as UTF-8; and the count of
+// lines without cells against the parse.
 //
 // Input: one byte of choices, then the piece.
 //   bits 0-1  wrap mode (3 counts as word wrap)
@@ -22,6 +22,7 @@
 #include "filemem/line_count.h"
 #include "filemem/reference_parser.h"
 #include "filemem/text_block.h"
+#include "pc/cp437.h"
 #include "pc/far_heap.h"
 
 namespace {
@@ -39,14 +40,16 @@ void Check(bool ok, const char* what, unsigned a = 0, unsigned b = 0) {
     if (!ok) Fail(what, a, b);
 }
 
-bool IsControlCell(uint8_t ch) {
-    return ch < 0x20 || ch == 0x40;  // '@' stands for NUL
+// A control character, '@' for NUL, or read as UTF-8 the square of a character the code page
+// lacks.
+bool IsControlCell(uint8_t ch, bool utf8) {
+    return ch < 0x20 || ch == 0x40 || (utf8 && ch == pc::CP437_REPLACEMENT);
 }
 
 // What every parse must leave, whatever the bytes: the tables cut dat into lines that follow
 // each other without gaps, inside dat, and at least one byte of the piece is taken, or the
 // file memory would read the same bytes again for ever.
-void CheckTables(TBlock* b, uint16_t n, bool last, int wrap, int width) {
+void CheckTables(TBlock* b, uint16_t n, bool last, int wrap, int width, bool utf8) {
     Check(b->nlines >= 1 && b->nlines <= b->maxlines, "nlines out of range", b->nlines,
           b->maxlines);
     Check(b->used >= 1 && b->used <= n, "used out of range", b->used, n);
@@ -63,7 +66,7 @@ void CheckTables(TBlock* b, uint16_t n, bool last, int wrap, int width) {
         for (uint32_t q = start; q < start + len; q += 2) {
             const uint8_t ch = b->dat[q], attr = b->dat[q + 1];
             Check(attr == TEXT_ATTR || attr == CTRL_ATTR, "unknown attribute", q, attr);
-            if (attr == CTRL_ATTR) Check(IsControlCell(ch), "control colour on text", q, ch);
+            if (attr == CTRL_ATTR) Check(IsControlCell(ch, utf8), "control colour on text", q, ch);
         }
         // With room left in the table, no line may stay wider than the screen.
         if (wrap != 0 && b->nlines < b->maxlines)
@@ -144,43 +147,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    ReferenceBlock want;
-    bool plain = true;
-    try {
-        want = ReferenceParse(b->size, piece, last, wrap, width);
-    } catch (const char*) {
-        plain = false;  // the plain parse found the table overrun; the real one must not fail
-    }
-    for (CellScan scan : kScans) {
-        if (!CellScanAvailable(scan)) continue;
-        FillBlock(b, 1, dirty.data(), dirtyn, false, 0, 80, CellScan::Word);
-        FillBlock(b, 7, piece.data(), static_cast<uint16_t>(n), last, wrap, width, scan);
-        Check(b->blockno == 7, "blockno not taken");
-        CheckTables(b, static_cast<uint16_t>(n), last, wrap, width);
-        if (plain) CheckSame(want, b, static_cast<unsigned>(scan));
-    }
-    // The program's own entry, at the screen's width.
-    if (width == SCREEN_GEOMETRY.cols) {
-        FillBlock(b, 1, dirty.data(), dirtyn, false, 0, 80, CellScan::Word);
-        init(b, 7, piece.data(), static_cast<uint16_t>(n), last, wrap);
-        CheckTables(b, static_cast<uint16_t>(n), last, wrap, width);
-        if (plain) CheckSame(want, b, 99);
-    }
-    // The count without cells that End of Text makes of the blocks it passes over.
-    if (wrap == 0) {
-        const bool hastab = std::find(piece.begin(), piece.end(), '\t') != piece.end();
+    for (const Reading reading : {Reading::Cp437, Reading::Utf8}) {
+        const bool utf8 = reading == Reading::Utf8;
+        ReferenceBlock want;
+        bool plain = true;
+        try {
+            want = ReferenceParse(b->size, piece, last, wrap, width, utf8);
+        } catch (const char*) {
+            plain = false;  // the plain parse found the table overrun; the real one must not fail
+        }
         for (CellScan scan : kScans) {
             if (!CellScanAvailable(scan)) continue;
-            LineCount count{};
-            if (!CountLines(b->size, piece.data(), static_cast<uint16_t>(n), last, &count, scan)) {
-                Check(hastab, "no count for a piece without a tab", static_cast<unsigned>(scan));
-                continue;
+            FillBlock(b, 1, dirty.data(), dirtyn, false, 0, 80, CellScan::Word);
+            FillBlock(b, 7, piece.data(), static_cast<uint16_t>(n), last, wrap, width, scan,
+                      reading);
+            Check(b->blockno == 7, "blockno not taken");
+            CheckTables(b, static_cast<uint16_t>(n), last, wrap, width, utf8);
+            if (plain) CheckSame(want, b, static_cast<unsigned>(scan));
+        }
+        // The program's own entry, at the screen's width.
+        if (width == SCREEN_GEOMETRY.cols) {
+            FillBlock(b, 1, dirty.data(), dirtyn, false, 0, 80, CellScan::Word);
+            init(b, 7, piece.data(), static_cast<uint16_t>(n), last, wrap, reading);
+            CheckTables(b, static_cast<uint16_t>(n), last, wrap, width, utf8);
+            if (plain) CheckSame(want, b, 99);
+        }
+        // The count without cells that End of Text makes of the blocks it passes over; read as
+        // UTF-8 it may decline more.
+        if (wrap == 0) {
+            const bool hastab = std::find(piece.begin(), piece.end(), '\t') != piece.end();
+            for (CellScan scan : kScans) {
+                if (!CellScanAvailable(scan)) continue;
+                LineCount count{};
+                if (!CountLines(b->size, piece.data(), static_cast<uint16_t>(n), last, &count, scan,
+                                utf8)) {
+                    Check(hastab || utf8, "no count for a piece without a tab",
+                          static_cast<unsigned>(scan));
+                    continue;
+                }
+                FillBlock(b, 7, piece.data(), static_cast<uint16_t>(n), last, 0, 80, scan, reading);
+                Check(count.nlines == b->nlines, "counted lines differ from the parse",
+                      count.nlines, b->nlines);
+                Check(count.used == b->used, "counted bytes used differ from the parse", count.used,
+                      b->used);
             }
-            FillBlock(b, 7, piece.data(), static_cast<uint16_t>(n), last, 0, 80, scan);
-            Check(count.nlines == b->nlines, "counted lines differ from the parse", count.nlines,
-                  b->nlines);
-            Check(count.used == b->used, "counted bytes used differ from the parse", count.used,
-                  b->used);
         }
     }
     return 0;

@@ -1,0 +1,12 @@
+// Whether a file's text is UTF-8, told from its first piece.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "filemem/text_block.h"
+
+// UTF-8 when the piece is valid UTF-8 holding at least one character beyond ASCII (plain ASCII
+// reads the same either way), else code page 437. A character that the end of the piece cuts
+// short counts as valid unless the piece is the whole file (last).
+Reading DetectReading(const uint8_t* piece, size_t n, bool last);
