@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+// GCC 12 with the sanitizers reports std::function fields of <regex>'s own automaton states as
+// maybe used uninitialized; nothing of ours is involved.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 #include <vector>
 
