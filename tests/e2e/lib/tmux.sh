@@ -111,8 +111,14 @@ tmux_start_shell() {
 # ---- Waiting ----------------------------------------------------------------------------------
 
 # Runs the command every 0.1 s until it succeeds; up to 15 s. The waits below are built on it.
-poll() {
-    for _ in $(seq 1 150); do
+poll() { poll_tries 150 "$@"; }
+# The same for up to 60 s: what a busy machine and the sanitizer build slow down most (a walk
+# through a large file, a search, a start).
+poll_long() { poll_tries 600 "$@"; }
+poll_tries() {
+    local tries=$1
+    shift
+    for _ in $(seq 1 "$tries"); do
         "$@" && return 0
         sleep 0.1
     done
@@ -124,6 +130,7 @@ pane_lacks() { ! pane_has "$1"; }
 flag_is() { [ "$(flag "$1")" = "$2" ]; }
 row_is() { [ "$(row "$1")" = "$2" ]; }
 row_matches() { row "$1" | grep -qE -- "$2"; }
+row_has() { grep -qF -- "$2" <<<"$(row "$1")"; }
 last_text_is() { [ "$(pane | sed -n 1,24p | grep -v '^ *$' | tail -n 1)" = "$1" ]; }
 pid_gone() { ! kill -0 "$1" 2>/dev/null; }
 
@@ -135,6 +142,8 @@ wait_flag() { poll flag_is "$1" "$2"; }
 # For row N of the pane to be exactly the text, or to match an extended regular expression.
 wait_row() { poll row_is "$1" "$2"; }
 wait_row_match() { poll row_matches "$1" "$2"; }
+# For row N of the pane to contain a fixed string.
+wait_row_has() { poll row_has "$1" "$2"; }
 # For the last row of text above the status line to be exactly the text.
 wait_last_text() { poll last_text_is "$1"; }
 # For a process to end.
