@@ -1,10 +1,13 @@
 // Running a program on the machine: Run boots from the environment, passes the command line,
 // returns the program's exit code; the real clock paces frames without burning a core.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "pc/beam.h"
+#include "pc/clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc_test_support.h"
@@ -41,23 +44,64 @@ TEST(RunDeath, BootsFromTheEnvironmentAndReturnsTheProgramsCode) {
     EXPECT_EXIT(RunFromTheShell(), testing::ExitedWithCode(5), "");
 }
 
+// The number of retraces that real time has reached since boot. A program may come late (a busy
+// machine takes the processor away): the frames real time has passed meanwhile are counted
+// then, never before their time.
+uint64_t FramesRealTimeReached() {
+    const uint64_t now = pc::RealDots();
+    const uint64_t first = pc::RetraceStartOfFrame(1);
+    return now < first ? 0 : (now - first) / pc::kDotsPerFrame + 1;
+}
+
 TEST(RealClock, FramesFollowTheRetraceWaits) {
     pc::Settings s = VirtualSettings();
     s.virtualclock = false;
     BootVirtual(s);
     WaitRetraceStart();
-    uint64_t n = pc::FrameCount();
-    WaitFrames(5);
-    EXPECT_EQ(pc::FrameCount(), n + 5);
-    // A raster loop still walks the lines one by one.
-    int lines = 0;
+    for (int i = 0; i < 5; ++i) {
+        const uint64_t before = pc::FrameCount();
+        WaitRetraceStart();
+        EXPECT_GT(pc::FrameCount(), before) << "each wait sees a retrace of its own";
+        EXPECT_LE(pc::FrameCount(), FramesRealTimeReached()) << "a frame before its time";
+    }
+    // A raster loop still walks the lines one by one: each poll moves the beam to the next
+    // change of the status, two a line, instead of spinning for the frame's 6 ms.
+    const uint64_t frame = pc::FrameCount();
+    int lines = 0, polls = 0;
     bool blank = true;
     uint8_t st;
     while (!((st = inp(0x3DA)) & 0x08)) {
+        ++polls;
         if (blank && !(st & 0x01)) ++lines;
         blank = st & 0x01;
     }
-    EXPECT_EQ(lines, 400);
+    EXPECT_LE(polls, 2 * lines + 1);
+    // Lines are left out only when real time reached the retrace first: the program was held
+    // up in the middle of the loop.
+    if (FramesRealTimeReached() <= frame) {
+        EXPECT_EQ(lines, 400);
+    }
+    EXPECT_LE(lines, 400);
+}
+
+// A poll that comes after real time has passed a retrace start (the program slept, or was held
+// up) finds the beam at the start of the last retrace reached, not beyond: the retrace lasts two
+// lines (64 us), less than a wake-up may take, and a program waiting for it must not miss it.
+TEST(RealClock, APollThatComesLateFindsTheLastRetrace) {
+    pc::Settings s = VirtualSettings();
+    s.virtualclock = false;
+    BootVirtual(s);
+    for (useconds_t pause : {15'000u, 23'000u, 31'000u, 47'000u}) {
+        WaitRetraceStart();
+        while (inp(0x3DA) & 0x08) {
+        }
+        const uint64_t seen = pc::FrameCount();
+        usleep(pause);  // longer than a frame: at least one retrace start passes meanwhile
+        const uint64_t reached = FramesRealTimeReached();
+        ASSERT_GT(reached, seen);
+        EXPECT_TRUE(inp(0x3DA) & 0x08) << "after a pause of " << pause << " us";
+        EXPECT_GE(pc::FrameCount(), reached) << "after a pause of " << pause << " us";
+    }
 }
 
 TEST(RealClock, ScheduledKeyReachesAWaitingRead) {
