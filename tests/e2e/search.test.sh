@@ -16,8 +16,14 @@ position() { pane | grep -oE '[0-9]{6,7}:[0-9]{3}' | head -1; }
 # a search that is still running is not taken for finished; up to 60 s.
 quiet() { settle 6 300; }
 
+position_is() { [ "$(position || true)" = "$1" ]; }
+
+# For the status line to show the position (a slowed program takes its time to get there), then
+# for the pane to be quiet, and the position still to be the one wanted: the view went there
+# and stays.
 expect_position() {
     local want=$1 what=$2
+    poll_long position_is "$want" || true
     quiet || true
     local got
     got=$(position || true)
@@ -60,10 +66,9 @@ settle || true
 
 keys F7
 wait_for "search for:" || fail "F7 opens the search panel"
-settle || true
-row 25 | grep -qF "case: no   whole words: no   regular: no  strategy: global forward  animate: no" ||
+wait_row_has 25 "case: no   whole words: no   regular: no  strategy: global forward  animate: no" ||
     fail "the options line under the prompt"
-row 23 | grep -qF "F1" || fail "the status line stands above the prompt while the panel is open"
+wait_row_has 23 "F1" || fail "the status line stands above the prompt while the panel is open"
 keys -l "needle"
 keys Enter
 wait_text_gone "search for:" || fail "the panel goes away after Enter"
@@ -98,8 +103,7 @@ expect_position "000001:000" "Esc at the prompt does not move the view"
 keys F7
 wait_for "search for:" || fail "F7 once more"
 keys M-c
-settle || true
-row 25 | grep -qF "case: yes" || fail "Alt+C shows case: yes"
+wait_row_has 25 "case: yes" || fail "Alt+C shows case: yes"
 keys -l "NEEDLE"
 keys Enter
 wait_text_gone "search for:" || true
@@ -108,12 +112,11 @@ expect_position "000150:000" "with case mattering only the capitals are found"
 # ---- History: Up recalls the last text --------------------------------------------------------
 
 keys C-Home
-settle || true
+expect_position "000001:000" "Ctrl-Home before the history"
 keys F7
 wait_for "search for:" || fail "F7 for the history"
 keys Up
-settle || true
-row 24 | grep -qF "search for: NEEDLE" || fail "Up recalls the last text"
+wait_row_has 24 "search for: NEEDLE" || fail "Up recalls the last text"
 keys Escape
 wait_text_gone "search for:" || true
 
@@ -127,7 +130,7 @@ wait_for "search for:" || fail "F7 for the paste"
 tmux -L "$server" set-buffer -b paste -- "$(printf '%s\025%s\025%s' \
     "$(printf 'a%.0s' $(seq 66))" "$(printf 'b%.0s' $(seq 66))" "$pasted")"
 tmux -L "$server" paste-buffer -b paste -d -t e2e
-wait_row_match 24 "search for: $pasted" || fail "the prompt after a paste of 200 keys: $(row 24)"
+poll_long row_matches 24 "search for: $pasted" || fail "the prompt after a paste of 200 keys: $(row 24)"
 keys Enter
 wait_text_gone "search for:" || true
 expect_position "000180:000" "the pasted text is found"

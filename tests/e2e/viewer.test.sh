@@ -14,16 +14,24 @@ top() { row 1; }
 # The status line field "NNNNNN:OOO" of the bottom row.
 position() { bottom | grep -oE '[0-9]{6,7}:[0-9]{3}' | head -1; }
 
+position_is() { [ "$(position || true)" = "$1" ]; }
+top_begins() { [[ "$(top)" == "$1"* ]]; }
+
+# For the status line to show the position (a slowed program takes its time to get there), then
+# for the pane to settle, and the position still to be the one wanted: it went there and stays.
 expect_position() {
     local want=$1 what=$2
+    poll_long position_is "$want" || true
     settle || true
     local got
     got=$(position || true)
     [ "$got" = "$want" ] || fail "$what: status line shows '$got', want '$want'"
 }
 
+# The same for the top row to begin with the text.
 expect_top() {
     local want=$1 what=$2
+    poll_long top_begins "$want" || true
     settle || true
     local got
     got=$(top)
@@ -92,10 +100,6 @@ keys "clear; VEXO_FARHEAP=2m $vexo big.txt; echo VIEWER-ENDED" Enter
 wait_for "F1" || fail "the viewer did not come up on the large file"
 settle || true
 keys C-PgDn
-for _ in $(seq 1 300); do
-    [ "$(position || true)" = "100000:000" ] && break
-    sleep 0.1
-done
 expect_position "100000:000" "Ctrl-PgDn on the large file"
 pane | sed -n 4p | grep -q "^line 100000 " || fail "the last line on the margin row"
 quit_viewer
