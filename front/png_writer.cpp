@@ -1,9 +1,13 @@
 #include "front/png_writer.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace front {
@@ -23,13 +27,29 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string* error
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB;
-    const std::string temporary = path + ".tmp";
-    if (!png_image_write_to_file(&png, temporary.c_str(), 0, image.rgb.data(), 0, nullptr)) {
-        std::string why = png.message;
+    // A temporary name of its own beside the picture, made new (never a file already there).
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    FILE* out = fdopen(fd, "wb");
+    if (!out) {
+        const std::string why = std::strerror(errno);
+        close(fd);
+        std::remove(temporary.c_str());
+        return fail(why);
+    }
+    const bool written = png_image_write_to_stdio(&png, out, 0, image.rgb.data(), 0, nullptr);
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed) {
+        std::string why = written ? std::strerror(errno) : png.message;
         png_image_free(&png);
         std::remove(temporary.c_str());
         return fail(why);
     }
+    // mkostemp makes it for its owner alone; a picture is as readable as any new file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(temporary.c_str(), 0666 & ~mask);
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::string why = std::strerror(errno);
         std::remove(temporary.c_str());

@@ -1,5 +1,7 @@
 #include "front/shots.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <condition_variable>
 #include <cstdio>
@@ -34,9 +36,29 @@ RgbImage CurrentPicture() {
 
 // The pictures are compressed and written by a thread of their own: a shot takes the program
 // (and on the real clock the frames it paces) only the moment of copying the picture.
+// Pictures waiting for the writer: a run that asks for thousands of shots waits for the disk
+// instead of holding them all in memory.
+constexpr size_t kMostWaiting = 4;
+
+// Where a shot may go: a new name, or a regular file that is none of the program's input
+// files. A device, a named pipe, a folder or a link in its place is left as it is.
+bool ShotTargetAllowed(const std::string& path, std::string* why) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return true;  // a new name (or a folder that is not)
+    if (!S_ISREG(st.st_mode)) {
+        *why = path + ": not a regular file; no picture is written to it";
+        return false;
+    }
+    if (pc::IsProgramInput(st)) {
+        *why = path + ": the file being viewed; no picture is written to it";
+        return false;
+    }
+    return true;
+}
+
 struct Writer {
     std::mutex lock;
-    std::condition_variable wake;
+    std::condition_variable wake, room;
     std::deque<std::pair<std::string, RgbImage>> jobs;
     bool stopping = false;
     std::thread thread;
@@ -48,9 +70,10 @@ struct Writer {
             if (jobs.empty()) return;  // stopping, all written
             auto job = std::move(jobs.front());
             jobs.pop_front();
+            room.notify_one();
             held.unlock();
             std::string error;
-            if (!WritePng(job.first, job.second, &error)) {
+            if (!ShotTargetAllowed(job.first, &error) || !WritePng(job.first, job.second, &error)) {
                 std::fprintf(stderr, "vexo: VEXO_SHOTS: %s\n", error.c_str());
             }
             held.lock();
@@ -62,11 +85,12 @@ Writer writer;
 
 void Write(const std::string& path) {
     RgbImage picture = CurrentPicture();
-    std::lock_guard<std::mutex> held(writer.lock);
+    std::unique_lock<std::mutex> held(writer.lock);
     if (!writer.thread.joinable()) {
         writer.stopping = false;
         writer.thread = std::thread([] { writer.Run(); });
     }
+    writer.room.wait(held, [] { return writer.jobs.size() < kMostWaiting; });
     writer.jobs.emplace_back(path, std::move(picture));
     writer.wake.notify_one();
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "pc/machine.h"
 #include "pc/pc.h"
 
 namespace pc {

@@ -1,12 +1,9 @@
 // The files the program opens for reading through DOS: the machine writes none of them.
 #pragma once
 
-#include <sys/stat.h>
-
 namespace pc {
 
-// True when st (from fstat or stat) is a file the program has opened for reading in this run.
-bool IsProgramInput(const struct stat& st);
+// Forgets them (a new boot). IsProgramInput (machine.h) asks about them.
 void ForgetProgramInputs();
 
 }  // namespace pc

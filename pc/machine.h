@@ -3,6 +3,8 @@
 // viewer never does.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -65,6 +67,12 @@ void Shutdown();
 // a word to the display, and the program ends at once: after a hang-up as SIGHUP ends it, even
 // where SIGHUP is ignored (nohup), else with exit code 1. message, when given, goes to stderr.
 [[noreturn]] void EndForLostDisplay(bool hangup, const char* message);
+
+// ---- Files ------------------------------------------------------------------------------------
+
+// True when st (from fstat or lstat) is a file the program opened for reading through DOS in
+// this run, the viewed file: the machine writes none of them (the printer, the screenshots).
+bool IsProgramInput(const struct stat& st);
 
 // ---- Time -------------------------------------------------------------------------------------
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_files.h"
+#include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/printer_text.h"
 #include "pc/program_step.h"
