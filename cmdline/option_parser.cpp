@@ -235,10 +235,16 @@ uint16_t ParseCommandLine(int argc, char** argv, const OptionDef* table) {
     int a = 0;
     ApplyOptionDefaults(table);
 
+    // After "--" nothing is an option: a file named -x can be given.
+    bool ended = false;
     for (const OptionDef* row = table; !AtEnd(row); ++row) {
         if (row->kind != ARG_MANDATORY) continue;
         const char* arg = NextArgument(a++);
-        if (arg == nullptr || IsOptionStart(table, arg)) {
+        if (!ended && arg != nullptr && std::strcmp(arg, END_OF_OPTIONS) == 0) {
+            ended = true;
+            arg = NextArgument(a++);
+        }
+        if (arg == nullptr || (!ended && IsOptionStart(table, arg))) {
             std::fprintf(stderr, "Mandatory argument <%s> not specified.\n", row->longName);
             return 0;
         }
@@ -258,6 +264,15 @@ uint16_t ParseCommandLine(int argc, char** argv, const OptionDef* table) {
 
     // Once the mandatory arguments are taken, '/' starts an option as '-' does, whatever follows.
     for (const char* arg; (arg = NextArgument(a)) != nullptr; ++a) {
+        if (!ended && std::strcmp(arg, END_OF_OPTIONS) == 0) {
+            ended = true;
+            continue;
+        }
+        if (ended) {
+            std::fprintf(stderr, "'%s' comes after --, where nothing is an option. Ignored.\n",
+                         ShownText(arg).c_str());
+            continue;
+        }
         if (arg[0] != '-' && arg[0] != '/') {
             std::fprintf(stderr, "'%s' should be an option, but doesn't start with a ",
                          ShownText(arg).c_str());
@@ -304,7 +319,7 @@ void PrintSynopsis(const char* programName, const OptionDef* table) {
 }
 
 uint16_t FindArgument(int argc, char** argv, const char* text) {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc && std::strcmp(argv[i], END_OF_OPTIONS) != 0; ++i)
         if (std::strcmp(argv[i], text) == 0) return static_cast<uint16_t>(i);
     return 0;
 }

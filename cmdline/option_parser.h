@@ -37,11 +37,14 @@ struct OptionDef {
 
 // Stores every option row's default. A row of unknown type ends the program (exit code 1).
 void ApplyOptionDefaults(const OptionDef* table);
+// Ends the options: every argument after it is taken as it stands (a file named -x).
+inline constexpr char END_OF_OPTIONS[] = "--";
+
 // Reads the whole command line into the table's targets. Returns 1 when it was read (warnings
 // do not count), 0 when a mandatory argument is missing or the table is inconsistent. Messages
 // go to stderr, without a program-name prefix.
 uint16_t ParseCommandLine(int argc, char** argv, const OptionDef* table);
 // The usage text on stdout; its last line has no line end, so that the caller can go on.
 void PrintSynopsis(const char* programName, const OptionDef* table);
-// Index (1 to argc - 1) of the first argument equal to text, or 0.
+// Index (1 to argc - 1) of the first argument equal to text before any "--", or 0.
 uint16_t FindArgument(int argc, char** argv, const char* text);

@@ -391,6 +391,45 @@ TEST_F(ProgramOptionsTest, SlashArgumentsAfterTheFileNameAreUnknownOptions) {
     }
 }
 
+// "--" ends the options: a file named like an option is given after it, and nothing after it
+// is an option or asks for a listing.
+TEST_F(ProgramOptionsTest, DoubleHyphenEndsTheOptions) {
+    for (const char* name : {"-x", "-keys", "-wc"}) tmp.Add(name, "text");
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(tmp.path().c_str()), 0);
+    const struct {
+        std::vector<std::string> args;
+        const char* file;
+        std::string err;
+    } cases[] = {
+        {{"--", "-x"}, "-x", ""},
+        {{"--", "-wc", "-ww"},
+         "-wc",
+         "'-ww' comes after --, where nothing is an option. Ignored.\n"},
+        {{"-x", "--", "-ww"}, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words{"vexo"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        if (c.file == nullptr) {
+            // Before "--" an argument like an option is still an option: no file name.
+            EXPECT_EQ(RunToExit(c.args, 0).err, "Mandatory argument <filename> not specified.\n");
+            continue;
+        }
+        cmdlinetest::Argv argv(words);
+        testing::internal::CaptureStderr();
+        ProcessArguments(argv.argc(), argv.argv());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.file;
+        EXPECT_STREQ(state.file.path, c.file);
+        EXPECT_EQ(state.options.optColWrap, 0) << c.file;
+        EXPECT_EQ(state.options.optWordWrap, 0) << c.file;
+    }
+    // Not the keys listing: ProcessArguments returns, the viewer would start on the file -keys.
+    EXPECT_EQ(RunToExit({"--", "-keys"}, 99).out, "");
+    ASSERT_EQ(chdir(here), 0);
+}
+
 // ---- Options for the viewer -----------------------------------------------------------------
 
 TEST_F(ProgramOptionsTest, ReadingSwitches) {
