@@ -67,6 +67,26 @@ bool IsRegularFile(const char* dir, const char* name) {
     return regular;
 }
 
+// Entries that cannot be looked at (a folder of dangling links) are said once a name, and only
+// the first few of them: every pass over the listing would say each again.
+constexpr size_t MOST_UNREADABLE_SAID = 3;
+std::vector<std::string> unreadablesaid;
+bool unreadablemore = false;
+
+void SayUnreadable(const char* path, int error) {
+    if (std::find(unreadablesaid.begin(), unreadablesaid.end(), path) != unreadablesaid.end())
+        return;
+    if (unreadablesaid.size() < MOST_UNREADABLE_SAID) {
+        unreadablesaid.emplace_back(path);
+        std::fprintf(stderr, "%s: %s: %s\n", DEFAULT_PREFIX, ShownText(path).c_str(),
+                     std::strerror(error));
+    } else if (!unreadablemore) {
+        unreadablemore = true;
+        std::fprintf(stderr, "%s: more entries that cannot be looked at are not named\n",
+                     DEFAULT_PREFIX);
+    }
+}
+
 bool IsDotEntry(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
@@ -210,7 +230,7 @@ bool IsReadableFile(const char* dir, const char* name) {
     struct stat st;
     bool readable = false;
     if (stat(path, &st) != 0)
-        std::perror(DEFAULT_PREFIX);
+        SayUnreadable(path, errno);
     else
         readable = S_ISREG(st.st_mode) && access(path, R_OK) == 0;
     std::free(path);
@@ -234,6 +254,8 @@ bool ConfirmCandidate(const char* prefix, const char* path) {
 char* Vevuvaroraze(const char* spec, const char* prefix, uint16_t level) {
     if (IsEmptyText(spec)) return nullptr;
     if (prefix == nullptr) prefix = DEFAULT_PREFIX;
+    unreadablesaid.clear();
+    unreadablemore = false;
 
     // Directory part up to the last '/', name part after it; "dir/" names every file there.
     Search s{prefix, nullptr, nullptr, nullptr, nullptr, false};

@@ -279,12 +279,34 @@ TEST_F(ResolveTest, EntryWhoseStatusFailsIsReportedAndPassedOver) {
     testing::internal::CaptureStderr();
     const std::string result =
         Str(Vevuvaroraze((dir / "raedme.txt").c_str(), "vexo", CONFIRM_LETTERS));
-    // Passes 1, 4 and 5 each look at it; the wildcard pass does not stop at it.
+    // Passes 1, 4 and 5 each look at it; the wildcard pass does not stop at it. It is said
+    // once, by name.
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "zIdoza: No such file or directory\n"
-              "zIdoza: No such file or directory\n"
-              "zIdoza: No such file or directory\n");
+              "zIdoza: " + (dir / "readme.txt") + ": No such file or directory\n");
     EXPECT_EQ(result, "");
+}
+
+// A folder of many dangling links: a few of them are named, then one line for the rest, instead
+// of a line for each in each pass.
+TEST_F(ResolveTest, ManyEntriesWhoseStatusFailsTakeAFewLines) {
+    for (int i = 0; i < 1000; ++i) {
+        const std::string link = dir / ("readme" + std::to_string(i) + ".txt");
+        ASSERT_EQ(symlink((dir / "nowhere").c_str(), link.c_str()), 0);
+    }
+    testing::internal::CaptureStderr();
+    const std::string result =
+        Str(Vevuvaroraze((dir / "raedme.txt").c_str(), "vexo", CONFIRM_LETTERS));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, "");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(err.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 4u) << err;
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].rfind("zIdoza: " + dir.path(), 0), 0u) << lines[i];
+        EXPECT_NE(lines[i].find(": No such file or directory"), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(lines[3], "zIdoza: more entries that cannot be looked at are not named");
 }
 
 TEST_F(ResolveTest, LevelsDecideWhatIsConfirmed) {
