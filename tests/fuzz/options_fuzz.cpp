@@ -136,12 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         Run<ProgramTable>(argv, kept);
 
-    // FindArgument against a plain search, for each argument's own text and one that is none.
+    // FindArgument against a plain search up to "--", for each argument's own text and one that
+    // is none.
     const int argc = static_cast<int>(argv.size());
     for (size_t k = 0; k <= args.size(); ++k) {
         const char* text = k < args.size() ? args[k].c_str() : "-no such argument-";
         uint16_t want = 0;
-        for (int i = 1; i < argc && want == 0; ++i)
+        for (int i = 1; i < argc && want == 0 && std::strcmp(argv[i], "--") != 0; ++i)
             if (std::strcmp(argv[i], text) == 0) want = static_cast<uint16_t>(i);
         if (FindArgument(argc, argv.data(), text) != want) Fail("FindArgument", want);
     }
