@@ -37,8 +37,9 @@ RgbImage CurrentPicture() {
 // The pictures are compressed and written by a thread of their own: a shot takes the program
 // (and on the real clock the frames it paces) only the moment of copying the picture.
 // Pictures waiting for the writer: a run that asks for thousands of shots waits for the disk
-// instead of holding them all in memory.
-constexpr size_t kMostWaiting = 4;
+// instead of holding them all in memory, and a burst of a second's frames (a window's run on
+// the real clock, whose pacing a wait would shift) never waits.
+constexpr size_t kMostWaiting = 96;
 
 // Where a shot may go: a new name, or a regular file that is none of the program's input
 // files. A device, a named pipe, a folder or a link in its place is left as it is.
