@@ -124,7 +124,11 @@ expect_shows() {
     echo "$want: $line" >&2
     [[ "$line" == *" shows $want"* ]] || fail "$want is chosen (the log says: $line)"
     ms=$(echo "$line" | awk '{ print int($1) }')
-    [ "$ms" -le 200 ] || fail "$want is chosen within 200 ms of the start, not after $ms ms"
+    # How soon is a figure (bench/picture_terminals): on a loaded machine the start itself
+    # takes longer. What the test holds is that the terminal's answers ended the wait, never
+    # its deadline.
+    grep -q "^ *[0-9.]* ms  answers after [0-9.]* ms: device attributes [0-9]" "$work/log" ||
+        fail "$want is chosen on the terminal's answers, not at the wait's end ($(grep " answers " "$work/log"))"
     if [ "$want" != cells ]; then
         x=$(echo "$line" | sed -n 's/.* at \([0-9]*\), [0-9]* (scale.*/\1/p')
         y=$(echo "$line" | sed -n 's/.* at [0-9]*, \([0-9]*\) (scale.*/\1/p')
