@@ -12,17 +12,11 @@ void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool
     b->cur = 0;
     b->blockno = blockno;
     // Whole lines only: what follows the last line feed of a middle piece is parsed again at
-    // the start of the next block. A middle piece without any line feed is one long line that
-    // the parse ends where the piece or the cells end, losing no byte of it.
-    uint32_t count = n;
-    bool endline = false;
-    if (!last) {
-        const void* lf = memrchr(buf, '\n', n);
-        if (lf) count = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - buf) + 1;
-    } else {
-        endline = buf[n - 1] != '\n';
-    }
+    // the start of the next block (the parse cuts it off). A middle piece without any line
+    // feed is one long line that the parse ends where the piece or the cells end, losing no
+    // byte of it.
+    const bool endline = last && buf[n - 1] != '\n';
     addbreak(b, 0);
-    ParseCells(b, buf, count, endline, scan, reading == Reading::Utf8);
+    ParseCells(b, buf, n, endline, scan, reading == Reading::Utf8, !last);
     WrapLines(b, wrap, width);
 }

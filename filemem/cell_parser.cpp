@@ -496,8 +496,13 @@ uint32_t PastLastLineEnd(const uint8_t* buf, const uint8_t* end) {
 // The whole parse, once per kind of copy: the chunk loop where it can run, one run and the
 // byte after it at a time where a limit is near. Each entry point below flattens it together
 // with its copies, so that the AVX2 one is compiled for AVX2 throughout.
+// cut: buf is a piece from the middle of the file, whose lines end at its last line feed. It is
+// parsed whole, past that line feed if the limits allow, so that the line feed need not be
+// looked for before: the line begun after it is not kept, and its cells are filled again. False
+// when a form feed follows that line feed, whose lines the piece must not give: then the parse
+// is to be made again over the bytes up to the line feed.
 template <class Copy, bool kUtf8>
-inline void ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
+inline bool ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, bool cut) {
     uint8_t* const dat = b->dat;
     uint16_t* const fofs = b->fofs;
     uint16_t* const zlen = b->zlen;
@@ -601,6 +606,23 @@ inline void ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
             ++at.in;
         }
     }
+    // Past the last cell, what this parse may have written.
+    uint32_t reach = std::min(size, at.i + kWriteAhead);
+    if (cut) {
+        // The piece has just been read: its end is in the cache now.
+        const void* lf = memrchr(buf, '\n', n);
+        const uint8_t* after = lf ? static_cast<const uint8_t*>(lf) + 1 : inend;
+        if (at.in > after) {
+            if (std::memchr(after, 0x0C, static_cast<size_t>(at.in - after))) {
+                b->dirty = static_cast<uint16_t>(std::max<uint32_t>(reach, b->dirty));
+                return false;
+            }
+            // The line the next block takes: its cells are not kept, but for the blank that a
+            // line feed at the very start of dat leaves, which was written before the cut.
+            at.i = at.linestart == 0 ? 2 : at.linestart;
+            at.in = after;
+        }
+    }
     uint32_t used = PastLastLineEnd(buf, at.in);
     if (endline && at.in == inend && at.i < size && at.nl < linecap) {
         used = n;  // the end of the piece ends the last line
@@ -615,27 +637,31 @@ inline void ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
     }
     // Beyond the last cell, dat holds the fill byte: what this parse may have written there,
     // and what an earlier one left, is filled again.
-    const uint32_t filled = std::max(std::min(size, at.i + kWriteAhead), uint32_t{b->dirty});
+    const uint32_t filled = std::max(reach, uint32_t{b->dirty});
     if (filled > at.i) std::memset(dat + at.i, TEXT_ATTR, filled - at.i);
     b->dirty = static_cast<uint16_t>(at.i);
     b->nlines = static_cast<uint16_t>(at.nl);
     b->used = static_cast<uint16_t>(used);
+    return true;
 }
 
 template <bool kUtf8>
-__attribute__((flatten)) void ParseWord(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
-    ParseLoop<cellcopy::Word, kUtf8>(b, buf, n, endline);
+__attribute__((flatten)) bool ParseWord(TBlock* b, const uint8_t* buf, uint32_t n, bool endline,
+                                        bool cut) {
+    return ParseLoop<cellcopy::Word, kUtf8>(b, buf, n, endline, cut);
 }
 #ifdef VEXO_X86
 template <bool kUtf8>
-__attribute__((flatten)) void ParseSse2(TBlock* b, const uint8_t* buf, uint32_t n, bool endline) {
-    ParseLoop<cellcopy::Sse2, kUtf8>(b, buf, n, endline);
+__attribute__((flatten)) bool ParseSse2(TBlock* b, const uint8_t* buf, uint32_t n, bool endline,
+                                        bool cut) {
+    return ParseLoop<cellcopy::Sse2, kUtf8>(b, buf, n, endline, cut);
 }
 template <bool kUtf8>
-__attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) void ParseAvx2(TBlock* b,
+__attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) bool ParseAvx2(TBlock* b,
                                                                         const uint8_t* buf,
-                                                                        uint32_t n, bool endline) {
-    ParseLoop<cellcopy::Avx2, kUtf8>(b, buf, n, endline);
+                                                                        uint32_t n, bool endline,
+                                                                        bool cut) {
+    return ParseLoop<cellcopy::Avx2, kUtf8>(b, buf, n, endline, cut);
 }
 #endif
 
@@ -668,15 +694,31 @@ bool CellScanAvailable(CellScan scan) {
     return false;
 }
 
-void ParseCells(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, CellScan scan, bool utf8) {
+namespace {
+
+bool ParseWith(CellScan scan, bool utf8, TBlock* b, const uint8_t* buf, uint32_t n, bool endline,
+               bool cut) {
 #ifdef VEXO_X86
     if (scan == CellScan::Best) scan = HasAvx2() ? CellScan::Avx2 : CellScan::Sse2;
     if (scan == CellScan::Avx2 && HasAvx2())
-        return utf8 ? ParseAvx2<true>(b, buf, n, endline) : ParseAvx2<false>(b, buf, n, endline);
+        return utf8 ? ParseAvx2<true>(b, buf, n, endline, cut)
+                    : ParseAvx2<false>(b, buf, n, endline, cut);
     if (scan != CellScan::Word)
-        return utf8 ? ParseSse2<true>(b, buf, n, endline) : ParseSse2<false>(b, buf, n, endline);
+        return utf8 ? ParseSse2<true>(b, buf, n, endline, cut)
+                    : ParseSse2<false>(b, buf, n, endline, cut);
 #else
     (void)scan;
 #endif
-    utf8 ? ParseWord<true>(b, buf, n, endline) : ParseWord<false>(b, buf, n, endline);
+    return utf8 ? ParseWord<true>(b, buf, n, endline, cut)
+                : ParseWord<false>(b, buf, n, endline, cut);
+}
+
+}  // namespace
+
+void ParseCells(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, CellScan scan, bool utf8,
+                bool cut) {
+    if (ParseWith(scan, utf8, b, buf, n, endline, cut)) return;
+    // A form feed after the last line feed: the bytes up to the line feed, parsed again.
+    const auto* lf = static_cast<const uint8_t*>(memrchr(buf, '\n', n));
+    ParseWith(scan, utf8, b, buf, static_cast<uint32_t>(lf - buf) + 1, false, false);
 }

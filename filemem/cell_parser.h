@@ -20,5 +20,7 @@ bool CellScanAvailable(CellScan scan);
 // wrapping). utf8: the bytes are read as UTF-8. A character whose cells do not all fit into dat
 // takes those that do; a character that the end of a piece cuts short, unless the piece is
 // the file's last or holds nothing before it, waits for the next block, as a line does.
+// cut: buf is a piece from the middle of the file, whose lines end at its last line feed (the
+// parse finds it; what follows it waits for the next block).
 void ParseCells(TBlock* b, const uint8_t* buf, uint32_t n, bool endline,
-                CellScan scan = CellScan::Best, bool utf8 = false);
+                CellScan scan = CellScan::Best, bool utf8 = false, bool cut = false);
