@@ -608,9 +608,10 @@ inline bool ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, b
     }
     // Past the last cell, what this parse may have written.
     uint32_t reach = std::min(size, at.i + kWriteAhead);
-    if (cut) {
-        // The piece has just been read: its end is in the cache now.
-        const void* lf = memrchr(buf, '\n', n);
+    // A line feed after where the parse stopped: the parse did not reach the cut. Else the last
+    // line feed lies in what was parsed, which is in the cache now.
+    if (cut && !std::memchr(at.in, '\n', static_cast<size_t>(inend - at.in))) {
+        const void* lf = memrchr(buf, '\n', static_cast<size_t>(at.in - buf));
         const uint8_t* after = lf ? static_cast<const uint8_t*>(lf) + 1 : inend;
         if (at.in > after) {
             if (std::memchr(after, 0x0C, static_cast<size_t>(at.in - after))) {
