@@ -1,16 +1,20 @@
 // What a picture costs the terminal display: encode time and bytes per frame for the kitty
-// graphics protocol (through shared memory, and sent along compressed) and for sixel, with our
-// own sixel encoder beside two library encoders (libsixel given the frame's own palette, and
-// chafa, which finds a palette of its own), at scales 1 and 2, on three frames the viewer
-// shows: its first page, the title screen with its copper bar, a frame of the start-up fade.
-// The frames come from the viewer itself, run headless on the virtual clock in a child.
-//   bench_terminal_pictures [benchmark flags]
+// graphics protocol (our PNG through shared memory, and sent along) and for sixel, each of our
+// own encoders beside library ones: for sixel libsixel given the frame's own palette, and
+// chafa, which finds a palette of its own; for kitty zlib at its fastest level on the RGB
+// pixels, libpng writing the same palette PNG as ours with zlib's run-length strategy, and
+// chafa. At scales 1 and 2, on three frames the viewer shows: its first page, the title screen
+// with its copper bar, a frame of the start-up fade. The frames come from the viewer itself,
+// run headless on the virtual clock in a child. On a busy machine, compare in one run:
+//   bench_terminal_pictures --benchmark_repetitions=5 --benchmark_enable_random_interleaving
 #include <benchmark/benchmark.h>
 #include <chafa.h>
+#include <png.h>
 #include <sixel.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -270,6 +274,67 @@ void BM_KittyChafa(benchmark::State& st) {
     Chafa(st, CHAFA_PIXEL_MODE_KITTY);
 }
 
+// The library ways to the same picture, the encoding alone (the base64 and the commands are
+// the same for all).
+void BM_KittyZlibRgb(benchmark::State& st) {
+    const pc::Frame& frame = FrameOf(static_cast<int>(st.range(0)));
+    const front::PictureLayout l = LayoutAt(static_cast<int>(st.range(1)));
+    const front::PictureCanvas canvas = front::CanvasFor(l, l.left, l.top, l.width, l.height);
+    std::vector<uint8_t> rgb, packed;
+    z_stream z{};
+    deflateInit(&z, 1);
+    for (auto _ : st) {
+        front::PaintCanvas(canvas, frame, &rgb);
+        deflateReset(&z);
+        packed.resize(deflateBound(&z, rgb.size()));
+        z.next_in = rgb.data();
+        z.avail_in = static_cast<uInt>(rgb.size());
+        z.next_out = packed.data();
+        z.avail_out = static_cast<uInt>(packed.size());
+        if (deflate(&z, Z_FINISH) != Z_STREAM_END) std::abort();
+        packed.resize(packed.size() - z.avail_out);
+    }
+    deflateEnd(&z);
+    st.counters["bytes"] = static_cast<double>(packed.size());
+    Label(st);
+}
+
+void AppendPng(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+void BM_KittyLibpng(benchmark::State& st) {
+    const pc::Frame& frame = FrameOf(static_cast<int>(st.range(0)));
+    const front::PictureLayout l = LayoutAt(static_cast<int>(st.range(1)));
+    const front::PictureCanvas canvas = front::CanvasFor(l, l.left, l.top, l.width, l.height);
+    Indexed indexed;
+    std::vector<uint8_t> out;
+    for (auto _ : st) {
+        out.clear();
+        IndexCanvas(canvas, frame, &indexed);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_set_write_fn(png, &out, AppendPng, nullptr);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.width),
+                     static_cast<png_uint_32>(canvas.height), 8, PNG_COLOR_TYPE_PALETTE,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_PLTE(png, info, reinterpret_cast<png_colorp>(indexed.palette.data()),
+                     static_cast<int>(indexed.palette.size() / 3));
+        png_set_filter(png, 0, PNG_FILTER_NONE);
+        png_set_compression_level(png, 1);
+        png_set_compression_strategy(png, Z_RLE);
+        png_write_info(png, info);
+        for (int y = 0; y < canvas.height; ++y) {
+            png_write_row(png, indexed.pixels.data() + static_cast<size_t>(y) * canvas.width);
+        }
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+    }
+    st.counters["bytes"] = static_cast<double>(out.size());
+    Label(st);
+}
+
 void Frames(benchmark::internal::Benchmark* b) {
     b->ArgNames({"frame", "scale"});
     for (int kind : {kViewer, kTitle, kFade}) {
@@ -283,6 +348,8 @@ BENCHMARK(BM_SixelLibsixel)->Apply(Frames);
 BENCHMARK(BM_SixelChafa)->Apply(Frames);
 BENCHMARK(BM_KittySharedMemory)->Apply(Frames);
 BENCHMARK(BM_KittySentAlong)->Apply(Frames);
+BENCHMARK(BM_KittyZlibRgb)->Apply(Frames);
+BENCHMARK(BM_KittyLibpng)->Apply(Frames);
 BENCHMARK(BM_KittyChafa)->Apply(Frames);
 
 }  // namespace

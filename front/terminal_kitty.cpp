@@ -19,32 +19,23 @@ void AppendNumber(std::string* out, long n) {
     out->append(digits, static_cast<size_t>(length));
 }
 
-// The keys that show the picture: where it goes within its cell, its size, no cursor move, no
-// answers.
-void PlacementKeys(const PictureLayout& layout, const PictureCanvas& canvas, int editrow,
-                   std::string* out) {
+// The keys that show the picture (a PNG, which gives its own size): where it goes within its
+// cell, no cursor move, no answers.
+void PlacementKeys(const PictureLayout& layout, int editrow, std::string* out) {
     if (editrow >= 0) {
         // The rows from editrow on, written into the image shown (its root frame).
         *out += "a=f,r=1,i=";
         AppendNumber(out, kImageId);
         *out += ",x=0,y=";
         AppendNumber(out, editrow);
-        *out += ",f=24,s=";
-        AppendNumber(out, canvas.width);
-        *out += ",v=";
-        AppendNumber(out, canvas.height);
-        *out += ",q=2";
+        *out += ",f=100,q=2";
         return;
     }
     *out += "a=T,i=";
     AppendNumber(out, kImageId);
     *out += ",p=";
     AppendNumber(out, kPlacementId);
-    *out += ",f=24,s=";
-    AppendNumber(out, canvas.width);
-    *out += ",v=";
-    AppendNumber(out, canvas.height);
-    *out += ",X=";
+    *out += ",f=100,X=";
     AppendNumber(out, layout.left % layout.cellwidth);
     *out += ",Y=";
     AppendNumber(out, layout.top % layout.cellheight);
@@ -59,7 +50,7 @@ void MoveToPictureCell(const PictureLayout& layout, std::string* out) {
     *out += 'H';
 }
 
-// Writes the pixels into a new shared-memory object; its name, or "" when that failed.
+// Writes the picture into a new shared-memory object; its name, or "" when that failed.
 const char* PutInSharedMemory(KittyEncoder* e) {
     char* name = e->names[e->serial % KittyEncoder::kSlots];
     if (name[0]) shm_unlink(name);
@@ -72,8 +63,8 @@ const char* PutInSharedMemory(KittyEncoder* e) {
     }
     // Written, not mapped: a new object's pages would each fault in.
     bool ok = true;
-    for (size_t at = 0; ok && at < e->rgb.size();) {
-        const ssize_t n = write(fd, e->rgb.data() + at, e->rgb.size() - at);
+    for (size_t at = 0; ok && at < e->png.size();) {
+        const ssize_t n = write(fd, e->png.data() + at, e->png.size() - at);
         ok = n > 0;
         if (ok) at += static_cast<size_t>(n);
     }
@@ -84,24 +75,6 @@ const char* PutInSharedMemory(KittyEncoder* e) {
         return "";
     }
     return name;
-}
-
-bool Compress(KittyEncoder* e) {
-    if (!e->zlibready) {
-        // The fastest level: the pictures are mostly long runs, which it finds all the same.
-        if (deflateInit(&e->zlib, 1) != Z_OK) return false;
-        e->zlibready = true;
-    } else {
-        deflateReset(&e->zlib);
-    }
-    e->packed.resize(deflateBound(&e->zlib, e->rgb.size()));
-    e->zlib.next_in = e->rgb.data();
-    e->zlib.avail_in = static_cast<uInt>(e->rgb.size());
-    e->zlib.next_out = e->packed.data();
-    e->zlib.avail_out = static_cast<uInt>(e->packed.size());
-    if (deflate(&e->zlib, Z_FINISH) != Z_STREAM_END) return false;
-    e->packed.resize(e->packed.size() - e->zlib.avail_out);
-    return true;
 }
 
 }  // namespace
@@ -135,7 +108,8 @@ std::string Base64(std::string_view bytes) {
 
 bool KittyPicture(KittyEncoder* e, const PictureLayout& layout, const PictureCanvas& canvas,
                   const pc::Frame& frame, std::string* out, int editrow) {
-    PaintCanvas(canvas, frame, &e->rgb);
+    e->png.clear();
+    AppendPicturePng(&e->encoder, canvas, frame, &e->png);
     *out +=
         "\x1b"
         "7";  // the cursor is put back after the picture is placed
@@ -145,8 +119,10 @@ bool KittyPicture(KittyEncoder* e, const PictureLayout& layout, const PictureCan
         const char* name = PutInSharedMemory(e);
         if (name[0]) {
             *out += "\x1b_G";
-            PlacementKeys(layout, canvas, editrow, out);
-            *out += ",t=s;";
+            PlacementKeys(layout, editrow, out);
+            *out += ",t=s,S=";
+            AppendNumber(out, static_cast<long>(e->png.size()));
+            *out += ';';
             *out += Base64(name);
             *out += "\x1b\\";
         } else {
@@ -154,16 +130,13 @@ bool KittyPicture(KittyEncoder* e, const PictureLayout& layout, const PictureCan
         }
     }
     if (!shared) {
-        std::string_view data(reinterpret_cast<const char*>(e->rgb.data()), e->rgb.size());
-        const bool packed = Compress(e);
-        if (packed) data = {reinterpret_cast<const char*>(e->packed.data()), e->packed.size()};
-        const std::string text = Base64(data);
+        const std::string text =
+            Base64({reinterpret_cast<const char*>(e->png.data()), e->png.size()});
         for (size_t at = 0; at < text.size() || at == 0; at += kChunk) {
             const bool last = at + kChunk >= text.size();
             *out += "\x1b_G";
             if (at == 0) {
-                PlacementKeys(layout, canvas, editrow, out);
-                if (packed) *out += ",o=z";
+                PlacementKeys(layout, editrow, out);
                 *out += ',';
             }
             *out += last ? "m=0;" : "m=1;";
@@ -186,8 +159,6 @@ void RemoveKittyObjects(KittyEncoder* e) {
 
 void FreeKittyEncoder(KittyEncoder* e) {
     RemoveKittyObjects(e);
-    if (e->zlibready) deflateEnd(&e->zlib);
-    e->zlibready = false;
 }
 
 const char* KittyDeleteSequence() {

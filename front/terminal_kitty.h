@@ -1,16 +1,15 @@
 // The kitty graphics protocol: the picture sent as one image under one id and placement, each
-// frame replacing the one before in place, so that nothing flickers or scrolls. Locally the
-// pixels go through a shared-memory object that the terminal reads and removes; otherwise they
-// go along with the command, compressed.
+// frame replacing the one before in place, so that nothing flickers or scrolls. The picture
+// goes as a PNG (front/picture_png.h): locally through a shared-memory object that the
+// terminal reads and removes, otherwise along with the command.
 #pragma once
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "front/picture_png.h"
 #include "front/terminal_picture.h"
 #include "pc/machine.h"
 
@@ -22,10 +21,8 @@ enum class KittyMedium { Direct, SharedMemory };
 
 struct KittyEncoder {
     KittyMedium medium = KittyMedium::Direct;
-    std::vector<uint8_t> rgb;     // the picture's pixels
-    std::vector<uint8_t> packed;  // compressed
-    z_stream zlib{};
-    bool zlibready = false;
+    PicturePng encoder;
+    std::vector<uint8_t> png;  // the picture
     // The shared-memory objects made last; the oldest is removed when its slot comes round
     // again (the terminal has read it long before, or never will).
     static constexpr int kSlots = 8;

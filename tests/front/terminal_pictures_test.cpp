@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <array>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "front/terminal_kitty.h"
 #include "front/terminal_picture.h"
 #include "front/terminal_sixel.h"
+#include "png_pixels.h"
 
 namespace {
 
@@ -328,10 +328,9 @@ protected:
         EXPECT_EQ(c.keys.at("a"), "T");
         EXPECT_EQ(c.keys.at("i"), "1");
         EXPECT_EQ(c.keys.at("p"), "1");
-        EXPECT_EQ(c.keys.at("s"), "1440");
-        EXPECT_EQ(c.keys.at("v"), "800");
-        EXPECT_EQ(c.keys.at("X"), "0");  // 30 is cell 3's left edge
-        EXPECT_EQ(c.keys.at("Y"), "8");  // 25 is 8 rows into cell row 1
+        EXPECT_EQ(c.keys.at("f"), "100");  // a PNG
+        EXPECT_EQ(c.keys.at("X"), "0");    // 30 is cell 3's left edge
+        EXPECT_EQ(c.keys.at("Y"), "8");    // 25 is 8 rows into cell row 1
         EXPECT_EQ(c.keys.at("q"), "2");
         EXPECT_EQ(c.keys.at("C"), "1");
     }
@@ -342,28 +341,25 @@ protected:
     front::KittyEncoder encoder;
 };
 
-TEST_F(KittyPictures, SentAlongCompressedInChunks) {
+TEST_F(KittyPictures, SentAlongInChunks) {
     std::string out;
     ASSERT_TRUE(front::KittyPicture(&encoder, layout, canvas, frame, &out));
     EXPECT_NE(out.find("\x1b[2;4H"), std::string::npos) << "to the picture's cell";
     const auto commands = KittyCommands(out);
     ASSERT_GE(commands.size(), 2u);
     ExpectPlacement(commands[0]);
-    EXPECT_EQ(commands[0].keys.at("o"), "z");
     std::string data;
     for (size_t i = 0; i < commands.size(); ++i) {
         EXPECT_LE(commands[i].payload.size(), 4096u);
         EXPECT_EQ(commands[i].keys.at("m"), i + 1 < commands.size() ? "1" : "0");
         data += commands[i].payload;
     }
-    const std::string packed = Unbase64(data);
-    std::vector<uint8_t> pixels(expected.size());
-    uLongf size = pixels.size();
-    ASSERT_EQ(uncompress(pixels.data(), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                         packed.size()),
-              Z_OK);
-    EXPECT_EQ(size, expected.size());
-    EXPECT_TRUE(pixels == expected);
+    const std::string png = Unbase64(data);
+    const PngPixels shown = ReadPngPixels(png.data(), png.size());
+    ASSERT_TRUE(shown.ok);
+    EXPECT_EQ(shown.width, 1440);
+    EXPECT_EQ(shown.height, 800);
+    EXPECT_TRUE(shown.rgb == expected);
 }
 
 TEST_F(KittyPictures, LocallyThroughSharedMemory) {
@@ -375,14 +371,15 @@ TEST_F(KittyPictures, LocallyThroughSharedMemory) {
     ExpectPlacement(commands[0]);
     EXPECT_EQ(commands[0].keys.at("t"), "s");
     const std::string name = Unbase64(commands[0].payload);
-    // The terminal's part: open, read, remove.
+    // The terminal's part: open, read as many bytes as it is told, remove.
     const int fd = shm_open(name.c_str(), O_RDONLY, 0);
     ASSERT_GE(fd, 0) << name;
-    std::vector<uint8_t> pixels(expected.size() + 1);
-    EXPECT_EQ(read(fd, pixels.data(), pixels.size()), static_cast<ssize_t>(expected.size()));
-    pixels.pop_back();
+    std::vector<uint8_t> png(std::stoul(commands[0].keys.at("S")) + 1);
+    EXPECT_EQ(read(fd, png.data(), png.size()), static_cast<ssize_t>(png.size() - 1));
     close(fd);
-    EXPECT_TRUE(pixels == expected);
+    const PngPixels shown = ReadPngPixels(png.data(), png.size() - 1);
+    ASSERT_TRUE(shown.ok);
+    EXPECT_TRUE(shown.rgb == expected);
     // A frame the terminal never read is removed when its slot comes round, or at the end.
     for (int i = 0; i < front::KittyEncoder::kSlots; ++i) {
         out.clear();
@@ -437,8 +434,24 @@ TEST(TerminalPictures, OnlyTheRowsThatChangedGoOut) {
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands[0].keys.at("a"), "f");
     EXPECT_EQ(commands[0].keys.at("r"), "1");
-    EXPECT_EQ(commands[0].keys.at("y"), std::to_string(390 * k.layout.scale));
-    EXPECT_EQ(commands[0].keys.at("v"), std::to_string(6 * k.layout.scale));
+    const int s = k.layout.scale;
+    EXPECT_EQ(commands[0].keys.at("y"), std::to_string(390 * s));
+    std::string data;
+    for (const auto& c : commands) data += c.payload;
+    const std::string png = Unbase64(data);
+    const PngPixels band = ReadPngPixels(png.data(), png.size());
+    ASSERT_TRUE(band.ok);
+    EXPECT_EQ(band.width, W * s);
+    ASSERT_EQ(band.height, 6 * s) << "the rows that changed";
+    wrong = 0;
+    for (int y = 0; y < band.height; ++y) {
+        for (int x = 0; x < band.width; ++x) {
+            const pc::Rgb want = FramePixel(second, x / s, 390 + y / s);
+            const uint8_t* got = &band.rgb[(static_cast<size_t>(y) * band.width + x) * 3];
+            wrong += got[0] != want.r || got[1] != want.g || got[2] != want.b;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "the band shows the second frame's rows";
     front::FreePictures(&k);
 }
 
