@@ -135,7 +135,10 @@ bool KittyPicture(KittyEncoder* e, const PictureLayout& layout, const PictureCan
         for (size_t at = 0; at < text.size() || at == 0; at += kChunk) {
             const bool last = at + kChunk >= text.size();
             *out += "\x1b_G";
-            if (at == 0) {
+            // A new image's keys go with its first chunk only; kitty (0.26, Debian 12's) reads
+            // those of a frame edit from its last chunk, and takes one without them for a new
+            // frame: each chunk of an edit carries them all.
+            if (at == 0 || editrow >= 0) {
                 PlacementKeys(layout, editrow, out);
                 *out += ',';
             }

@@ -5,9 +5,10 @@
 # are held pixel for pixel against the headless display's frames of the same moment, scaled by
 # the same factor: the first page, a smooth row in progress, panning that moves the text and not
 # the status line, the search panel's slide, the title screen's copper bar with a grey per scan
-# line. Esc leaves no picture behind and a shell that takes commands. How the screen is shown is
-# chosen within 200 ms: kitty in kitty, sixel in xterm -ti vt340, cells in plain xterm and in
-# tmux.
+# line. Esc leaves no picture behind and a shell that takes commands. kitty once more with the
+# pictures sent along, as over ssh (the viewer in a /dev/shm of its own, which kitty cannot
+# see): the first page, a smooth row, the search panel. How the screen is shown is chosen within
+# 200 ms: kitty in kitty, sixel in xterm -ti vt340, cells in plain xterm and in tmux.
 #   tests/e2e/pictures.test.sh path/to/vexo
 set -euo pipefail
 
@@ -78,7 +79,14 @@ cat >"$work/v" <<EOF
 #!/bin/sh
 exec env VEXO_DISPLAY=terminal VEXO_TERMINAL_LOG=$work/log "$vexo" "\$@"
 EOF
-chmod +x "$work/v"
+# The same in a mount namespace with a /dev/shm of its own (as root, or in a user namespace).
+cat >"$work/v-apart" <<EOF
+#!/bin/sh
+[ "\$(id -u)" = 0 ] && apart="unshare -m" || apart="unshare -rm"
+exec \$apart sh -c 'mount -t tmpfs tmpfs /dev/shm && exec "\$0" "\$@"' "$work/v" "\$@"
+EOF
+chmod +x "$work/v" "$work/v-apart"
+runner=v
 
 prompts() { [ -f "$work/prompts" ] && wc -l <"$work/prompts" || echo 0; }
 more_prompts() { [ "$(prompts)" -gt "$1" ]; }
@@ -113,7 +121,7 @@ press() { xdotool key "$@"; }
 view() {
     rm -f "$work/log"
     before=$(prompts)
-    type_line "clear; $work/v $*"
+    type_line "clear; $work/$runner $*"
     poll grep -q " shows " "$work/log" 2>/dev/null || fail_now "the viewer did not start: $(cat "$work/log" 2>/dev/null)"
 }
 
@@ -181,12 +189,9 @@ quit_viewer() {
     poll more_prompts "$before" || fail_now "$kind: Esc ends the viewer"
 }
 
-check_terminal() {
-    local kind=$1 line m k p lines full mid
-    rm -f "$work/blocks"
-    start_viewer
-
-    # A smooth row in progress: Scroll Lock (F12) and PgDn, 23 rows of 8 frames.
+# A smooth row in progress: Scroll Lock (F12) and PgDn, 23 rows of 8 frames.
+check_smooth_row() {
+    local m k mid
     press F12 Next
     shoot 40 row
     mid=0
@@ -205,11 +210,12 @@ check_terminal() {
     echo "$kind: smooth row: $m of 40 screenshots show a frame exactly, $mid of them a row in progress" >&2
     [ "$m" -ge 10 ] || fail "$kind: most screenshots of the smooth row show a headless frame exactly ($m of 40)"
     [ "$mid" -ge 1 ] || fail "$kind: a screenshot shows a row in progress"
-    quit_viewer
-    start_viewer
+}
 
-    # Panning: l held down moves the text left pixel by pixel, a column at a time, the status
-    # line stays.
+# Panning: l held down moves the text left pixel by pixel, a column at a time, the status line
+# stays.
+check_panning() {
+    local m p mid
     xdotool key --repeat 40 --delay 15 l &
     local typist=$!
     shoot 20 pan
@@ -229,11 +235,12 @@ check_terminal() {
     echo "$kind: panning: $m of 20 screenshots show a frame exactly, $mid of them a column in progress" >&2
     [ "$m" -ge 5 ] || fail "$kind: most screenshots of the panning show a headless frame exactly ($m of 20)"
     [ "$mid" -ge 1 ] || fail "$kind: a screenshot shows a column in progress"
-    quit_viewer
-    start_viewer
+}
 
-    # The search panel slides up (F7) and down again (Esc): tried until a screenshot catches
-    # it on its way.
+# The search panel slides up (F7) and down again (Esc), only the rows it covers changing: tried
+# until a screenshot catches it on its way.
+check_panel() {
+    local full lines mid
     full=$("$shot" lines "$work/panel/149.png" "$work/panel/290.png")
     mid=0
     for _ in 1 2 3 4 5; do
@@ -250,6 +257,19 @@ check_terminal() {
     done
     echo "$kind: search panel: $mid screenshots on its way ($full scan lines when up)" >&2
     [ "$mid" -ge 1 ] || fail "$kind: a screenshot shows the search panel on its way"
+}
+
+check_terminal() {
+    local kind=$1 m k
+    rm -f "$work/blocks"
+    start_viewer
+    check_smooth_row
+    quit_viewer
+    start_viewer
+    check_panning
+    quit_viewer
+    start_viewer
+    check_panel
     [ -f "$work/blocks" ] && fail "$kind: $(head -1 "$work/blocks")"
 
     # Esc: no picture left, the shell takes commands.
@@ -292,7 +312,31 @@ start_terminal kitty --config NONE -o linux_display_server=x11 -o initial_window
     -o placement_strategy=top-left -o enable_audio_bell=no --
 check_terminal kitty
 [ "$scale" = 2 ] || fail "kitty's 1500 x 850 window shows the picture at scale 2, not $scale"
+grep -q "through shared memory" "$work/log" || fail "kitty reads the pictures from shared memory"
 stop_terminal
+
+# kitty with the pictures sent along: the viewer's shared memory is out of kitty's sight.
+if unshare -m true 2>/dev/null || unshare -rm true 2>/dev/null; then
+    start_terminal kitty --config NONE -o linux_display_server=x11 -o initial_window_width=1500 \
+        -o initial_window_height=850 -o remember_window_size=no -o window_padding_width=0 \
+        -o placement_strategy=top-left -o enable_audio_bell=no --
+    runner=v-apart
+    kind=kitty
+    rm -f "$work/blocks"
+    start_viewer
+    grep -q " shows kitty.*, sent along" "$work/log" ||
+        fail "kitty apart from the viewer's shared memory is sent the pictures along: $(grep " shows " "$work/log")"
+    check_smooth_row
+    quit_viewer
+    start_viewer
+    check_panel
+    [ -f "$work/blocks" ] && fail "kitty, sent along: $(head -1 "$work/blocks")"
+    quit_viewer
+    runner=v
+    stop_terminal
+else
+    echo "kitty, sent along: not tried (no mount namespace can be made here)" >&2
+fi
 
 # ---- xterm as a VT340 ---------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -360,6 +361,39 @@ TEST_F(KittyPictures, SentAlongInChunks) {
     EXPECT_EQ(shown.width, 1440);
     EXPECT_EQ(shown.height, 800);
     EXPECT_TRUE(shown.rgb == expected);
+}
+
+// The rows from one on, written into the picture shown: every chunk says so, as kitty takes a
+// chunk without the edit's keys for the start of a new frame.
+TEST_F(KittyPictures, AnEditSentAlongCarriesItsKeysInEveryChunk) {
+    const int from = 100;
+    const front::PictureCanvas band = front::CanvasFor(layout, layout.left, layout.top + from,
+                                                       layout.width, layout.height - from);
+    std::string out;
+    ASSERT_TRUE(front::KittyPicture(&encoder, layout, band, frame, &out, from));
+    const auto commands = KittyCommands(out);
+    ASSERT_GE(commands.size(), 2u);
+    std::string data;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const auto& keys = commands[i].keys;
+        const auto key = [&](const char* name) {
+            const auto it = keys.find(name);
+            return it == keys.end() ? std::string("(none)") : it->second;
+        };
+        EXPECT_EQ(key("a"), "f") << "chunk " << i;
+        EXPECT_EQ(key("r"), "1") << "chunk " << i;
+        EXPECT_EQ(key("i"), "1") << "chunk " << i;
+        EXPECT_EQ(key("y"), std::to_string(from)) << "chunk " << i;
+        EXPECT_EQ(key("m"), i + 1 < commands.size() ? "1" : "0");
+        data += commands[i].payload;
+    }
+    const std::string png = Unbase64(data);
+    const PngPixels shown = ReadPngPixels(png.data(), png.size());
+    ASSERT_TRUE(shown.ok);
+    EXPECT_EQ(shown.height, layout.height - from);
+    EXPECT_TRUE(std::equal(shown.rgb.begin(), shown.rgb.end(),
+                           expected.begin() + static_cast<long>(from) * layout.width * 3))
+        << "the rows from 100 on";
 }
 
 TEST_F(KittyPictures, LocallyThroughSharedMemory) {
