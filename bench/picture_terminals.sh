@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Pictures a second that real terminals take from vexo in picture mode, and vexo's CPU while it
-# idles there: kitty (the kitty graphics protocol, software OpenGL, at scales 1 and 2) and xterm
-# started as a VT340 (sixel, scale 1), each in an Xvfb of its own. In each: the auto-scroll at
+# idles there: kitty (the kitty graphics protocol, software OpenGL, at scales 1 and 2, and at
+# scale 2 once more with the pictures sent along, as over ssh: the viewer in a /dev/shm of its
+# own, which kitty cannot see) and xterm started as a VT340 (sixel, scale 1), each in an Xvfb of
+# its own. In each: the auto-scroll at
 # full speed, then one smooth PgDn with Scroll Lock on (23 rows, 2.6 s), the pictures a second
 # read from the terminal log (VEXO_TERMINAL_LOG); then 10 s of an idle viewer, its user and
 # system time from /proc.
@@ -35,7 +37,14 @@ cat >"$work/v" <<EOF
 #!/bin/sh
 exec env VEXO_DISPLAY=terminal VEXO_TERMINAL_LOG=$work/log "$vexo" "\$@"
 EOF
-chmod +x "$work/v"
+# The same in a mount namespace with a /dev/shm of its own (as root, or in a user namespace).
+cat >"$work/v-apart" <<EOF
+#!/bin/sh
+[ "\$(id -u)" = 0 ] && apart="unshare -m" || apart="unshare -rm"
+exec \$apart sh -c 'mount -t tmpfs tmpfs /dev/shm && exec "\$0" "\$@"' "$work/v" "\$@"
+EOF
+chmod +x "$work/v" "$work/v-apart"
+runner=v
 
 wait_for() {  # wait_for COMMAND...: up to 15 s
     for _ in $(seq 1 150); do "$@" && return 0; sleep 0.1; done
@@ -65,9 +74,9 @@ measure() {
     xdotool windowfocus --sync "$window"
     rm -f "$work/log"
     before=$(prompts)
-    xdotool type --delay 10 "$work/v $work/text.txt"
+    xdotool type --delay 10 "$work/$runner $work/text.txt"
     xdotool key Return
-    wait_for grep -q " shows " "$work/log"
+    wait_for grep -qs " shows " "$work/log"
     sleep 1.5  # past the fade-in
     # Auto-scroll (Gray *) at full speed (Gray + ten times), 4 s.
     start=$(($(wc -l <"$work/log") + 1))
@@ -105,4 +114,12 @@ measure "kitty, scale 1" kitty "${kitty_options[@]}" -o initial_window_width=760
     -o initial_window_height=440 --
 measure "kitty, scale 2" kitty "${kitty_options[@]}" -o initial_window_width=1500 \
     -o initial_window_height=850 --
+if unshare -m true 2>/dev/null || unshare -rm true 2>/dev/null; then
+    runner=v-apart
+    measure "kitty, scale 2, sent along" kitty "${kitty_options[@]}" -o initial_window_width=1500 \
+        -o initial_window_height=850 --
+    runner=v
+else
+    echo "kitty, sent along: not measured (no mount namespace can be made here)"
+fi
 measure "xterm -ti vt340, scale 1" xterm -ti vt340 -fn fixed -geometry 122x33+0+0 -b 0 -bw 0 -e
