@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # How soon piped text shows, and how the viewer answers keys while an endless pipe is copied:
 # in an 80 x 25 tmux pane,
-#   - (echo first; sleep 5; echo second) | vexo -pipe, from the Enter that starts it to "first"
+#   - (echo first; sleep 2; echo second) | vexo -pipe, from the Enter that starts it to "first"
 #     on the pane (target: 200 ms), and from "second" being written to its showing;
-#   - yes x | vexo -pipe, from the Enter to the first "x", and from a PgDn pressed while the copy
-#     runs to the line number it moves to (the copy's limit set high enough to go on meanwhile);
-#   - less in the same pane on the first pipe, for comparison.
-# Prints the median of the rounds in milliseconds.
-#   bench/pipe_first_text.sh [ROUNDS]     default 5; uses build/vexo (scripts/dev build)
+#   - yes x | vexo -pipe, from the Enter to the first "x";
+#   - a key while the copy runs (its limit set high enough to go on meanwhile): from a PgDn to
+#     the line number it moves to. First a PgDn pressed as soon as the first page shows, which
+#     waits for the fade-in as any key during it does; then, once the viewer has faded in,
+#     PgDn after PgDn a quarter of a second apart;
+#   - the same keys on a file of the same lines on disk, and less on the first pipe, for
+#     comparison.
+# Prints the median of the rounds in milliseconds, with the range (fewest-most) of the keys.
+#   bench/pipe_first_text.sh [ROUNDS] [VEXO]   default 5 rounds and build/vexo (scripts/dev build);
+#                                              bench/run passes its own build's program
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-rounds=${1:-5}
-vexo=$(realpath build/vexo 2>/dev/null || true)
+rounds=5 vexo=build/vexo
+for arg in "$@"; do
+    if [[ $arg =~ ^[0-9]+$ ]]; then rounds=$arg; else vexo=$arg; fi
+done
+vexo=$(realpath "$vexo" 2>/dev/null || true)
 [ -x "$vexo" ] || { echo "no build/vexo: run scripts/dev build first" >&2; exit 1; }
 command -v less >/dev/null && command -v tmux >/dev/null ||
     { echo "needs less and tmux (scripts/dev installs them)" >&2; exit 1; }
@@ -26,6 +34,11 @@ pane() { tmux -L "$server" capture-pane -p -t run "$@"; }
 keys() { tmux -L "$server" send-keys -t run "$@"; }
 ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", (a - b) * 1000 }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { printf "%s", v[int((NR + 1) / 2)] }'; }
+# Median and range of the figures given as arguments.
+spread() {
+    printf '%s\n' "$@" | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%s ms (%s-%s, %d keys)", v[int((NR + 1) / 2)], v[1], v[NR], NR }'
+}
 
 # Polls the pane as fast as tmux answers; the time the text was first seen.
 seen() {
@@ -53,7 +66,39 @@ tmux -L "$server" set-option -t run status off >/dev/null
 keys "cd $dir" Enter
 prompt
 
-first=() second=() lessfirst=() yes=() pgdn=()
+# Lines of "x" as yes x gives them, on disk: 64 MiB, more than the far heap's blocks hold.
+head -c $((64 << 20)) <(yes x) >"$dir/lines.txt"
+
+first=() second=() lessfirst=() yes=() pipeearly=() pipekeys=() diskearly=() diskkeys=()
+# One PgDn, from where the top line is $1 to where it is $1 + 23; the milliseconds it took.
+page_down() {
+    local from to start
+    from=$(printf '%06d' "$1")
+    to=$(printf '%06d' $(($1 + 23)))
+    seen "\\[$from.000\\]" >/dev/null
+    start=$(now)
+    keys PageDown
+    ms "$(seen "\\[$to.000\\]")" "$start"
+}
+# The keys of one run, into the arrays named $1early and $1keys: a PgDn as soon as the first
+# page shows, then four after the fade-in. The copy must still run meanwhile: one that has
+# stopped at its limit says so in the status line.
+page_keys() {
+    local -n early=$1early later=$1keys
+    early+=("$(page_down 4)")
+    sleep 1
+    local top=27 k
+    for k in 1 2 3 4; do
+        later+=("$(page_down $top)")
+        top=$((top + 23))
+        sleep 0.25
+    done
+    if [ "$1" = pipe ] && pane | grep -qF "input stopped"; then
+        echo "the copy ended before the keys did: raise VEXO_TEMPLIMIT" >&2
+        exit 1
+    fi
+}
+
 for _ in $(seq 1 "$rounds"); do
     # The writer notes when it writes the second line.
     start=$(now)
@@ -74,10 +119,13 @@ for _ in $(seq 1 "$rounds"); do
     start=$(now)
     keys "yes x | VEXO_TEMPLIMIT=8g $vexo -pipe" Enter
     yes+=("$(ms "$(seen '^x')" "$start")")
-    seen '\[000004.000\]' >/dev/null
-    start=$(now)
-    keys PageDown
-    pgdn+=("$(ms "$(seen '\[000027.000\]')" "$start")")
+    page_keys pipe
+    keys Escape
+    prompt
+
+    keys "$vexo $dir/lines.txt" Enter
+    seen '^x' >/dev/null
+    page_keys disk
     keys Escape
     prompt
 done
@@ -87,4 +135,11 @@ printf 'vexo -pipe, first line shown:          %s ms (target 200)\n' \
 printf 'less, first line shown:                %s ms\n' "$(printf '%s\n' "${lessfirst[@]}" | median)"
 printf 'vexo -pipe, a later line shown after:  %s ms\n' "$(printf '%s\n' "${second[@]}" | median)"
 printf 'yes x | vexo -pipe, first text:        %s ms\n' "$(printf '%s\n' "${yes[@]}" | median)"
-printf 'yes x | vexo -pipe, PgDn while copying: %s ms\n' "$(printf '%s\n' "${pgdn[@]}" | median)"
+printf 'yes x | vexo -pipe, PgDn at the first page (waits for the fade-in): %s\n' \
+    "$(spread "${pipeearly[@]}")"
+printf 'a file on disk,     PgDn at the first page (waits for the fade-in): %s\n' \
+    "$(spread "${diskearly[@]}")"
+printf 'yes x | vexo -pipe, PgDn after the fade-in, while copying:          %s\n' \
+    "$(spread "${pipekeys[@]}")"
+printf 'a file on disk,     PgDn after the fade-in:                         %s\n' \
+    "$(spread "${diskkeys[@]}")"
