@@ -31,7 +31,7 @@ struct Feed {
     uint8_t placedhoff;  // not moved, and the first page is placed anew as the text grows
 };
 
-Feed feed{0, false, "", 0, 0};
+Feed feed{};
 
 // Bytes as the setting takes them, in k, m or g.
 void Amount(int64_t bytes, char* out, size_t size) {
@@ -105,6 +105,7 @@ bool Untouched(const TView* v) {
 }  // namespace
 
 void AwaitFirstText() {
+    feed = Feed{};  // a run that follows another in the same process starts afresh
     if (!state.file.streamed) return;
     DosCopyStatus st{};
     for (;;) {

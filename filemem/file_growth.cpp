@@ -44,6 +44,10 @@ bool growFile(TFileMem* fm, int64_t length) {
     const uint32_t from = fm->tailfrom;
     fm->tailfrom = NO_TAIL;
     if (from < fm->nblocks) LearnTailAgain(fm, from);
-    preloadBlocks(fm);
+    // New slots take the blocks that follow while the heap has room: a few now, the rest
+    // between looks at the keyboard (preloadSome) or as soon as a line of theirs is asked for,
+    // so that taking in a large growth never keeps a key waiting.
+    fm->growing = 1;
+    preloadSome(fm);
     return true;
 }

@@ -8,6 +8,8 @@
 
 // The file now has length bytes. What was learnt from its old end is learnt again from the
 // longer file (the last line may have been cut short, and the last block may take more lines),
-// and the end of the file is no longer known: the next read that reaches it finds it anew. True
-// when anything changed; then every line reference handed out before may show other cells.
+// and the end of the file is no longer known: the next read that reaches it finds it anew. Of
+// the blocks after them, only a few are loaded into new slots at once; preloadSome loads the
+// rest, and fetchLine whatever a line it is asked for needs. True when anything changed; then
+// every line reference handed out before may show other cells.
 bool growFile(TFileMem* fm, int64_t length);

@@ -53,7 +53,12 @@ bool PreloadOne(TFileMem* fm) {
         --fm->nslots;
     }
     fm->preloading = 0;
+    fm->growing = 0;
     return false;
+}
+
+bool FillingSlots(const TFileMem* fm) {
+    return fm->preloading || fm->growing;
 }
 
 // The slot of block k's cells, made now if the block was only counted.
@@ -132,12 +137,12 @@ void preloadBlocks(TFileMem* fm) {
 }
 
 bool preloadSome(TFileMem* fm) {
-    for (uint32_t k = 0; k < kPreloadStep && fm->preloading; ++k) PreloadOne(fm);
-    return fm->preloading != 0;
+    for (uint32_t k = 0; k < kPreloadStep && FillingSlots(fm); ++k) PreloadOne(fm);
+    return FillingSlots(fm);
 }
 
 bool preloadFor(TFileMem* fm, int32_t line, int n) {
-    while (fm->preloading && !isLoaded(fm, line, n)) PreloadOne(fm);
+    while (FillingSlots(fm) && !isLoaded(fm, line, n)) PreloadOne(fm);
     return isLoaded(fm, line, n);
 }
 

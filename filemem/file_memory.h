@@ -28,7 +28,8 @@ TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t
 // How the file's bytes are read: code page 437 or UTF-8 (decided from its first piece when the
 // file memory was asked to detect it).
 Reading readingOf(const TFileMem* fm);
-// Loads the next few blocks of those NewTFileMem would have loaded; false once there are none.
+// Loads the next few blocks of those NewTFileMem would have loaded, or of those a file that
+// has grown brings for new slots (file_growth.h); false once there are none.
 bool preloadSome(TFileMem* fm);
 void destroy(TFileMem* fm, int flags);
 // The free far memory in which a file memory holds every screen of lookahead + 1 lines in

@@ -58,13 +58,17 @@ struct TFileMem {
     // allocated meanwhile.
     int preloading;
     size_t farleft;
+    // The file has grown since the slots stopped filling: new slots take the blocks after the
+    // known ones while the heap has room, a few at a time as the preload does.
+    int growing;
 };
 
 // Free far memory kept back for everything that is allocated after the file memory.
 constexpr size_t FAR_RESERVE = 12288;
 
-// Goes on with the preload until line and the n lines after it are in memory, or the preload
-// is done. True when they are in memory.
+// Goes on with the preload (or with the blocks of a file that has grown) until line and the n
+// lines after it are in memory, or there is nothing more to load into new slots. True when
+// they are in memory.
 bool preloadFor(TFileMem* fm, int32_t line, int n);
 
 // Far memory a new block must find free, beside the reserve, while the slots are filled: its

@@ -138,8 +138,9 @@ bool LoadFor(TFileMem* fm, int32_t line) {
         int want = fm->lookahead > 0 ? fm->lookahead : 0;
         if (fm->lastline >= 0 && fm->lastline - line < want) want = fm->lastline - line;
         if (isLoaded(fm, line, want)) return true;
-        // The slots first fill as the constructor of old would have filled them.
-        if (fm->preloading) {
+        // The slots first fill as the constructor of old would have filled them, or as they
+        // would have for the longer file.
+        if (fm->preloading || fm->growing) {
             preloadFor(fm, line, want);
             continue;
         }
