@@ -101,14 +101,16 @@ TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t
     fm->readbuf = static_cast<uint8_t*>(farmalloc(fm->bsize / 2u));
     if (!fm->readbuf) FatalBeforeScreen(1, "TFileMem readbuf malloc: Out of memory.\n");
 
-    // The block table lives beside the far heap: a few bytes per block of the file, however
-    // large the file. The slots and their blocks take the far memory.
-    int64_t expected = fm->flen / (fm->bsize / 2) + 2;
-    fm->binfocap = expected > INT32_MAX ? INT32_MAX : static_cast<uint32_t>(expected);
-    fm->binfo = static_cast<BlockInfo*>(std::malloc(fm->binfocap * sizeof *fm->binfo));
-    fm->slotof = static_cast<int32_t*>(std::malloc(fm->binfocap * sizeof *fm->slotof));
+    // The slots and their blocks take the far memory.
     size_t free = farcoreleft();
     fm->bdatcap = free > FAR_RESERVE ? static_cast<uint32_t>((free - FAR_RESERVE) / fm->bsize) : 0;
+    // The block table lives beside the far heap, a few bytes per block known: at first room
+    // for the blocks the slots can hold, then more as the blocks beyond them become known
+    // (GrowBlockTable), so that a long file costs only what has been read of it.
+    const int64_t expected = fm->flen / (fm->bsize / 2) + 2;
+    fm->binfocap = static_cast<uint32_t>(std::min<int64_t>(expected, int64_t{fm->bdatcap} + 2));
+    fm->binfo = static_cast<BlockInfo*>(std::malloc(fm->binfocap * sizeof *fm->binfo));
+    fm->slotof = static_cast<int32_t*>(std::malloc(fm->binfocap * sizeof *fm->slotof));
     if (fm->bdatcap > 0) {
         fm->bdat = static_cast<TBlock**>(farcalloc(fm->bdatcap, sizeof *fm->bdat));
         fm->inslots = static_cast<uint32_t*>(farmalloc(fm->bdatcap * sizeof *fm->inslots));

@@ -1,5 +1,5 @@
-// Files beyond the widths of the DOS original (more than 2 GiB, more than 65,535 blocks), and
-// files that change while they are shown.
+// Files beyond the widths of the DOS original (more than 2 GiB, more than 65,535 blocks, 8 TiB),
+// and files that change while they are shown.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +48,21 @@ TEST_F(FileMemoryLimits, SparseFileBeyondTwoGibibytes) {
     EXPECT_EQ(fetchLine(fm, 1).len, kBlockSize);
     EXPECT_EQ(fetchLine(fm, lines / 2).len, kBlockSize);
     EXPECT_EQ(fetchLine(fm, lines - 30).len, kBlockSize);
+}
+
+TEST_F(FileMemoryLimits, BlockTableGrowsWithTheBlocksRead) {
+    // 8 TiB of holes: half a billion blocks by its length, a few thousand of them read. The
+    // table holds the blocks read, not the blocks the length tells of.
+    TempFile file("", SparseFolder());
+    file.Truncate(int64_t{8} << 40);
+    Open(file, 4);
+    const auto bound = [&] { return size_t{fm->nblocks} + fm->nblocks / 4 + 16; };
+    EXPECT_LE(fm->binfocap, bound()) << "after the preload, " << fm->nblocks << " blocks";
+    EXPECT_EQ(fetchLine(fm, 3000).len, kBlockSize);
+    EXPECT_GE(fm->nblocks, 3000u);
+    EXPECT_LE(fm->binfocap, bound()) << "after line 3000, " << fm->nblocks << " blocks";
+    EXPECT_EQ(fm->binfo[2999].offset, int64_t{2999} * (kBlockSize / 2));
+    EXPECT_EQ(fetchLine(fm, 1).len, kBlockSize);
 }
 
 TEST_F(FileMemoryLimits, MoreThanSixtyFiveThousandBlocks) {
