@@ -144,8 +144,13 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     if (!skim && piece != fm->readbuf) std::memcpy(fm->readbuf, piece, n);
     if (!t) {
         const size_t before = farcoreleft();
-        t = NewTBlock(nullptr, a, fm->bsize, fm->readbuf, skim ? 0 : n, last, fm->wrap,
-                      fm->reading);
+        // While the slots fill, memory that runs out (a limit below what the far heap counts
+        // on) ends the filling, not the program.
+        const uint16_t parse = skim ? 0 : n;
+        t = fm->preloading
+                ? NewTBlockIfRoom(a, fm->bsize, fm->readbuf, parse, last, fm->wrap, fm->reading)
+                : NewTBlock(nullptr, a, fm->bsize, fm->readbuf, parse, last, fm->wrap, fm->reading);
+        if (!t && fm->preloading) return RB_NOMEM;
         if (!t) FailNoMemory(fm);
         fm->farleft -= std::min(fm->farleft, before - farcoreleft());
         fm->bdat[b] = t;

@@ -41,6 +41,23 @@ bool GrowSlotTable(TFileMem* fm) {
     return true;
 }
 
+// The system refused memory that the far heap still counted as free (a limit on the process
+// below the heap): a quarter of the slots, the last ones, give their blocks back, so that
+// what the program allocates after the preload finds room. As many slots stay as any screen
+// needs. While the slots fill, slot s holds block s.
+void GiveBackSlots(TFileMem* fm) {
+    const uint32_t least = 2u * static_cast<uint32_t>(fm->lookahead + 1);
+    uint32_t keep = fm->nslots - fm->nslots / 4;
+    if (keep < least) keep = std::min(least, fm->nslots);
+    for (uint32_t s = keep; s < fm->nslots; ++s) {
+        fm->slotof[fm->bdat[s]->blockno] = -1;
+        destroy(fm->bdat[s], 1);
+        fm->bdat[s] = nullptr;
+        fm->owed[s] = 0;
+    }
+    fm->nslots = keep;
+}
+
 // One more slot with the next block of the file; false when the file or memory ends the
 // loading of new slots. While the first blocks load, the reads test the memory themselves;
 // a file that has grown since asks here.
@@ -49,8 +66,12 @@ bool PreloadOne(TFileMem* fm) {
                       (fm->preloading || farcoreleft() >= FAR_RESERVE + BlockRoom(fm->bsize));
     if (more) {
         ++fm->nslots;
-        if (readblock(fm, fm->nblocks, fm->nslots - 1, fm->nextofs) == RB_DONE) return true;
+        const int result = readblock(fm, fm->nblocks, fm->nslots - 1, fm->nextofs);
+        if (result == RB_DONE) return true;
         --fm->nslots;
+        const size_t room = FAR_RESERVE + BlockRoom(fm->bsize);
+        if (fm->preloading && result == RB_NOMEM && fm->farleft >= room && farcoreleft() >= room)
+            GiveBackSlots(fm);
     }
     fm->preloading = 0;
     fm->growing = 0;

@@ -7,10 +7,13 @@
 #include "filemem/block_fill.h"
 #include "pc/pc.h"
 
-TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
-                  bool last, int wrap, Reading reading) {
-    TBlock* b = self ? self : static_cast<TBlock*>(farmalloc(sizeof(TBlock)));
-    if (!b) return nullptr;
+namespace {
+
+enum class Shortage { None, Tables, Cells };
+
+// The record with its tables and cells allocated, or the allocation that failed (the record is
+// then as it was before, holding nothing).
+Shortage Allocate(TBlock* b, uint16_t size) {
     std::memset(b, 0, sizeof *b);
     size &= static_cast<uint16_t>(~1u);  // cells come in pairs of bytes
     if (size < MIN_BLOCK_SIZE)
@@ -20,10 +23,37 @@ TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, u
     b->maxlines = static_cast<uint16_t>(size / 64);
     b->fofs = static_cast<uint16_t*>(farcalloc(b->maxlines, sizeof *b->fofs));
     b->zlen = static_cast<uint16_t*>(farcalloc(b->maxlines, sizeof *b->zlen));
-    if (!b->fofs || !b->zlen) FatalOnScreen("block init: zlen, fofs: Out of Memory.\n");
-    b->dat = static_cast<uint8_t*>(farmalloc(size));
-    if (!b->dat) FatalOnScreen("block init: dat: Out of Memory.\n");
-    b->dirty = size;
+    if (b->fofs && b->zlen) b->dat = static_cast<uint8_t*>(farmalloc(size));
+    if (b->dat) {
+        b->dirty = size;
+        return Shortage::None;
+    }
+    const Shortage what = b->fofs && b->zlen ? Shortage::Cells : Shortage::Tables;
+    destroy(b, 0);
+    return what;
+}
+
+}  // namespace
+
+TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
+                  bool last, int wrap, Reading reading) {
+    TBlock* b = self ? self : static_cast<TBlock*>(farmalloc(sizeof(TBlock)));
+    if (!b) return nullptr;
+    const Shortage shortage = Allocate(b, size);
+    if (shortage == Shortage::Tables) FatalOnScreen("block init: zlen, fofs: Out of Memory.\n");
+    if (shortage == Shortage::Cells) FatalOnScreen("block init: dat: Out of Memory.\n");
+    init(b, blockno, buf, n, last, wrap, reading);
+    return b;
+}
+
+TBlock* NewTBlockIfRoom(uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n, bool last,
+                        int wrap, Reading reading) {
+    auto* b = static_cast<TBlock*>(farmalloc(sizeof(TBlock)));
+    if (!b) return nullptr;
+    if (Allocate(b, size) != Shortage::None) {
+        farfree(b);
+        return nullptr;
+    }
     init(b, blockno, buf, n, last, wrap, reading);
     return b;
 }

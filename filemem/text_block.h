@@ -32,6 +32,9 @@ enum class Reading { Cp437, Utf8, Detect };
 // The piece is only read: a missing final line feed of the last piece is supplied by the parse.
 TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
                   bool last, int wrap, Reading reading = Reading::Cp437);
+// The same, but none also when the cells or tables cannot be allocated, with nothing kept.
+TBlock* NewTBlockIfRoom(uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n, bool last,
+                        int wrap, Reading reading);
 // Parses the piece buf[0 .. n) into b, replacing what it held; last: the piece reaches the end
 // of the file. wrap: 0 none, 1 column wrap, 2 word wrap, at the screen's width.
 void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap,

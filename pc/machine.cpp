@@ -21,6 +21,7 @@
 #include "pc/dos_temp_files.h"
 #include "pc/exit_handling.h"
 #include "pc/far_heap.h"
+#include "pc/far_heap_limit.h"
 #include "pc/font.h"
 #include "pc/frames.h"
 #include "pc/interrupts.h"
@@ -72,7 +73,8 @@ void Boot(const Settings& settings, const std::string& commandline) {
     ResetInterrupts();
     ResetKeyboard();
     ResetSpeaker();
-    ResetFarHeap(settings.farheap ? settings.farheap : kDefaultFarHeap);
+    ResetFarHeap(
+        FarHeapWithin(settings.farheap ? settings.farheap : kDefaultFarHeap, CurrentMemoryRoom()));
     ForgetProgramInputs();
     ResetPrinter(settings.printer, settings.printerutf8);
     SetTextMode3(true);

@@ -1,7 +1,10 @@
 // Files beyond the widths of the DOS original (more than 2 GiB, more than 65,535 blocks, 8 TiB),
-// and files that change while they are shown.
+// files that change while they are shown, and a far heap larger than the process may allocate.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "block_helpers.h"
@@ -63,6 +66,50 @@ TEST_F(FileMemoryLimits, BlockTableGrowsWithTheBlocksRead) {
     EXPECT_LE(fm->binfocap, bound()) << "after line 3000, " << fm->nblocks << " blocks";
     EXPECT_EQ(fm->binfo[2999].offset, int64_t{2999} * (kBlockSize / 2));
     EXPECT_EQ(fetchLine(fm, 1).len, kBlockSize);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST_F(FileMemoryLimits, PreloadEndsWhereTheAddressSpaceEnds) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's own mappings outgrow any such limit";
+    // 14 MB of text, 28 MB of cells, and a far heap of 1 GiB in an address space that has
+    // 16 MB left: the blocks that fit are loaded, the preload ends there and gives some back,
+    // and the file is shown from them.
+    TempFile file(NumberedText(400000));
+    EXPECT_EXIT(
+        {
+            FILE* statm = std::fopen("/proc/self/statm", "r");
+            unsigned long long pages = 0;
+            if (!statm || std::fscanf(statm, "%llu", &pages) != 1) std::exit(3);
+            std::fclose(statm);
+            struct rlimit limit;
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16u << 20);
+            if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(3);
+            pc::ResetFarHeap(size_t{1} << 30);
+            TFileMem* m = NewTFileMem(nullptr, file.fd(), kLookahead, 0, kBlockSize);
+            const int32_t loaded = lastLoadedLine(m);
+            std::fprintf(stderr, "preload %s\n", m->preloading ? "goes on" : "ended");
+            std::fprintf(stderr, "end %s\n", lastline(m) < 0 ? "not reached" : "reached");
+            // A line beyond the loaded ones, read into the slots there are.
+            const int32_t beyond = loaded + 5000;
+            std::fprintf(stderr, "line 1 %s\n",
+                         Chars(fetchLine(m, 1)) == NumberedLine(1) ? "ok" : "wrong");
+            std::fprintf(stderr, "line beyond %s\n",
+                         Chars(fetchLine(m, beyond)) == NumberedLine(beyond) ? "ok" : "wrong");
+            // What comes after the preload finds room: a walk to the end, and more.
+            std::fprintf(stderr, "last line %s\n",
+                         Chars(fetchLine(m, 400000)) == NumberedLine(400000) ? "ok" : "wrong");
+            std::fprintf(stderr, "room after %s\n", std::malloc(2u << 20) ? "ok" : "none");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "^preload ended\nend not reached\nline 1 ok\nline beyond ok\nlast line ok\nroom "
+        "after ok\n$");
 }
 
 TEST_F(FileMemoryLimits, MoreThanSixtyFiveThousandBlocks) {

@@ -1,10 +1,15 @@
 // Booting: the DOS screen, the BIOS data area, the far heap and the settings.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "pc/far_heap.h"
+#include "pc/far_heap_limit.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc_test_support.h"
@@ -126,6 +131,53 @@ TEST(FarHeap, DefaultCapacity) {
     s.farheap = 0;
     BootVirtual(s);
     EXPECT_EQ(farcoreleft(), pc::kDefaultFarHeap);
+}
+
+TEST(FarHeap, WantedSizeIsCappedAtHalfOfEachRoom) {
+    constexpr uint64_t kNone = pc::kUnlimitedMemory;
+    constexpr uint64_t kGiB = uint64_t{1} << 30;
+    struct Case {
+        const char* what;
+        size_t wanted;
+        pc::MemoryRoom room;
+        size_t heap;
+    } cases[] = {
+        {"nothing bounds it", size_t{1} << 40, {kNone, kNone, kNone}, size_t{1} << 40},
+        {"within every room", 64u << 20, {kGiB, kGiB, kGiB}, 64u << 20},
+        {"physical memory", size_t{1} << 40, {4 * kGiB, kNone, kNone}, 2 * kGiB},
+        {"address space limit", 1u << 30, {16 * kGiB, 600u << 20, kNone}, 300u << 20},
+        {"data limit", 1u << 30, {16 * kGiB, kNone, 100u << 20}, 50u << 20},
+        {"the smallest room", 1u << 30, {kGiB, 300u << 20, 200u << 20}, 100u << 20},
+        {"no room left", 64u << 20, {kGiB, 0, kNone}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pc::FarHeapWithin(c.wanted, c.room), c.heap) << c.what;
+}
+
+TEST(FarHeap, BootUnderAnAddressSpaceLimitTakesHalfOfWhatIsLeft) {
+    // In a child of its own: the limit stays there.
+    EXPECT_EXIT(
+        {
+            struct rlimit limit;
+            getrlimit(RLIMIT_AS, &limit);
+            FILE* statm = std::fopen("/proc/self/statm", "r");
+            unsigned long long pages = 0;
+            if (!statm || std::fscanf(statm, "%llu", &pages) != 1) std::exit(3);
+            std::fclose(statm);
+            const uint64_t inuse = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+            limit.rlim_cur = inuse + (256u << 20);
+            if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(3);
+            pc::Settings s = VirtualSettings();
+            s.farheap = size_t{1} << 40;
+            BootVirtual(s);
+            // Half of the 256 MB left, less what the boot itself took.
+            const size_t heap = farcoreleft();
+            if (heap <= (128u << 20) && heap >= (96u << 20))
+                std::fprintf(stderr, "heap:half\n");
+            else
+                std::fprintf(stderr, "heap:%zu\n", heap);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^heap:half\n$");
 }
 
 // Settings from the environment: each case sets the variables it names, the others are unset.
