@@ -96,7 +96,7 @@ more_prompts() { [ "$(prompts)" -gt "$1" ]; }
 # $terminal (its pid).
 start_terminal() {
     rm -f "$work/prompts"
-    env -i PATH="$PATH" HOME="$work" DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 "$@" \
+    env -i PATH="$PATH" HOME="$work" DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 $(sanitizer_env) "$@" \
         bash --rcfile "$work/shellrc" --noprofile -i >"$work/terminal.log" 2>&1 &
     terminal=$!
     terminals+=("$terminal")

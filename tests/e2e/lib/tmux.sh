@@ -12,6 +12,7 @@
 
 work=$(mktemp -d "/tmp/vexo-e2e-$name.XXXXXX")
 mkdir "$work/tmp"
+. "$(dirname "${BASH_SOURCE[0]}")/sanitizer.sh"
 failures=0
 # Each tmux_start gets a server of its own (a server still shutting down cannot take a new
 # session); all of them are ended on exit.
@@ -51,6 +52,8 @@ fail_now() {
 }
 
 finish() {
+    local reports
+    if reports=$(sanitizer_reports); then fail "the sanitizers reported:"$'\n'"$reports"; fi
     if [ "$failures" -ne 0 ]; then
         echo "$failures check(s) failed" >&2
         exit 1
@@ -99,7 +102,7 @@ tmux_start_shell() {
     local columns=${1:-80} rows=${2:-25}
     shift 2 || shift $#
     tmux_start "$columns" "$rows" \
-        "env -i PATH=$PATH HOME=$work TMPDIR=$work/tmp TERM=xterm-256color $* PS1='\$ ' VEXO_DISPLAY=terminal bash --norc --noprofile" ||
+        "env -i PATH=$PATH HOME=$work TMPDIR=$work/tmp TERM=xterm-256color $(sanitizer_env)$* PS1='\$ ' VEXO_DISPLAY=terminal bash --norc --noprofile" ||
         { echo "FAIL: tmux did not start" >&2; exit 1; }
     tmux -L "$server" set-option -g allow-rename on >/dev/null 2>&1 || true
     tmux -L "$server" set-option -g set-titles off >/dev/null 2>&1 || true
