@@ -3,9 +3,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "pc/cp437.h"
 
@@ -27,11 +32,34 @@ constexpr int kCellHeight = 16;
     std::exit(1);
 }
 
+// The font file's bytes, read through a descriptor of our own: FreeType would open it
+// without close-on-exec, and a program the viewer starts meanwhile would inherit it.
+std::vector<FT_Byte> FontFile() {
+    std::vector<FT_Byte> bytes;
+    const int fd = open(VEXO_FONT_PATH, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) FontMissing("no such font file");
+    FT_Byte buf[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            FontMissing("it cannot be read");
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    close(fd);
+    return bytes;
+}
+
 FontTable Rasterise() {
+    const std::vector<FT_Byte> file = FontFile();
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library)) FontMissing("FreeType failed to start");
     FT_Face face = nullptr;
-    if (FT_New_Face(library, VEXO_FONT_PATH, 0, &face)) FontMissing("no such font file");
+    if (FT_New_Memory_Face(library, file.data(), static_cast<FT_Long>(file.size()), 0, &face))
+        FontMissing("not a font FreeType can read");
     if (FT_Set_Pixel_Sizes(face, 0, kCellHeight)) FontMissing("it has no 16-pixel size");
     // At 16 pixels the font's ascender is 12 lines: the baseline sits where the ROM font has
     // it, so a glyph's top row lands at line 12 - bitmap_top of its cell.
