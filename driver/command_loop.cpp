@@ -201,10 +201,13 @@ void CommandLoop() {
         FeedInput();
         if (printreq) PrintScreen(1);
         // The loop polls instead of blocking, so that a Print Screen request is served at once;
-        // with nothing to do it gives its time slice back rather than spin.
-        // The rest of the file memory's first blocks load meanwhile, a few at a time.
+        // with nothing to do it gives its time slice back rather than spin. Meanwhile the rest
+        // of the file memory's first blocks load, a few at a time, and input that is still
+        // coming is drawn; the time slice given back after a drawing lasts until the frame
+        // that shows it, or a key, so that a fast input is drawn once a frame.
         if (pending.cmd == CMD_NONE && !kbhit()) {
-            if (!preloadSome(state.filemem)) ReleaseTimeSlice();
+            const bool drawn = ShowFedInput();
+            if (!preloadSome(state.filemem) || drawn) ReleaseTimeSlice();
             continue;
         }
         KeyEntry current;

@@ -26,6 +26,8 @@ constexpr uint8_t kValueAttr = 0x9F;
 struct Feed {
     int64_t fed;         // bytes the file memory has been told of
     bool over;           // the copy has stopped and that has been shown
+    bool unshown;        // the view has taken in text that is not on the screen yet
+    bool moved;          // ... and the first page has been placed anew since it was drawn
     char notice[320];    // why it stopped short; empty when it came to its end
     int32_t placedtop;   // where PlaceFirstPage put the view: while it is there, the user has
     uint8_t placedhoff;  // not moved, and the first page is placed anew as the text grows
@@ -148,20 +150,33 @@ void FeedInput() {
             TView* v = state.view;
             if (Untouched(v)) {
                 // Back to the view's start so that the rule for short files is asked anew.
+                const int32_t line = currentLine(v);
                 v->top = 1;
                 PlaceFirstPage(v);
+                feed.moved = feed.moved || currentLine(v) != line;
             } else {
                 refill(v);
             }
-            render(v);
-            DrawStatusLine();
+            feed.unshown = true;
         }
     }
     if (st.phase == COPY_RUNNING) return;
     feed.over = true;
     SetReading(false);
     DescribeStop(st, feed.notice, sizeof feed.notice);
-    if (feed.notice[0] != '\0') ShowNotice(feed.notice);
+    if (feed.notice[0] == '\0') return;
+    ShowNotice(feed.notice);
+    feed.moved = false;  // the notice stands in the status line until the next command
+}
+
+bool ShowFedInput() {
+    if (!feed.unshown) return false;
+    render(state.view);
+    // The status line only when the line shown has changed: drawing it puts the colon back in
+    // the busy cell, which turns for as long as the input comes.
+    if (feed.moved) DrawStatusLine();
+    feed.unshown = feed.moved = false;
+    return true;
 }
 
 void ReportInputEnd() {

@@ -13,7 +13,12 @@ void AwaitFirstText();
 void PlaceFirstPage(TView* v);
 // Once the viewer is on the screen: the spinner turns while the input comes.
 void StartInputFeed();
-// In the command loop: takes in what the copy has added since the last call and shows it.
+// In the command loop: takes in what the copy has added since the last call, a bounded amount
+// of work however much it is.
 void FeedInput();
+// When the loop has no key to serve: draws what FeedInput took in. False when there was
+// nothing new to show; after a drawing the loop waits for the frame that shows it, so that the
+// input is drawn once a frame however fast it comes.
+bool ShowFedInput();
 // At shut-down, once the screen is given back: why the copy stopped short, if it did.
 void ReportInputEnd();

@@ -1,12 +1,14 @@
 // Standard input shown while it still comes (-pipe) from a pipe this test writes into, as a
 // program piping into the viewer would. Each write waits until the copy beside the viewer holds
 // it, so that what the command loop finds at a given frame is the same on every run: a key is
-// served before a large growth of the input is all taken in.
+// served before a large growth of the input is all taken in, and the busy cell turns for as
+// long as the input comes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,47 @@ TEST_F(StreamedInput, AKeyComesBeforeALargeGrowthIsAllTakenIn) {
     EXPECT_EQ(Record(moved).top, 24);
     EXPECT_LT(slots[moved], slots[VIEWING - 1]) << "before the growth's blocks were all in";
     EXPECT_GT(slots[VIEWING - 1], 100u) << "which came while the viewer waited";
+}
+
+// Lines arrive every frame, as from a program that writes without pause: taking them in leaves
+// the status line alone while the line shown stays the same, so the busy cell turns all along.
+TEST_F(StreamedInput, TheBusyCellTurnsForAsLongAsTheInputComes) {
+    constexpr uint64_t kFrames = 300;  // some six turns of the spinner
+    Boot(unused);
+    ASSERT_TRUE(Write(Lines(50)));
+    int line = 50;
+    bool fed = true;
+    for (uint64_t f = VIEWING; f < VIEWING + kFrames; ++f)
+        At(f, [&] {
+            std::string more;
+            for (int k = 0; k < 20; ++k) more += "line " + std::to_string(++line) + "\n";
+            fed = fed && Feed(more);
+        });
+    int32_t taken = 0;
+    At(VIEWING + kFrames, [&] {
+        taken = lastLoadedLine(state.filemem);
+        pc::PushKey(KEY_ESC);
+    });
+    ASSERT_EQ(RunPipe(), 0);
+    ASSERT_TRUE(fed);
+    EXPECT_EQ(taken, line) << "every line came in";
+
+    const std::string spinner = "|/-\\";
+    uint64_t first = VIEWING;
+    while (first < VIEWING + kFrames &&
+           spinner.find(static_cast<char>(Record(first).busychar)) == std::string::npos)
+        ++first;
+    ASSERT_LT(first, VIEWING + 40) << "the spinner turned within a turn";
+    std::set<char> shown;
+    int still = 0;
+    for (uint64_t f = first; f < VIEWING + kFrames; ++f) {
+        const char c = static_cast<char>(Record(f).busychar);
+        if (spinner.find(c) == std::string::npos) ++still;
+        shown.insert(c);
+    }
+    EXPECT_EQ(still, 0) << "frames whose busy cell showed no spinner";
+    EXPECT_GE(shown.size(), 4u) << "every position of the spinner";
+    EXPECT_EQ(Record(VIEWING + kFrames - 1).shownline, 1) << "the first page stayed";
 }
 
 }  // namespace
