@@ -42,16 +42,18 @@ turn_down() { xdotool click --repeat 5 --delay 30 5; }
 
 # ---- The window -------------------------------------------------------------------------------
 
-# Every second frame from 200 to 900 is read back from the window; the wheel turns at about
-# frame 420, and its fifteen rows take 120 frames.
+# Every second frame from 200 to 900 is read back from the window; the wheel turns once the
+# window has shown frame 300 (the viewer is up and has taken keys for a second), and its
+# fifteen rows take 120 frames, which leaves a slowed program 480 frames for them.
 shots=""
 for f in $(seq 200 2 900); do shots+="$f:$work/w-$f.png,"; done
 VEXO_DISPLAY=window VEXO_SCALE=1 VEXO_KEYS="@950 Esc" VEXO_SHOTS="${shots%,}" \
-    timeout 60 "$vexo" text.txt >"$work/window.log" 2>&1 &
+    timeout 120 "$vexo" text.txt >"$work/window.log" 2>&1 &
 viewer=$!
-window=$(xdotool search --sync --name '^vexo$' | head -1)
+window=$(timeout 60 xdotool search --sync --name '^vexo$' | head -1) || true
+[ -n "$window" ] || fail_now "no window named vexo came up: $(head -c 300 "$work/window.log")"
+poll_long test -e "$work/w-300.png" || fail_now "the window run did not reach frame 300"
 xdotool mousemove --window "$window" 300 200
-sleep 6
 turn_down
 wait "$viewer" || fail "the window run ends with exit code 0 ($(cat "$work/window.log"))"
 viewer=""
@@ -90,33 +92,60 @@ xdotool mousemove --window "$xt" 100 100
 screen() {
     rm -f "$printed"*
     xdotool key F9
+    local file
     for _ in $(seq 1 100); do
-        if compgen -G "$printed*" >/dev/null; then
-            sleep 0.05  # written whole
-            cat "$printed"*
+        file=$(compgen -G "$printed*" | head -1) || true
+        # xterm writes the file in one go and ends each row with a line feed, the last too.
+        if [ -n "$file" ] && [ "$(wc -l <"$file")" -ge 25 ]; then
+            cat "$file"
             return 0
         fi
-        sleep 0.02
+        sleep 0.1
     done
     return 1
 }
 top_line() { screen | sed -n '1s/^line \([0-9]*\) *$/\1/p'; }
+top_is() { [ "$(top_line)" = "$1" ]; }
+status_has() { screen | tail -n 1 | grep -qF -- "$1"; }
+# For the screen to stay the same over three looks 0.3 s apart; at most 15 s.
+screen_settles() {
+    local before after same=0
+    before=$(screen)
+    for _ in $(seq 1 50); do
+        sleep 0.3
+        after=$(screen)
+        if [ "$after" = "$before" ]; then
+            same=$((same + 1))
+            [ $same -ge 3 ] && return 0
+        else
+            same=0
+        fi
+        before=$after
+    done
+    return 1
+}
 
-for _ in $(seq 1 150); do
-    screen | grep -q "F1" && break
-    sleep 0.1
-done
-sleep 1
-[ "$(top_line)" = 1 ] || fail "xterm shows the viewer with line 1 on top: $(screen | head -1)"
+poll_long status_has "F1" || fail_now "xterm shows no status line: $(cat "$work/xterm.log")"
+poll top_is 1 || fail "xterm shows the viewer with line 1 on top: $(screen | head -1)"
+screen_settles || true
 
-# The top line as the turn goes on: one row after another, not three at a time.
+# The top line as the turn goes on: one row after another, not three at a time. Looked at
+# until it has stayed put for a second (at most 30 s).
 turn_down
 seen=()
-for _ in $(seq 1 40); do
-    seen+=("$(top_line)")
+same=0
+for _ in $(seq 1 300); do
+    top=$(top_line)
+    if [ ${#seen[@]} -gt 0 ] && [ "$top" = "${seen[-1]}" ] && [ "$top" != 1 ]; then
+        same=$((same + 1))
+    else
+        same=0
+    fi
+    seen+=("$top")
+    [ $same -ge 10 ] && break
     sleep 0.05
 done
-sleep 1
+screen_settles || true
 final=$(top_line)
 [ "$final" = 16 ] || fail "five notches in xterm move fifteen rows: line $final on top, want 16"
 between=$(printf '%s\n' "${seen[@]}" | sort -un | awk '$1 > 1 && $1 < 16' | wc -l)
@@ -124,11 +153,13 @@ between=$(printf '%s\n' "${seen[@]}" | sort -un | awk '$1 > 1 && $1 < 16' | wc -
 
 # Sideways: the horizontal wheel moves three columns a notch.
 xdotool click --repeat 2 --delay 30 7
-sleep 1.5
-screen | tail -n 1 | grep -qF ":006]" || fail "two notches sideways: six columns ($(screen | tail -n 1))"
+poll status_has ":006]" || true
+screen_settles || true
+status_has ":006]" || fail "two notches sideways: six columns ($(screen | tail -n 1))"
 screen | head -1 | grep -q "^6 *$" || fail "the text moved six columns left: $(screen | head -1)"
 xdotool key Home
-sleep 1
+poll status_has ":000]" || fail "Home: the text back at column 1 ($(screen | tail -n 1))"
+poll top_is 16 || fail "Home keeps line 16 on top: $(screen | head -1)"
 
 # A drag with Shift held selects the terminal's own text: "line 16" at the top (xterm takes
 # the cells up to the one the drag ends on).
@@ -139,13 +170,12 @@ cellh=$((height / 25))
 y=$((cellh / 2 + 2))
 xdotool mousemove --window "$xt" 3 "$y" keydown shift mousedown 1 \
     mousemove --window "$xt" $((2 + 7 * cellw + 1)) "$y" mouseup 1 keyup shift
-sleep 0.5
-selected=$(xclip -o -selection primary 2>/dev/null || true)
-[ "$selected" = "line 16" ] || fail "Shift and a drag select the text in xterm: got '$selected'"
+selection() { xclip -o -selection primary 2>/dev/null || true; }
+selection_is() { [ "$(selection)" = "$1" ]; }
+poll selection_is "line 16" || fail "Shift and a drag select the text in xterm: got '$(selection)'"
 
 xdotool key Escape
-for _ in $(seq 1 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$viewer" 2>/dev/null && fail "Esc ends the viewer in xterm"
+wait_pid_gone "$viewer" || fail "Esc ends the viewer in xterm"
 viewer=""
 
 finish
