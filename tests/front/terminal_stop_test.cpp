@@ -25,12 +25,14 @@ void GiveBackModes() {
     tcsetattr(ttyfd, TCSANOW, &shellmodes);
 }
 
-// The program: takes the terminal's signals and waits until it is continued in the foreground,
-// then ends with 0.
-[[noreturn]] void Program() {
+// The program: takes the terminal's signals, says so on ready, and waits until it is continued
+// in the foreground, then ends with 0.
+[[noreturn]] void Program(int ready) {
     ttyfd = open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (ttyfd < 0 || tcgetattr(ttyfd, &shellmodes) != 0) _exit(10);
     if (!front::InstallTerminalSignals(ttyfd, GiveBackModes)) _exit(11);
+    if (write(ready, "r", 1) != 1) _exit(12);
+    close(ready);
     for (;;) {
         pollfd p{front::TerminalSignalFd(), POLLIN, 0};
         poll(&p, 1, 1000);
@@ -39,9 +41,10 @@ void GiveBackModes() {
     }
 }
 
-// Waits up to 5 s for the child to change state as asked; the status, or -1 for none.
+// Waits up to 30 s (a busy machine) for the child to change state as asked; the status, or -1
+// for none.
 int WaitState(pid_t child, int options) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         int status = 0;
         const pid_t got = waitpid(child, &status, options | WNOHANG);
         if (got == child) return status;
@@ -56,16 +59,23 @@ int WaitState(pid_t child, int options) {
 [[noreturn]] void Shell(int slave) {
     if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(20);
     signal(SIGTTOU, SIG_IGN);  // a shell takes the terminal back without being stopped
+    int ready[2];
+    if (pipe(ready) != 0) _exit(24);
     const pid_t job = fork();
     if (job == 0) {
         signal(SIGTTOU, SIG_DFL);
         setpgid(0, 0);
         close(slave);
-        Program();
+        close(ready[0]);
+        Program(ready[1]);
     }
     setpgid(job, job);
     tcsetpgrp(slave, job);
-    usleep(200'000);  // the program has taken its signals
+    close(ready[1]);
+    // Once the program has taken its signals (however slowly a busy machine starts it).
+    char r = 0;
+    if (read(ready[0], &r, 1) != 1) _exit(25);
+    close(ready[0]);
     // Stopped in the foreground (the terminal's suspend key); the shell takes the terminal.
     kill(job, SIGTSTP);
     if (!WIFSTOPPED(WaitState(job, WUNTRACED))) _exit(21);
