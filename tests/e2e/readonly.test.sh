@@ -74,8 +74,9 @@ for fd in /proc/"$pid"/fd/*; do
 done
 [ $found -ge 1 ] || fail "the viewer has no descriptor open on the file"
 keys F7
-sleep 0.5
+wait_for "search for:" || fail "F7 opens the search panel"
 keys needle Enter
+wait_text_gone "search for:" || fail "the panel goes away after Enter"
 settle || true
 keys Escape
 wait_for "EXIT-STATUS=0" || keys Escape

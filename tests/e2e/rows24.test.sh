@@ -60,16 +60,16 @@ settle || true
 # Resizing while the auto-scroll runs: each size shows its own layout, right away and as the
 # text goes on moving.
 keys '*'
-sleep 1
+first_line_past() { [ -n "$(first_line)" ] && [ "$(first_line)" -gt "$1" ]; }
+# The auto-scroll has begun: the text has left line 1.
+poll_long first_line_past 1 || fail "the auto-scroll moves the text (line '$(first_line)' on top)"
 before=$(first_line)
 for rows in 25 24 25 24 25 24; do
     resize "$rows"
     poll layout "$rows" || fail "resized to 80 x $rows while scrolling: the layout is not right"
 done
-sleep 0.5
-after=$(first_line)
-[ -n "$before" ] && [ -n "$after" ] && [ "$after" -gt "$before" ] ||
-    fail "the text went on scrolling through the resizes (line '$before', then '$after')"
+[ -n "$before" ] && poll_long first_line_past "$before" ||
+    fail "the text went on scrolling through the resizes (line '$before', then '$(first_line)')"
 keys '*'
 settle || true
 
