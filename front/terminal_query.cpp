@@ -156,8 +156,12 @@ TerminalAnswers AskTerminal(int fd, int64_t timeoutns, bool askkitty, ReplyScann
     if (askkitty || AnswersAsAVt220(answers)) {
         const bool answered = answers.answered;
         const std::string shmname = MakeProbeObject();
-        if (WriteQuestions(fd, KittyQuestions(shmname), deadline)) {
-            AwaitAnswers(fd, deadline, &answers, scanner, keys);
+        // A terminal that has answered will answer again: its second answer is awaited as long
+        // as its first, so that one slowed down (a busy machine, a remote link) is still known
+        // for what it is. One that has not answered gets no more time.
+        const int64_t kittydeadline = answered ? pc::MonotonicNs() + timeoutns : deadline;
+        if (WriteQuestions(fd, KittyQuestions(shmname), kittydeadline)) {
+            AwaitAnswers(fd, kittydeadline, &answers, scanner, keys);
         }
         if (!shmname.empty()) shm_unlink(shmname.c_str());
         answers.answered |= answered;

@@ -40,8 +40,9 @@ bool AnswersAsAVt220(const TerminalAnswers& answers);
 // Notes one answer in the record.
 void NoteReply(TerminalAnswers* answers, const TerminalReply& reply);
 
-// Asks the terminal on fd (in raw mode) and waits at most timeoutns in all for the answers;
-// askkitty asks the kitty query whatever the device attributes say. Bytes that are not
+// Asks the terminal on fd (in raw mode) and waits at most timeoutns for the answers to the
+// first questions, and as long again for those to the kitty query of a terminal that answered
+// them; askkitty asks the kitty query whatever the device attributes say. Bytes that are not
 // answers (keys typed meanwhile) are appended to keys; answers cut off by the end of the wait
 // stay in scanner.
 TerminalAnswers AskTerminal(int fd, int64_t timeoutns, bool askkitty, ReplyScanner* scanner,

@@ -130,6 +130,7 @@ expect_shows() {
     local want=$1 line ms
     line=$(grep " shows " "$work/log" | head -1)
     echo "$want: $line" >&2
+    grep " answers " "$work/log" | head -1 >&2 || true
     [[ "$line" == *" shows $want"* ]] || fail "$want is chosen (the log says: $line)"
     ms=$(echo "$line" | awk '{ print int($1) }')
     # How soon is a figure (bench/picture_terminals): on a loaded machine the start itself

@@ -170,9 +170,11 @@ protected:
         close(master);
         close(slave);
     }
-    // For each answer: reads the questions up to the device attributes, then writes it.
-    void AnswerWith(std::vector<std::string> answers) {
-        far = std::thread([this, answers] {
+    // For each answer: reads the questions up to the device attributes, then, after the delay,
+    // writes it.
+    void AnswerWith(std::vector<std::string> answers,
+                    std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+        far = std::thread([this, answers, delay] {
             for (const std::string& answer : answers) {
                 std::string asked;
                 char bytes[512];
@@ -182,6 +184,7 @@ protected:
                     asked.append(bytes, static_cast<size_t>(n));
                 }
                 questions.push_back(asked);
+                std::this_thread::sleep_for(delay);
                 (void)!write(master, answer.data(), answer.size());
             }
         });
@@ -229,6 +232,21 @@ TEST_F(PtyTerminal, AMultiplexerAnsweringAsAVt100IsNotAskedTheKittyQuery) {
     EXPECT_TRUE(a.answered);
     EXPECT_FALSE(a.kitty);
     EXPECT_EQ(AskedAfter(), "");
+}
+
+TEST_F(PtyTerminal, ASlowTerminalThatAnswersIsGivenTheWaitForEachAnswer) {
+    // Each answer comes after 60 % of the wait: both together take longer than one wait.
+    AnswerWith({"\x1b[?62;22c", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c"},
+               std::chrono::milliseconds(1200));
+    front::ReplyScanner scanner;
+    std::string keys;
+    const front::TerminalAnswers a =
+        front::AskTerminal(slave, 2'000'000'000, false, &scanner, &keys);
+    far.join();
+    EXPECT_TRUE(a.answered);
+    EXPECT_TRUE(a.kitty) << "the kitty query's answer is awaited as long as the first";
+    EXPECT_EQ(keys, "");
+    ASSERT_EQ(questions.size(), 2u);
 }
 
 TEST_F(PtyTerminal, ASilentTerminalIsWaitedForOnlySoLong) {
