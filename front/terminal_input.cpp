@@ -370,12 +370,20 @@ void ScanByte(KeyDecoder* decoder, unsigned char b) {
         decoder->escpassed = false;  // a mouse report's byte, whatever its value
         return;
     }
-    if (decoder->utf8left > 0 && (b & 0xC0) == 0x80) {
-        --decoder->utf8left;
-        Pass(decoder, {&c, 1});
-        return;
+    if (decoder->utf8left > 0) {
+        if ((b & 0xC0) == 0x80) {
+            decoder->utf8held += c;
+            if (--decoder->utf8left == 0) {
+                Pass(decoder, decoder->utf8held);
+                decoder->utf8held.clear();
+            }
+            return;
+        }
+        // A character broken off is dropped: libtermkey, given its start, would take the next
+        // bytes passed on as its rest, whatever the sequences that were dropped between.
+        decoder->utf8held.clear();
+        decoder->utf8left = 0;
     }
-    decoder->utf8left = 0;
     // After an Esc libtermkey holds (one left over from a dropped Alt sequence), [ starts CSI.
     if (b == 0x1B || b == 0x9B || (b == '[' && decoder->escpassed)) {
         decoder->held = c;
@@ -383,6 +391,10 @@ void ScanByte(KeyDecoder* decoder, unsigned char b) {
         return;
     }
     decoder->utf8left = Utf8Continuations(b);
+    if (decoder->utf8left > 0) {
+        decoder->utf8held = c;  // passed on once whole
+        return;
+    }
     Pass(decoder, {&c, 1});
 }
 
@@ -450,6 +462,7 @@ std::optional<TerminalKey> NextTerminalKey(KeyDecoder* decoder, bool force) {
         decoder->stage = KeyDecoder::Stage::Plain;
         decoder->rawleft = 0;
         decoder->utf8left = 0;
+        decoder->utf8held.clear();  // a character cut short is no key
         decoder->escpassed = false;
     }
     for (;;) {
@@ -472,7 +485,7 @@ std::optional<TerminalKey> NextTerminalKey(KeyDecoder* decoder, bool force) {
 }
 
 bool KeyBytesPending(KeyDecoder* decoder) {
-    return decoder->partial || !decoder->held.empty() ||
+    return decoder->partial || !decoder->held.empty() || !decoder->utf8held.empty() ||
            decoder->stage == KeyDecoder::Stage::CsiDropped ||
            decoder->stage == KeyDecoder::Stage::MouseReport;
 }

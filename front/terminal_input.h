@@ -57,7 +57,8 @@ struct KeyDecoder {
     Stage stage = Stage::Plain;  // where the bytes seen so far leave off
     std::string held;            // the start of a CSI sequence (or an Esc) not yet complete
     std::string ready;           // bytes passed for libtermkey that its buffer had no room for
-    int utf8left = 0;            // continuation bytes still to come of a UTF-8 character
+    std::string utf8held;        // the start of a UTF-8 character, held until it is whole
+    int utf8left = 0;            // continuation bytes still to come of that character
     int rawleft = 0;             // bytes of an old-style mouse report, taken as they are
     bool escpassed = false;      // the last byte passed on is an Esc libtermkey joins to the next
     // A notch of the wheel read from a mouse report, handed out once the keys before it are.

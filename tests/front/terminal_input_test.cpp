@@ -187,6 +187,33 @@ TEST_F(TerminalInput, HostileCsiSequencesGiveNoKey) {
     }
 }
 
+// A UTF-8 character broken off by a sequence that is dropped: had its start reached libtermkey,
+// libtermkey would have taken the bytes passed on after the drop as the character's rest (an
+// 8-bit CSI's introducer, a mouse report's bytes; on one such input it handed back a key of
+// garbage fields). The broken character gives nothing, and what follows it its own keys.
+TEST_F(TerminalInput, ABrokenCharacterTakesNothingOfWhatFollows) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<TerminalKey> keys;
+    } cases[] = {
+        {"é broken by a hostile sequence, then 8-bit Up",
+         "\xc3\x1b[&E\x9b"
+         "A",
+         {Key(0x4800)}},
+        {"a three-byte character broken by Esc and a mouse report",
+         "\xe5\x1b\x9b\x9bM\x1b[<A",
+         {Key(0x1E41)}},
+        {"é cut short by Up", "\xc3\x1b[A", {Key(0x4800)}},
+        {"é whole", "\xc3\xa9", {Key(0x0082)}},
+    };
+    for (const auto& c : cases) {
+        std::vector<TerminalKey> want = c.keys;
+        want.push_back(Key(0x246A));
+        EXPECT_EQ(Decode(c.bytes + "j"), want) << c.what;
+    }
+}
+
 TEST_F(TerminalInput, AHostileSequenceSplitOverReadsIsHeldUntilItsEnd) {
     for (const char* part : {"\x1b", "[", "1", " ", "Z"}) {
         EXPECT_EQ(front::FeedKeyBytes(&decoder, part, 1), 1u);
