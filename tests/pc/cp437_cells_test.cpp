@@ -1,7 +1,10 @@
 // How UTF-8 text meets the code page: each character as the cells a terminal would give it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "pc/cp437.h"
 
@@ -100,6 +103,65 @@ TEST(Cp437Cells, BytesThatAreNoUtf8) {
             EXPECT_FALSE(got.cells.replaced) << c.name;
         }
     }
+}
+
+// The UTF-8 bytes of a code point from U+0080 up.
+size_t Encode(char32_t cp, char* out) {
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | cp >> 6);
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | cp >> 12);
+        out[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | cp >> 18);
+    out[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+// What the plain decoder and the cells of a code point make of the bytes: the length and the
+// packed cells, or the lead byte alone where the bytes are no character.
+uint64_t PlainCellsAt(const uint8_t* bytes, size_t n) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes), n);
+    size_t pos = 0;
+    const std::optional<char32_t> cp = pc::DecodeUtf8(text, &pos);
+    if (!cp) return uint64_t{1} << 32 | uint32_t{1} << 24 | bytes[0];
+    return uint64_t{pos} << 32 | pc::PackedCp437CellsOf(*cp);
+}
+
+// The block parse's decoder against the plain one: every character beyond ASCII, encoded, with
+// text after it and as the last bytes there are; then every lead and second byte with the
+// third and fourth taken from the bytes that decide validity (continuation or not, the
+// overlong and surrogate edges).
+TEST(Cp437Cells, TheParsesDecoderReadsEveryCharacterAsThePlainDecoder) {
+    for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        char utf8[8] = {};
+        const size_t len = Encode(cp, utf8);
+        utf8[len] = 'x';
+        const auto* bytes = reinterpret_cast<const uint8_t*>(utf8);
+        const uint64_t want = uint64_t{len} << 32 | pc::PackedCp437CellsOf(cp);
+        ASSERT_EQ(pc::PackedUtf8CellsAt(bytes, 8), want) << std::hex << uint32_t{cp};
+        ASSERT_EQ(pc::PackedUtf8CellsAt(bytes, len), want) << std::hex << uint32_t{cp};
+    }
+    const uint8_t deciding[] = {0x00, 0x3F, 0x7F, 0x80, 0x8F, 0x90,
+                                0x9F, 0xA0, 0xBF, 0xC0, 0xE0, 0xFF};
+    for (int lead = 0x80; lead <= 0xFF; ++lead)
+        for (int second = 0; second <= 0xFF; ++second)
+            for (uint8_t third : deciding)
+                for (uint8_t fourth : deciding) {
+                    const uint8_t bytes[4] = {static_cast<uint8_t>(lead),
+                                              static_cast<uint8_t>(second), third, fourth};
+                    ASSERT_EQ(pc::PackedUtf8CellsAt(bytes, 4), PlainCellsAt(bytes, 4))
+                        << std::hex << lead << ' ' << second << ' ' << int{third} << ' '
+                        << int{fourth};
+                }
 }
 
 }  // namespace
