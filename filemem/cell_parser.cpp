@@ -628,6 +628,10 @@ inline bool ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, b
     if (endline && at.in == inend && at.i < size && at.nl < linecap) {
         used = n;  // the end of the piece ends the last line
         lineStart(at.i);
+        if (at.i == 0) {  // no cell before it (characters of no width): its blank, as a line feed
+            PutCell(dat, ' ', TEXT_ATTR);
+            at.i = 2;
+        }
     }
     LengthsFromStarts(fofs, zlen, at.nl);
     if (at.nl > 1) {

@@ -166,6 +166,44 @@ TEST(CellParserFuzz, EveryScanMatchesThePlainParse) {
     EXPECT_GT(wrapped, 200);
 }
 
+// Read as UTF-8, the last piece of a file may take no cell at all, or none before its end:
+// the line end it is given then stands at the very start of the cells, where it leaves its
+// blank as a line feed there does.
+TEST(CellParserFuzz, LastPieceThatTakesNoCellMatchesThePlainParse) {
+    pc::ResetFarHeap(pc::kDefaultFarHeap);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"combining mark", "\xD6\xA0"},
+        {"zero-width space", "\xE2\x80\x8B"},
+        {"byte order mark and a mark", "\xEF\xBB\xBF\xCC\x81"},
+        {"carriage return and a mark", "\r\xCC\x81"},
+    };
+    const CellScan scans[] = {CellScan::Best, CellScan::Avx2, CellScan::Sse2, CellScan::Word};
+    std::vector<uint8_t> buf(kBlockSize / 2);
+    TBlock* b = NewTBlock(nullptr, 0, kBlockSize, buf.data(), 0, false, 0);
+    ASSERT_NE(b, nullptr);
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> piece(c.bytes.begin(), c.bytes.end());
+        for (int wrap = 0; wrap < 3; ++wrap) {
+            const ReferenceBlock want = ReferenceParse(kBlockSize, piece, true, wrap, 80, true);
+            for (CellScan scan : scans) {
+                if (!CellScanAvailable(scan)) continue;
+                std::fill(b->dat, b->dat + b->size, 0x55);
+                b->dirty = b->size;
+                std::copy(piece.begin(), piece.end(), buf.begin());
+                FillBlock(b, 1, buf.data(), static_cast<uint16_t>(piece.size()), true, wrap, 80,
+                          scan, Reading::Utf8);
+                ExpectSame(want, b,
+                           std::string(c.name) + " wrap " + std::to_string(wrap) + " scan " +
+                               std::to_string(static_cast<int>(scan)));
+            }
+        }
+    }
+    destroy(b, 1);
+}
+
 // The count that End of Text makes of the blocks it passes over: the lines and bytes used of the
 // plain parse without wrapping, or no answer for a piece with a tab.
 TEST(CellParserFuzz, LineCountMatchesThePlainParse) {
