@@ -161,11 +161,11 @@ inline Cursor CodeRun(TBlock* b, Cursor at, const ChunkLimits& lim) {
         const uint64_t tabs = m.tabs, lfs = m.linefeeds;
         const auto i = static_cast<uint32_t>(out - dat);
         const auto nl = static_cast<uint32_t>(entry - fofs);
-        // Code has the odd line without a tab; prose goes on without. Two table entries at
-        // most for each special byte: the table must not fill inside.
+        // Code has the odd line without a tab; prose goes on without. Only a line feed takes
+        // a table entry here: the table must not fill inside.
         if ((m.special & ~(m.removed | tabs)) || (kUtf8 && m.high) || (!tabs && ++plain > 2) ||
             i + 2 * kChunk + 14 * Ones(tabs) + kWriteAhead > lim.size ||
-            nl + 2 * Ones(m.special) >= lim.linecap)
+            nl + Ones(lfs) >= lim.linecap)
             break;
         if (tabs) plain = 0;
         uint64_t mask = m.special & ~(tabs & (tabs | lfs) << 1);

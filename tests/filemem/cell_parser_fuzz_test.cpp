@@ -18,8 +18,9 @@ namespace {
 
 // Byte mixes that reach different paths: prose, dense control bytes, runs of NULs, nothing but
 // line ends, long runs without any, tabs that fill the cells, prose whose only special bytes
-// are line ends (packed a chunk at a time), short lines of that kind that fill the table, and
-// UTF-8 text: characters of every kind, with bytes that are no UTF-8 among them, sparse or dense.
+// are line ends (packed a chunk at a time), short lines of that kind that fill the table,
+// UTF-8 text: characters of every kind, with bytes that are no UTF-8 among them, sparse or dense,
+// and source code: short lines indented by tabs, which fill the table a chunk of code at a time.
 enum class Mix {
     Prose,
     Dense,
@@ -32,6 +33,7 @@ enum class Mix {
     ShortLines,
     Utf8Prose,
     Utf8Dense,
+    Code,
     Count
 };
 
@@ -87,6 +89,16 @@ void AppendUtf8(std::mt19937& rng, std::vector<uint8_t>& piece, bool dense) {
     }
 }
 
+// A line of code: its indentation, a statement, now and then a comment after a tab.
+void AppendCodeLine(std::mt19937& rng, std::vector<uint8_t>& piece) {
+    piece.insert(piece.end(), rng() % 5, '\t');
+    for (uint32_t k = rng() % 20; k > 0; --k)
+        piece.push_back(static_cast<uint8_t>(std::uniform_int_distribution<int>(0x21, 0x7E)(rng)));
+    if (rng() % 5 == 0) piece.insert(piece.end(), {'\t', '/', '*', ' ', 'x', ' ', '*', '/'});
+    if (rng() % 20 == 0) piece.push_back('\r');
+    piece.push_back('\n');
+}
+
 std::vector<uint8_t> Piece(std::mt19937& rng, uint32_t n) {
     std::vector<uint8_t> piece;
     piece.reserve(n + 4);
@@ -94,6 +106,8 @@ std::vector<uint8_t> Piece(std::mt19937& rng, uint32_t n) {
     while (piece.size() < n) {
         if (mix == Mix::Utf8Prose || mix == Mix::Utf8Dense)
             AppendUtf8(rng, piece, mix == Mix::Utf8Dense);
+        else if (mix == Mix::Code)
+            AppendCodeLine(rng, piece);
         else
             piece.push_back(Draw(rng, mix));
     }
