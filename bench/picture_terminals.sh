@@ -3,10 +3,10 @@
 # idles there: kitty (the kitty graphics protocol, software OpenGL, at scales 1 and 2, and at
 # scale 2 once more with the pictures sent along, as over ssh: the viewer in a /dev/shm of its
 # own, which kitty cannot see) and xterm started as a VT340 (sixel, scale 1), each in an Xvfb of
-# its own. In each: the auto-scroll at
-# full speed, then one smooth PgDn with Scroll Lock on (23 rows, 2.6 s), the pictures a second
-# read from the terminal log (VEXO_TERMINAL_LOG); then 10 s of an idle viewer, its user and
-# system time from /proc.
+# its own. In each: the auto-scroll at full speed (and the terminal's own CPU meanwhile), then
+# one smooth PgDn with Scroll Lock on (23 rows, 2.6 s), the pictures a second read from the
+# terminal log (VEXO_TERMINAL_LOG); then 10 s of an idle viewer, its user and system time from
+# /proc.
 #   bench/picture_terminals.sh [path/to/vexo]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,7 +69,7 @@ measure() {
         bash --rcfile "$work/shellrc" --noprofile -i >/dev/null 2>&1 &
     terminal=$!
     wait_for more_prompts 0
-    local window before shell viewer start scroll pgdn t0 t1
+    local window before shell viewer start scroll pgdn t0 t1 busy0 busy1
     window=$(xdotool search --pid "$terminal" | tail -1)
     xdotool windowfocus --sync "$window"
     rm -f "$work/log"
@@ -81,7 +81,10 @@ measure() {
     # Auto-scroll (Gray *) at full speed (Gray + ten times), 4 s.
     start=$(($(wc -l <"$work/log") + 1))
     xdotool key KP_Multiply KP_Add KP_Add KP_Add KP_Add KP_Add KP_Add KP_Add KP_Add KP_Add KP_Add
-    sleep 4
+    sleep 1
+    busy0=$(ticks "$terminal")
+    sleep 3
+    busy1=$(ticks "$terminal")
     scroll=$(rate_since "$((start + 1))")
     xdotool key KP_Multiply
     sleep 0.5
@@ -101,8 +104,9 @@ measure() {
     xdotool key Escape
     wait_for more_prompts "$before"
     grep " shows " "$work/log" | sed 's/^ *[0-9.]* ms  //'
-    awk -v l="$label" -v s="$scroll" -v p="$pgdn" -v d=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" \
-        'BEGIN { printf "%s: auto-scroll %s pictures a second, smooth PgDn %s, idle viewer %.1f %% of a core\n", l, s, p, 100 * d / hz / 10 }'
+    awk -v l="$label" -v s="$scroll" -v p="$pgdn" -v d=$((t1 - t0)) -v b=$((busy1 - busy0)) \
+        -v hz="$(getconf CLK_TCK)" \
+        'BEGIN { printf "%s: auto-scroll %s pictures a second (the terminal %.0f %% of a core), smooth PgDn %s, idle viewer %.1f %% of a core\n", l, s, 100 * b / hz / 3, p, 100 * d / hz / 10 }'
     kill "$terminal" 2>/dev/null || true
     wait "$terminal" 2>/dev/null || true
     terminal=""
