@@ -21,6 +21,8 @@ constexpr uint32_t kSlotGrowth = 5;
 // disk, between two looks at the keyboard.
 constexpr uint32_t kPreloadStep = 32;
 
+constexpr size_t kSpareBytes = 8u << 20;
+
 // Room for kSlotGrowth more slots in bdat, inslots and owed.
 bool GrowSlotTable(TFileMem* fm) {
     const size_t before = farcoreleft();
@@ -41,23 +43,6 @@ bool GrowSlotTable(TFileMem* fm) {
     return true;
 }
 
-// The system refused memory that the far heap still counted as free (a limit on the process
-// below the heap): a quarter of the slots, the last ones, give their blocks back, so that
-// what the program allocates after the preload finds room. As many slots stay as any screen
-// needs. While the slots fill, slot s holds block s.
-void GiveBackSlots(TFileMem* fm) {
-    const uint32_t least = 2u * static_cast<uint32_t>(fm->lookahead + 1);
-    uint32_t keep = fm->nslots - fm->nslots / 4;
-    if (keep < least) keep = std::min(least, fm->nslots);
-    for (uint32_t s = keep; s < fm->nslots; ++s) {
-        fm->slotof[fm->bdat[s]->blockno] = -1;
-        destroy(fm->bdat[s], 1);
-        fm->bdat[s] = nullptr;
-        fm->owed[s] = 0;
-    }
-    fm->nslots = keep;
-}
-
 // One more slot with the next block of the file; false when the file or memory ends the
 // loading of new slots. While the first blocks load, the reads test the memory themselves;
 // a file that has grown since asks here.
@@ -69,12 +54,11 @@ bool PreloadOne(TFileMem* fm) {
         const int result = readblock(fm, fm->nblocks, fm->nslots - 1, fm->nextofs);
         if (result == RB_DONE) return true;
         --fm->nslots;
-        const size_t room = FAR_RESERVE + BlockRoom(fm->bsize);
-        if (fm->preloading && result == RB_NOMEM && fm->farleft >= room && farcoreleft() >= room)
-            GiveBackSlots(fm);
     }
     fm->preloading = 0;
     fm->growing = 0;
+    std::free(fm->spare);
+    fm->spare = nullptr;
     return false;
 }
 
@@ -141,6 +125,10 @@ TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t
         FatalBeforeScreen(1, "TFileMem bdat: Out of memory.\n");
     for (uint32_t k = 0; k < fm->binfocap; ++k) fm->slotof[k] = -1;
 
+    // Address space held back while the slots fill: where a limit on the process stops them
+    // before the far heap is full, its end leaves this much for everything after the preload
+    // (the walk to the end, the panels, the pictures). Never touched, so it costs no memory.
+    fm->spare = std::malloc(kSpareBytes);
     fm->preloading = 1;
     fm->farleft = farcoreleft();
     fm->nslots = 1;
@@ -186,6 +174,8 @@ void destroy(TFileMem* fm, int flags) {
     std::free(fm->slotof);
     std::free(fm->ahead);
     fm->ahead = nullptr;
+    std::free(fm->spare);
+    fm->spare = nullptr;
     if (fm->bdat)
         for (uint32_t s = 0; s < fm->bdatcap; ++s) destroy(fm->bdat[s], 1);
     farfree(fm->bdat);

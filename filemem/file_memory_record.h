@@ -58,6 +58,7 @@ struct TFileMem {
     // allocated meanwhile.
     int preloading;
     size_t farleft;
+    void* spare;  // held back while the slots fill, given up when they stop (file_memory.cpp)
     // The file has grown since the slots stopped filling: new slots take the blocks after the
     // known ones while the heap has room, a few at a time as the preload does.
     int growing;

@@ -77,7 +77,7 @@ constexpr bool kAddressSanitizer = false;
 TEST_F(FileMemoryLimits, PreloadEndsWhereTheAddressSpaceEnds) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's own mappings outgrow any such limit";
     // 14 MB of text, 28 MB of cells, and a far heap of 1 GiB in an address space that has
-    // 16 MB left: the blocks that fit are loaded, the preload ends there and gives some back,
+    // 16 MB left: the blocks that fit are loaded, the preload ends there with room kept back,
     // and the file is shown from them.
     TempFile file(NumberedText(400000));
     EXPECT_EXIT(
