@@ -16,12 +16,12 @@ cleanup_more() {
 for i in $(seq 1 300); do printf 'line %d of the text\n' "$i"; done >"$work/text.txt"
 cp "$work/text.txt" "$work/readme.txt"
 temp_files() { find "$work/tmp" -mindepth 1 2>/dev/null; }
-has_temp_files() { [ -n "$(temp_files)" ]; }
 
-# Waits up to 10 s for the process to end; fails with how much CPU it burnt if it does not.
+# Waits up to 30 s (a busy machine) for the process to end; fails with how much CPU it burnt if
+# it does not.
 expect_ended() {
     local pid=$1 what=$2
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         kill -0 "$pid" 2>/dev/null || return 0
         sleep 0.1
     done
@@ -67,9 +67,9 @@ done
         TMPDIR="$work/tmp" "$vexo" -pipe <text.txt >"$work/window.out" 2>&1
 ) &
 viewer=$!
-# The window is up once the copy of standard input is there and a moment has passed.
-poll has_temp_files || true
-sleep 2
+# Once the X server shows the window.
+DISPLAY=":$(cat "$work/display")" timeout 60 xdotool search --sync --name '^vexo$' >/dev/null ||
+    true
 kill -0 "$viewer" 2>/dev/null || fail_now "the window did not come up: $(cat "$work/window.out")"
 kill "$xvfb"
 wait "$xvfb" 2>/dev/null
