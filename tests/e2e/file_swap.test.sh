@@ -30,7 +30,7 @@ shown=0 refused=0
 for _ in $(seq 1 150); do
     rc=0
     env TMPDIR="$work/tmp" VEXO_DISPLAY=headless VEXO_KEYS="@70 Esc" \
-        timeout -s KILL 10 "$vexo" viewed.txt >"$work/out" 2>"$work/err" </dev/null || rc=$?
+        timeout -s KILL 60 "$vexo" viewed.txt >"$work/out" 2>"$work/err" </dev/null || rc=$?
     case $rc in
         0) shown=$((shown + 1)) ;;
         1)

@@ -40,12 +40,14 @@ nothing_left || fail "something of the copy is left in TMPDIR"
 
 # ---- Text that comes later --------------------------------------------------------------------
 
-run_piped "(echo first; sleep 4; echo second)"
+# The writer holds the second line back until the test has looked (at most two minutes).
+run_piped "(echo first; timeout 120 sh -c 'until [ -e $work/go ]; do sleep 0.1; done'; echo second)"
 wait_for "first" || fail_now "the first line never showed"
-# The writer is still asleep: the first line shows before the input has ended, and the busy
+# The writer is still waiting: the first line shows before the input has ended, and the busy
 # cell turns where the colon after the line number stands.
 pane_lacks "second" || fail "the second line showed before it was written"
 poll status_matches '\[000001[|/\\-]000\]' || fail "no busy cell while the input comes: $(status_row)"
+touch "$work/go"
 wait_for "second" || fail "the second line did not show when it came"
 # The input has ended: the colon is back, and the text stays where a two-line file would show it.
 poll status_matches '\[000002:000\]' || fail "the busy cell did not stop: $(status_row)"
