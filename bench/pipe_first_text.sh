@@ -8,8 +8,8 @@
 #     the line number it moves to. First a PgDn pressed as soon as the first page shows, which
 #     waits for the fade-in as any key during it does; then, once the viewer has faded in,
 #     PgDn after PgDn a quarter of a second apart;
-#   - the same keys on a file of the same lines on disk, and less on the first pipe, for
-#     comparison.
+#   - the same keys on a file of the same lines on disk, less on the first pipe and PgDn in
+#     less on yes x, for comparison.
 # Prints the median of the rounds in milliseconds, with the range (fewest-most) of the keys.
 #   bench/pipe_first_text.sh [ROUNDS] [VEXO]   default 5 rounds and build/vexo (scripts/dev build);
 #                                              bench/run passes its own build's program
@@ -70,6 +70,7 @@ prompt
 head -c $((64 << 20)) <(yes x) >"$dir/lines.txt"
 
 first=() second=() lessfirst=() yes=() pipeearly=() pipekeys=() diskearly=() diskkeys=()
+lesskeys=()
 # One PgDn, from where the top line is $1 to where it is $1 + 23; the milliseconds it took.
 page_down() {
     local from to start
@@ -128,6 +129,20 @@ for _ in $(seq 1 "$rounds"); do
     page_keys disk
     keys Escape
     prompt
+
+    # less pages by 24 lines in this pane; -N numbers them.
+    keys "yes x | less -N" Enter
+    seen '^ +1 x' >/dev/null
+    sleep 1
+    for top in 1 25 49 73; do
+        seen "^ +$top x" >/dev/null
+        start=$(now)
+        keys PageDown
+        lesskeys+=("$(ms "$(seen "^ +$((top + 24)) x")" "$start")")
+        sleep 0.25
+    done
+    keys q
+    prompt
 done
 
 printf 'vexo -pipe, first line shown:          %s ms (target 200)\n' \
@@ -143,3 +158,5 @@ printf 'yes x | vexo -pipe, PgDn after the fade-in, while copying:          %s\n
     "$(spread "${pipekeys[@]}")"
 printf 'a file on disk,     PgDn after the fade-in:                         %s\n' \
     "$(spread "${diskkeys[@]}")"
+printf 'yes x | less -N,    PgDn:                                           %s\n' \
+    "$(spread "${lesskeys[@]}")"
