@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pipe mode in the real program, in an 80 x 25 tmux pane: the piped text shows while the pipe is
 # still open and more of it shows as it comes, keys come from the terminal although standard
-# input is the pipe, the copy of the input never has a name, a copy that reaches its limit stops
+# input is the pipe and are served while a fast pipe is copied, the copy of the input never has a name, a copy that reaches its limit stops
 # with a message, -wc and -ww take effect, and a file of /proc is read like a pipe.
 # $1: the vexo binary.
 set -u
@@ -72,6 +72,23 @@ for way in Esc KILL; do
     wait_exit || fail "$way: the pipeline did not end"
     [ $way = KILL ] && keys "reset" Enter
 done
+
+# ---- A fast pipe that goes on -----------------------------------------------------------------
+
+# Megabytes of short lines a second, without end: keys move the text while the copy
+# runs, and the busy cell turns after each of them, so the input is still being read. (The
+# writer ends once the viewer has gone and its pipe with it.)
+run_piped "while yes x | head -c 256k; do sleep 0.02; done" "" VEXO_TEMPLIMIT=256m
+wait_for "x" || fail_now "a fast pipe showed nothing"
+poll status_matches '\[000004[|/\\-]000\]' || fail "fast pipe: no busy cell: $(status_row)"
+for line in 000027 000050 000073; do
+    keys PageDown
+    poll status_matches "\\[$line[|/\\-]000\\]" ||
+        fail "fast pipe: PgDn to line $line while the copy runs: $(status_row)"
+done
+keys Escape
+wait_for "EXIT-STATUS=0" || fail "fast pipe: Esc"
+nothing_left || fail "fast pipe: something of the copy is left in TMPDIR"
 
 # ---- An endless pipe stops at the copy's limit ------------------------------------------------
 
