@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,37 @@ TEST(DeflateRuns, InflatesToTheBytesOfItsRunsAndRows) {
         EXPECT_EQ(result, Z_OK) << c.name;
         EXPECT_TRUE(inflated == plain)
             << c.name << ": " << inflated.size() << " bytes, not " << plain.size();
+    }
+}
+
+// Streams of many shapes at once: runs of every length up to a few copies long, of units of one
+// to four bytes, rows repeated or not, byte values from a few to all 256 (so that the codes are
+// short or long, few or many).
+TEST(DeflateRuns, InflatesStreamsOfEveryShape) {
+    std::mt19937 random(17);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int wrong = 0;
+    for (int stream = 0; stream < 300; ++stream) {
+        const int values = 1 + below(256);
+        std::vector<Step> steps;
+        for (int rows = below(12); rows > 0; --rows) {
+            for (int runs = below(60); runs > 0; --runs) {
+                std::vector<uint8_t> unit(static_cast<size_t>(1 + below(4)));
+                for (uint8_t& byte : unit) byte = static_cast<uint8_t>(below(values));
+                steps.push_back(Runs(unit, 1 + below(below(2) ? 6 : 800)));
+            }
+            steps.push_back(kEnd);
+            for (int again = below(3); again > 0; --again) steps.push_back(kRepeat);
+        }
+        std::vector<uint8_t> plain;
+        const std::vector<uint8_t> packed = Deflate(steps, &plain);
+        int result = 0;
+        const bool same = Inflate(packed, plain.size(), &result) == plain;
+        if (result != Z_OK || !same) {
+            ADD_FAILURE() << "stream " << stream << ": zlib says " << result << ", "
+                          << (same ? "the bytes are right" : "the bytes differ");
+            if (++wrong == 5) break;
+        }
     }
 }
 
