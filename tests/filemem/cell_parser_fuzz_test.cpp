@@ -259,9 +259,15 @@ TEST(CellParserFuzz, LineCountMatchesThePlainParse) {
     EXPECT_GT(endline, 50);
 }
 
+std::string Repeat(const std::string& s, int times) {
+    std::string out;
+    for (int k = 0; k < times; ++k) out += s;
+    return out;
+}
+
 // The edges where the count must stop as the parse stops: cells that fill exactly at the end
 // of the piece (with and without the blank a leading line feed leaves), a form feed with no
-// room after it, a table that fills on a line feed or on a form feed.
+// room after it, a table that fills on a line feed or on a form feed; prose near those ends.
 TEST(CellParserFuzz, LineCountStopsWhereTheParseStops) {
     struct Case {
         const char* name;
@@ -280,6 +286,17 @@ TEST(CellParserFuzz, LineCountStopsWhereTheParseStops) {
         {"table fills on a form feed", 4096, std::string(60, '\n') + "\f\f\f\n", false},
         {"no line end in a middle piece", 5000, std::string(2500, 'y'), false},
         {"line end added to the last piece", 5000, "ab\ncd", true},
+        // Prose with no special byte but line ends, counted at once where the table and the
+        // cells stay clear of their ends, and byte by byte near them.
+        {"prose lines, table nearly full", 4096, Repeat("ab\n", 60), false},
+        {"prose lines, the last one added", 4096, Repeat("ab\n", 60) + "cd", true},
+        {"prose lines, table full", 4096, Repeat("ab\n", 62), false},
+        {"prose lines beyond the table", 4096, Repeat("ab\r\n", 70), false},
+        {"a prose line short of the cells", 4096, std::string(2045, 'x') + "\n", true},
+        {"a prose line that fills the cells", 4096, std::string(2047, 'x') + "\n", false},
+        {"returns take no cell", 4096, std::string(2040, 'x') + "\r\r\r\r\r\r\r\n", false},
+        {"a leading line feed's blank", 4096, "\n" + std::string(2045, 'x') + "\n", false},
+        {"a leading line feed's blank fills the cells", 4096, "\n" + std::string(2047, 'x'), true},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> piece = Bytes(c.piece);
