@@ -21,7 +21,8 @@ for exe in "${targets[@]}"; do
     work=$build/tests/fuzz/long/$name
     mkdir -p "$work/corpus" "$work/artifacts"
     extra=()
-    [ "$name" = block ] && extra+=(-max_len=16400)
+    [ "$name" = block ] && extra+=(-max_len=16400)  # a whole piece of the largest block
+    [ "$name" = piece_sieve ] && extra+=(-max_len=16420)  # and the run
     (cd "$work" && "$exe" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
         -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${extra[@]}" \
         "$work/corpus" "$root/tests/fuzz/corpus/$name" >"$work/log" 2>&1) &

@@ -1,0 +1,205 @@
+#include "filemem/piece_sieve.h"
+
+#include "filemem/cell_copy.h"
+#include "pc/pc.h"
+
+namespace {
+
+bool Accepts(const CellRun& run, int k, uint8_t ch) {
+    return run.any[k] || ch == run.a[k] || ch == run.b[k];
+}
+
+// What the parse makes of the character at buf[p]: its cells (none to three) and the bytes it
+// takes; or the line's end; or cells that the bytes alone do not tell (a tab's blanks depend
+// on its column, and the piece may end inside a UTF-8 character).
+enum class Kind { Cells, LineEnd, FormFeed, Unknown };
+struct Char {
+    Kind kind;
+    uint8_t count;
+    uint8_t ch[3];
+    uint32_t length;
+};
+
+Char CharAt(const uint8_t* buf, uint32_t n, uint32_t p, bool utf8) {
+    const uint8_t b = buf[p];
+    if (b >= 0x80 && utf8) {
+        const pc::Utf8Cells u = pc::Utf8CellsAt(buf + p, n - p);
+        if (u.length == 0) return Char{Kind::Unknown, 0, {}, 1};
+        return Char{
+            Kind::Cells, u.cells.count, {u.cells.ch[0], u.cells.ch[1], u.cells.ch[2]}, u.length};
+    }
+    switch (b) {
+        case 0x00:
+            return Char{Kind::Cells, 1, {cellcopy::kNulGlyph}, 1};
+        case 0x09:
+            return Char{Kind::Unknown, 0, {}, 1};
+        case 0x0A:
+            return Char{Kind::LineEnd, 0, {}, 1};
+        case 0x0C:
+            return Char{Kind::FormFeed, 1, {0x0C}, 1};
+        case 0x0D:
+            return Char{Kind::Cells, 0, {}, 1};
+        default:
+            return Char{Kind::Cells, 1, {b}, 1};
+    }
+}
+
+// The run from its cell k on, against the cells of c from its j-th on and then the characters
+// from buf[q] on, all in one line.
+bool RestAt(const PieceSieve& s, const uint8_t* buf, uint32_t n, const Char& c, int j, int k,
+            uint32_t q) {
+    const CellRun& run = s.run;
+    for (; j < c.count && k < run.n; ++j, ++k)
+        if (!Accepts(run, k, c.ch[j])) return false;
+    while (k < run.n) {
+        if (q >= n) return false;  // the piece ends the line
+        const Char d = CharAt(buf, n, q, s.utf8);
+        if (d.kind == Kind::Unknown) return true;
+        if (d.kind != Kind::Cells) return false;  // the line ends first
+        for (int i = 0; i < d.count && k < run.n; ++i, ++k)
+            if (!Accepts(run, k, d.ch[i])) return false;
+        q += d.length;
+    }
+    return true;
+}
+
+// Whether the run can stand in the cells from the character at p on, its first cell among that
+// character's cells. *length: the bytes of that character.
+bool RunAt(const PieceSieve& s, const uint8_t* buf, uint32_t n, uint32_t p, uint32_t* length) {
+    Char c = CharAt(buf, n, p, s.utf8);
+    // A line feed or carriage return is no cell, but at the very start of the cells it leaves
+    // a blank, on the line that the bytes after it go on.
+    if (buf[p] == '\n' || buf[p] == '\r') c = Char{Kind::Cells, 1, {' '}, 1};
+    *length = c.length;
+    if (c.kind == Kind::Unknown) return true;
+    for (int j = 0; j < c.count; ++j) {
+        if (!Accepts(s.run, 0, c.ch[j])) continue;
+        if (c.kind == Kind::FormFeed) return s.run.n == 1;  // a line of one cell
+        if (RestAt(s, buf, n, c, j + 1, 1, p + c.length)) return true;
+    }
+    return false;
+}
+
+// The scans for the next byte that can give the run's first cell: the first p at or after from
+// with start[buf[p]], or n.
+uint32_t NextStartWord(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint32_t n) {
+    while (p < n && !s.start[buf[p]]) ++p;
+    return p;
+}
+
+using NextStart = uint32_t (*)(const PieceSieve&, const uint8_t*, uint32_t, uint32_t);
+
+#ifdef VEXO_X86
+// N bytes looked for, and with kHigh every byte from 0x80 up; 64 bytes a step, the rest a byte
+// at a time.
+template <int N, bool kHigh>
+uint32_t NextStartSse2(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint32_t n) {
+    __m128i want[N];
+    for (int k = 0; k < N; ++k) want[k] = _mm_set1_epi8(static_cast<char>(s.starts[k]));
+    for (; p + 64 <= n; p += 64) {
+        uint64_t m = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i x =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + 16 * part));
+            __m128i hit = kHigh ? x : _mm_setzero_si128();
+            for (int k = 0; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, want[k]));
+            m |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))} << (16 * part);
+        }
+        if (m) return p + static_cast<uint32_t>(__builtin_ctzll(m));
+    }
+    return NextStartWord(s, buf, p, n);
+}
+
+template <int N, bool kHigh>
+__attribute__((target("avx2"))) uint32_t NextStartAvx2(const PieceSieve& s, const uint8_t* buf,
+                                                       uint32_t p, uint32_t n) {
+    __m256i want[N];
+    for (int k = 0; k < N; ++k) want[k] = _mm256_set1_epi8(static_cast<char>(s.starts[k]));
+    for (; p + 64 <= n; p += 64) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
+        __m256i hx = kHigh ? x : _mm256_setzero_si256();
+        __m256i hy = kHigh ? y : _mm256_setzero_si256();
+        for (int k = 0; k < N; ++k) {
+            hx = _mm256_or_si256(hx, _mm256_cmpeq_epi8(x, want[k]));
+            hy = _mm256_or_si256(hy, _mm256_cmpeq_epi8(y, want[k]));
+        }
+        const uint64_t m = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hx))} |
+                           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hy))} << 32;
+        if (m) return p + static_cast<uint32_t>(__builtin_ctzll(m));
+    }
+    return NextStartWord(s, buf, p, n);
+}
+
+#define VEXO_SIEVE_SCANS(name)                                                \
+    {                                                                         \
+        {name<1, false>, name<1, true>}, {name<2, false>, name<2, true>},     \
+            {name<3, false>, name<3, true>}, {name<4, false>, name<4, true>}, \
+            {name<5, false>, name<5, true>}, {                                \
+            name<6, false>, name<6, true>                                     \
+        }                                                                     \
+    }
+constexpr NextStart kSse2[6][2] = VEXO_SIEVE_SCANS(NextStartSse2);
+constexpr NextStart kAvx2[6][2] = VEXO_SIEVE_SCANS(NextStartAvx2);
+#undef VEXO_SIEVE_SCANS
+#endif
+
+NextStart ScanFor(const PieceSieve& s, CellScan scan) {
+    if (scan == CellScan::Best)
+        scan = CellScanAvailable(CellScan::Avx2) ? CellScan::Avx2 : CellScan::Sse2;
+    if (!CellScanAvailable(scan) || s.count == 0) scan = CellScan::Word;
+#ifdef VEXO_X86
+    if (scan == CellScan::Avx2) return kAvx2[s.count - 1][s.high];
+    if (scan == CellScan::Sse2) return kSse2[s.count - 1][s.high];
+#endif
+    return NextStartWord;
+}
+
+}  // namespace
+
+bool SameRun(const CellRun& x, const CellRun& y) {
+    if (x.n != y.n) return false;
+    for (int k = 0; k < x.n; ++k)
+        if (x.any[k] != y.any[k] || (!x.any[k] && (x.a[k] != y.a[k] || x.b[k] != y.b[k])))
+            return false;
+    return true;
+}
+
+PieceSieve MakePieceSieve(const CellRun& run, bool utf8) {
+    PieceSieve s{};
+    s.run = run;
+    s.utf8 = utf8;
+    s.high = utf8;
+    if (utf8)
+        for (int b = 0x80; b < 0x100; ++b) s.start[b] = true;
+    auto add = [&s](uint8_t byte) {
+        if (s.start[byte]) return;
+        s.start[byte] = true;
+        s.starts[s.count++] = byte;
+    };
+    add(run.a[0]);
+    add(run.b[0]);
+    if (Accepts(run, 0, cellcopy::kNulGlyph)) add(0x00);
+    if (Accepts(run, 0, cellcopy::kTabMarker) || Accepts(run, 0, ' ')) add('\t');
+    if (Accepts(run, 0, ' ')) {
+        add('\n');
+        add('\r');
+    }
+    // A first cell that only bytes from 0x80 up give: the vector scans want one byte to
+    // compare with, and one of those changes nothing.
+    if (s.count == 0) s.starts[s.count++] = 0x80;
+    return s;
+}
+
+bool PieceMayHold(const PieceSieve& s, const uint8_t* buf, uint32_t n, CellScan scan) {
+    const NextStart next = ScanFor(s, scan);
+    for (uint32_t p = next(s, buf, 0, n); p < n;) {
+        // Read as UTF-8, the bytes that follow a character beyond ASCII belong to it, and the
+        // next byte the scan stops at begins a character of its own: every byte between is
+        // ASCII, which is a character by itself.
+        uint32_t length = 1;
+        if (RunAt(s, buf, n, p, &length)) return true;
+        p = next(s, buf, p + length, n);
+    }
+    return false;
+}
