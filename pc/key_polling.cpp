@@ -13,9 +13,10 @@ namespace pc {
 
 namespace {
 
-// A step of a walk between two key tests: a block of the file scanned for the pattern, or
-// read and parsed, takes about 12 us on a current PC (bench/search: a gibibyte, 65,536
-// blocks, in 0.8 s).
+// A step of a walk between two key tests: a block of the file read, parsed and scanned for the
+// pattern takes about 12 us on a current PC (bench/search: a gibibyte, 65,536 blocks, in
+// 0.8 s); a block whose bytes cannot hold the pattern, only counted, a fraction of that. Every
+// step passes the longer time.
 constexpr uint64_t kWalkStepDots = 302;
 constexpr int64_t kInputPollNs = 1'000'000;
 constexpr unsigned kTestsPerClockRead = 16;

@@ -14,8 +14,9 @@ void ResetKeyPolling();
 // A key test that found nothing: on the virtual clock, after another one with nothing done in
 // between, the time of one step of a walk passes.
 void PassEmptyKeyTest();
-// Collects display input for a key test; on the real clock at most once a millisecond, since a
-// system call per test would slow a walk that tests once per line.
+// Collects display input for a key test; on the real clock only every few tests and at most
+// once a millisecond: a walk tests between its steps, a block of the file each, and a system
+// call per test would cost more than a step that passes over a block.
 void PollInputForKeyTest();
 
 }  // namespace pc

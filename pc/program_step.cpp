@@ -36,9 +36,10 @@ uint64_t ProgramTouches() {
 }
 
 void KeyTestStep() {
-    // A walk tests for a key once a line, millions of times a second: such tests take the real
-    // clock only every few calls, which delays a tick by microseconds at most. (An unbooted
-    // machine is booted on the next full step; its empty keyboard answers the same meanwhile.)
+    // A walk tests for a key between its steps, a block of the file each, hundreds of
+    // thousands of times a second: such tests take the real clock only every few calls, which
+    // delays a tick by a small part of a frame. (An unbooted machine is booted on the next full
+    // step; its empty keyboard answers the same meanwhile.)
     if (!IsVirtualClock() && ++quietlooks < kQuietLooksPerClockRead) return;
     quietlooks = 0;
     ProgramStep(false);
