@@ -11,6 +11,7 @@
 #include "driver/fatal.h"
 #include "filemem/block_index.h"
 #include "filemem/line_count.h"
+#include "filemem/piece_sieve.h"
 #include "filemem/text_reading.h"
 #include "pc/pc.h"
 
@@ -86,20 +87,42 @@ void NoteEnd(TFileMem* fm, uint32_t a, int64_t p) {
     if (fm->lastline < 0 && a <= fm->nblocks) fm->lastline = BlockFirst(fm, a) - 1;
 }
 
-}  // namespace
-
-void makeCells(TFileMem* fm, uint32_t s) {
-    TBlock* t = fm->bdat[s];
-    const int64_t p = fm->binfo[t->blockno].offset;
+// The piece of the block in slot s, which was only counted, read again into the read buffer:
+// its bytes, 0 when the file has lost it since.
+uint32_t ReadCounted(TFileMem* fm, uint32_t s) {
+    const int64_t p = fm->binfo[fm->bdat[s]->blockno].offset;
     const auto want = static_cast<uint32_t>(std::min<int64_t>(fm->bsize / 2, fm->flen - p));
-    const uint32_t got = want > 0 ? ReadPiece(fm, p, want) : 0;
+    return want > 0 ? ReadPiece(fm, p, want) : 0;
+}
+
+// The cells of the block in slot s from its piece, got bytes in the read buffer.
+void CellsFromPiece(TFileMem* fm, uint32_t s, uint32_t got) {
+    TBlock* t = fm->bdat[s];
     fm->owed[s] = 0;
     if (got == 0) {  // the file has lost this block since it was counted: no lines
         t->nlines = 0;
         return;
     }
+    const int64_t p = fm->binfo[t->blockno].offset;
     init(t, t->blockno, fm->readbuf, static_cast<uint16_t>(got), p + got >= fm->flen, fm->wrap,
          fm->reading);
+}
+
+}  // namespace
+
+void makeCells(TFileMem* fm, uint32_t s) {
+    CellsFromPiece(fm, s, ReadCounted(fm, s));
+}
+
+bool sievedOut(TFileMem* fm, uint32_t s) {
+    if (fm->owed[s] == OWED_SIEVED) return true;
+    const uint32_t got = ReadCounted(fm, s);
+    if (got > 0 && !PieceMayHold(fm->sieve, fm->readbuf, got)) {
+        fm->owed[s] = OWED_SIEVED;
+        return true;
+    }
+    CellsFromPiece(fm, s, got);
+    return false;
 }
 
 int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
@@ -138,8 +161,11 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     LineCount count{};
     // The first piece tells how the file reads, when that is asked.
     if (fm->reading == Reading::Detect) fm->reading = DetectReading(piece, n, last);
+    // A walk that looks for a run of cells passes over the blocks that cannot hold it and makes
+    // the cells of the others at once; End of Text passes over every block it can count.
+    const bool sieved = fm->sieving && fm->wrap == 0 && !PieceMayHold(fm->sieve, piece, n);
     const bool skim =
-        fm->skim && fm->wrap == 0 &&
+        fm->skim && fm->wrap == 0 && (sieved || !fm->sieving) &&
         CountLines(fm->bsize, piece, n, last, &count, CellScan::Best, fm->reading == Reading::Utf8);
     if (!skim && piece != fm->readbuf) std::memcpy(fm->readbuf, piece, n);
     if (!t) {
@@ -162,7 +188,7 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
         t->nlines = count.nlines;
         t->used = count.used;
     }
-    fm->owed[b] = skim;
+    fm->owed[b] = skim ? (sieved ? OWED_SIEVED : OWED_COUNTED) : 0;
     NoteSlotLoaded(fm, b, hadold, old, a);
     ++fm->nloads;
     const bool complete = last && t->used >= got;  // its lines cover all the rest of the file

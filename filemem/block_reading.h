@@ -20,3 +20,7 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p);
 void preloadBlocks(TFileMem* fm);
 // Makes the cells of the block in slot s, which was only counted: its piece is read again.
 void makeCells(TFileMem* fm, uint32_t s);
+// For a walk with a sieve: whether the block in slot s, which was only counted, cannot hold the
+// sieve's run. When that is not known yet its piece is read again and sieved; a piece that may
+// hold the run gets its cells.
+bool sievedOut(TFileMem* fm, uint32_t s);

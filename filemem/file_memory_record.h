@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "filemem/file_memory.h"
+#include "filemem/piece_sieve.h"
 
 struct TFileMem {
     uint8_t* readbuf;   // bsize / 2 bytes: every piece of the file is read into it
@@ -44,7 +45,14 @@ struct TFileMem {
     // set, a block whose lines can be counted without its cells is only counted, and its
     // slot's flag in owed says that its cells are made when a line of it is first asked for.
     int skim;
-    uint8_t* owed;  // bdatcap flags
+    uint8_t* owed;  // bdatcap flags: 0, OWED_COUNTED or OWED_SIEVED
+    // A walk that looks for a run of cells (the search) skims through a sieve: while sieving is
+    // set, a block is only counted when its piece cannot hold the sieve's run, and its slot's
+    // flag says so (OWED_SIEVED) for as long as the run stays the same; the other blocks get
+    // their cells at once. sieve.run.n is 0 until a walk sets a run.
+    int sieving;
+    PieceSieve sieve;
+    uint64_t npassed;  // blocks such walks passed over
     // The pieces that skimming counts come from a larger window of the file, read at once:
     // file bytes aheadpos to aheadpos + aheadlen. Beside the far heap, as the block table.
     uint8_t* ahead;
@@ -79,6 +87,11 @@ constexpr size_t BlockRoom(uint16_t bsize) {
 }
 
 constexpr uint32_t NO_TAIL = UINT32_MAX;
+
+// A slot's block that was only counted: its cells are made when a line of it is asked for. A
+// sieved one is known besides to hold no run of the sieve's cells.
+constexpr uint8_t OWED_COUNTED = 1;
+constexpr uint8_t OWED_SIEVED = 2;
 
 // The largest line number the file memory hands out, with room above it for a screenful and
 // its look-ahead in 32-bit arithmetic.

@@ -2,6 +2,7 @@
 // blocks around it when they are not in memory.
 #include "filemem/file_memory_reload.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -173,4 +174,42 @@ void seekLine(TFileMem* fm, int32_t line) {
     LoadFor(fm, line);
     fm->skim = 0;
     fm->aheadlen = 0;  // the file may change before the next walk
+}
+
+WalkBlock walkBlockOf(TFileMem* fm, int32_t line, const CellRun* run) {
+    // The sieve reads the pieces as the blocks read them, which the first piece has decided.
+    if (fm->reading == Reading::Detect) run = nullptr;
+    const bool utf8 = fm->reading == Reading::Utf8;
+    if (run && (fm->sieve.run.n == 0 || !SameRun(fm->sieve.run, *run) || fm->sieve.utf8 != utf8)) {
+        fm->sieve = MakePieceSieve(*run, utf8);
+        for (uint32_t s = 0; s < fm->nslots; ++s)
+            if (fm->owed[s] == OWED_SIEVED) fm->owed[s] = OWED_COUNTED;  // sieved for another run
+    }
+    if (!isLoaded(fm, line, 0)) {
+        fm->curline = line;
+        fm->skim = fm->sieving = run != nullptr;
+        LoadFor(fm, line);
+        fm->skim = fm->sieving = 0;
+    }
+    const int32_t k = blockOfLine(fm, line);
+    if (k < 0 || fm->slotof[k] < 0) return WalkBlock{nullptr, 0, 0, false};
+    const auto s = static_cast<uint32_t>(fm->slotof[k]);
+    if (run && fm->owed[s] && sievedOut(fm, s)) {
+        // As blockLinesOf: the record says which lines there are, and a block read again from
+        // a changed file may have fewer.
+        const BlockInfo& info = fm->binfo[k];
+        ++fm->npassed;
+        return WalkBlock{nullptr, info.first, std::min<uint32_t>(info.lines, fm->bdat[s]->nlines),
+                         true};
+    }
+    const BlockLines b = blockLinesOf(fm, line);
+    return WalkBlock{b.block, b.first, b.count, false};
+}
+
+void endWalk(TFileMem* fm) {
+    fm->aheadlen = 0;
+}
+
+uint64_t blocksPassedOver(const TFileMem* fm) {
+    return fm->npassed;
 }

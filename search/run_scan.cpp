@@ -75,12 +75,48 @@ uint32_t LineAt(const LineRun& run, uint32_t from, uint32_t to, ptrdiff_t offset
     return static_cast<uint32_t>(at - run.fofs) - 1;
 }
 
+// The cells of a match from the rarest element on that is no dot, as far as the pattern goes
+// and MAX_SIEVE_RUN allows, without the dots at its end; false when every element is a dot.
+// Each anchored scan matches the elements in order as well, so the run holds for them too.
+bool SieveRun(const MatchPlan& plan, CellRun* run) {
+    uint32_t rarest = 0, index = 0;
+    uint32_t least = UINT32_MAX;
+    for (const char* p = plan.begin; p < plan.end; ++index) {
+        const PatternElement e = TakeElement(p, plan.end, plan.regular);
+        if (IsWildcard(e)) continue;
+        const uint8_t a = plan.fold ? Upper(e.ch) : e.ch;
+        const uint32_t frequency = CharFrequency(a, plan.fold ? FoldPartner(a) : a);
+        if (frequency < least) {
+            least = frequency;
+            rarest = index;
+        }
+    }
+    if (least == UINT32_MAX) return false;
+    *run = CellRun{};
+    index = 0;
+    for (const char* p = plan.begin; p < plan.end && run->n < MAX_SIEVE_RUN; ++index) {
+        const PatternElement e = TakeElement(p, plan.end, plan.regular);
+        if (index < rarest) continue;
+        const int k = run->n++;
+        run->any[k] = IsWildcard(e);
+        run->a[k] = plan.fold ? Upper(e.ch) : e.ch;
+        run->b[k] = plan.fold ? FoldPartner(run->a[k]) : run->a[k];
+    }
+    while (run->any[run->n - 1]) --run->n;
+    return true;
+}
+
 }  // namespace
 
 RunPlan PlanRun(const char* pattern, uint8_t mode) {
     RunPlan plan{};
     plan.match = PlanMatch(pattern, mode);
-    if (plan.match.kind != MatchKind::UNANCHORED || !plan.match.havekey) return plan;
+    const MatchKind kind = plan.match.kind;
+    if (kind == MatchKind::UNANCHORED || kind == MatchKind::START ||
+        kind == MatchKind::END_ANCHORED) {
+        plan.sieving = SieveRun(plan.match, &plan.sieve);
+    }
+    if (kind != MatchKind::UNANCHORED || !plan.match.havekey) return plan;
     Candidate rare[2]{};
     const int count = RarestTwo(plan.match, rare);
     plan.scan = true;

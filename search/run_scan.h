@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "filemem/piece_sieve.h"
 #include "search/match_plan.h"
 
 // Lines in cells: line k is the fofs[k] / 2-th cell on, zlen[k] bytes long. The lines follow one
@@ -29,6 +30,12 @@ struct RunPlan {
     uint8_t a2, b2;   // the second's
     uint32_t before;  // elements of the pattern before the first one looked for
     uint32_t after;   // elements after it
+    // Cells that every match holds one after another, for the walk to pass over the blocks of
+    // the file that cannot hold them without making their cells: the pattern from its rarest
+    // element that is no dot on. None (sieving false) for a pattern that matches every line
+    // or none.
+    bool sieving;
+    CellRun sieve;
 };
 
 RunPlan PlanRun(const char* pattern, uint8_t mode);

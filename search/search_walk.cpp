@@ -100,13 +100,15 @@ Found AfterLastMatch(TView* v, const RunPlan& plan, int32_t line) {
     return found;
 }
 
+bool passover = true;
+
 // From line on, forwards or backwards, through the lines of the block that holds it, up to the
-// last match's line, which is AfterLastMatch's.
+// last match's line, which is AfterLastMatch's. A block whose piece of the file cannot hold the
+// pattern is passed over without its cells.
 Found ThroughBlock(TFileMem* fm, const RunPlan& plan, const SearchWalk& walk, int32_t line) {
-    const LineRef ref = LineOf(fm, line);
-    Found found{line, ref, nullptr};
-    const BlockLines block = blockLinesOf(fm, line);
-    if (block.block == nullptr || static_cast<uint32_t>(line - block.first) >= block.count) {
+    Found found{line, NO_LINE, nullptr};
+    const WalkBlock block = walkBlockOf(fm, line, passover && plan.sieving ? &plan.sieve : nullptr);
+    if (block.count == 0 || static_cast<uint32_t>(line - block.first) >= block.count) {
         return found;  // not in the file, or an empty line the block no longer has
     }
     const uint32_t k = static_cast<uint32_t>(line - block.first);
@@ -124,6 +126,10 @@ Found ThroughBlock(TFileMem* fm, const RunPlan& plan, const SearchWalk& walk, in
         if (last >= line && last - block.first < static_cast<int32_t>(to)) {
             to = static_cast<uint32_t>(last - block.first) + 1;
         }
+    }
+    if (block.passed) {
+        found.line = block.first + static_cast<int32_t>(walk.backward ? from : to - 1);
+        return found;
     }
     const TBlock* b = block.block;
     const RunHit hit = FindInRun(plan, LineRun{b->dat, b->fofs, b->zlen}, from, to, walk.backward);
@@ -165,13 +171,22 @@ bool WalkToMatch(const SearchWalk& walk) {
                                 ? AfterLastMatch(v, plan, line)
                                 : ThroughBlock(v->fm, plan, walk, line);
         if (found.cell != nullptr) {
+            endWalk(v->fm);
             Mark(v, walk, found);
             return true;
         }
-        if (kbhit()) return false;
         // The first line and the last one (once the file memory knows it) end the walk.
         const int32_t last = lastline(v->fm);
-        if (found.line + rowstep < 1 || (last >= 1 && found.line + rowstep > last)) return false;
+        if (kbhit() || found.line + rowstep < 1 || (last >= 1 && found.line + rowstep > last)) {
+            endWalk(v->fm);
+            return false;
+        }
         line = found.line;
     }
+}
+
+bool PassOverBlocks(bool on) {
+    const bool was = passover;
+    passover = on;
+    return was;
 }

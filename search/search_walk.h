@@ -15,3 +15,8 @@ struct SearchWalk {
 // to VisitedAttr, LastMatch updated and the view brought to the match. Returns whether a match
 // was found; otherwise the view has not been moved.
 bool WalkToMatch(const SearchWalk& walk);
+
+// Whether the walk passes over the blocks of the file that cannot hold the pattern without
+// making their cells (the program always does); returns the setting before. Off, every block
+// the walk looks at gets its cells, which the tests hold the walk against.
+bool PassOverBlocks(bool on);

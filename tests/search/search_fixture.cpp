@@ -46,7 +46,7 @@ void SearchFixture::TearDown() {
     std::filesystem::remove_all(dir);
 }
 
-void SearchFixture::Open(const std::string& content, size_t farheap) {
+void SearchFixture::Open(const std::string& content, size_t farheap, int wrap, Reading reading) {
     const std::string path = dir + "/test.txt";
     std::ofstream(path, std::ios::binary) << content;
     // Every step of a walk (a block's lines) is a tick on the virtual clock, and the machine
@@ -66,7 +66,7 @@ void SearchFixture::Open(const std::string& content, size_t farheap) {
     fd = open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     state.file.handle = fd;
-    state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, 0, 32766);
+    state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, wrap, 32766, reading);
     state.view = NewTView(nullptr, VIEW_PAGE * state.screen.pagesize, 3, state.filemem);
     EnterViewerLayout();
     DrawFirstScreen();
