@@ -1,5 +1,7 @@
 #include "filemem/piece_sieve.h"
 
+#include <array>
+
 #include "filemem/cell_copy.h"
 #include "pc/pc.h"
 
@@ -110,7 +112,7 @@ uint32_t NextStartSse2(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint
     return NextStartWord(s, buf, p, n);
 }
 
-template <int N, bool kHigh>
+template <int N>
 __attribute__((target("avx2"))) uint32_t NextStartAvx2(const PieceSieve& s, const uint8_t* buf,
                                                        uint32_t p, uint32_t n) {
     __m256i want[N];
@@ -118,8 +120,7 @@ __attribute__((target("avx2"))) uint32_t NextStartAvx2(const PieceSieve& s, cons
     for (; p + 64 <= n; p += 64) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
-        __m256i hx = kHigh ? x : _mm256_setzero_si256();
-        __m256i hy = kHigh ? y : _mm256_setzero_si256();
+        __m256i hx = _mm256_setzero_si256(), hy = _mm256_setzero_si256();
         for (int k = 0; k < N; ++k) {
             hx = _mm256_or_si256(hx, _mm256_cmpeq_epi8(x, want[k]));
             hy = _mm256_or_si256(hy, _mm256_cmpeq_epi8(y, want[k]));
@@ -131,17 +132,49 @@ __attribute__((target("avx2"))) uint32_t NextStartAvx2(const PieceSieve& s, cons
     return NextStartWord(s, buf, p, n);
 }
 
-#define VEXO_SIEVE_SCANS(name)                                                \
-    {                                                                         \
-        {name<1, false>, name<1, true>}, {name<2, false>, name<2, true>},     \
-            {name<3, false>, name<3, true>}, {name<4, false>, name<4, true>}, \
-            {name<5, false>, name<5, true>}, {                                \
-            name<6, false>, name<6, true>                                     \
-        }                                                                     \
+// The bytes of x that are in the sieve's start table, as a mask: each byte's low nibble picks
+// the high nibbles that make a start with it (nibbles), and its high nibble picks its bit.
+__attribute__((target("avx2"))) inline uint32_t StartsIn(__m256i x, __m256i low0, __m256i low1) {
+    const __m256i bit0 = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+                                          2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i bit1 = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128, 0,
+                                          0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i lo = _mm256_and_si256(x, nibble);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+    const __m256i in = _mm256_or_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(low0, lo), _mm256_shuffle_epi8(bit0, hi)),
+        _mm256_and_si256(_mm256_shuffle_epi8(low1, lo), _mm256_shuffle_epi8(bit1, hi)));
+    return ~static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(in, _mm256_setzero_si256())));
+}
+
+// Read as UTF-8: the start table itself, with the bytes from 0x80 up that begin no character
+// that can show the run's first cell passed over as quickly as ASCII.
+__attribute__((target("avx2"))) uint32_t NextStartTableAvx2(const PieceSieve& s, const uint8_t* buf,
+                                                            uint32_t p, uint32_t n) {
+    const __m256i low0 = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.nibbles[0])));
+    const __m256i low1 = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.nibbles[1])));
+    for (; p + 64 <= n; p += 64) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
+        const uint64_t m = uint64_t{StartsIn(x, low0, low1)} | uint64_t{StartsIn(y, low0, low1)}
+                                                                   << 32;
+        if (m) return p + static_cast<uint32_t>(__builtin_ctzll(m));
     }
-constexpr NextStart kSse2[6][2] = VEXO_SIEVE_SCANS(NextStartSse2);
-constexpr NextStart kAvx2[6][2] = VEXO_SIEVE_SCANS(NextStartAvx2);
-#undef VEXO_SIEVE_SCANS
+    return NextStartWord(s, buf, p, n);
+}
+
+constexpr NextStart kSse2[6][2] = {{NextStartSse2<1, false>, NextStartSse2<1, true>},
+                                   {NextStartSse2<2, false>, NextStartSse2<2, true>},
+                                   {NextStartSse2<3, false>, NextStartSse2<3, true>},
+                                   {NextStartSse2<4, false>, NextStartSse2<4, true>},
+                                   {NextStartSse2<5, false>, NextStartSse2<5, true>},
+                                   {NextStartSse2<6, false>, NextStartSse2<6, true>}};
+constexpr NextStart kAvx2[6] = {NextStartAvx2<1>, NextStartAvx2<2>, NextStartAvx2<3>,
+                                NextStartAvx2<4>, NextStartAvx2<5>, NextStartAvx2<6>};
 #endif
 
 NextStart ScanFor(const PieceSieve& s, CellScan scan) {
@@ -149,10 +182,38 @@ NextStart ScanFor(const PieceSieve& s, CellScan scan) {
         scan = CellScanAvailable(CellScan::Avx2) ? CellScan::Avx2 : CellScan::Sse2;
     if (!CellScanAvailable(scan) || s.count == 0) scan = CellScan::Word;
 #ifdef VEXO_X86
-    if (scan == CellScan::Avx2) return kAvx2[s.count - 1][s.high];
+    if (scan == CellScan::Avx2) return s.utf8 ? NextStartTableAvx2 : kAvx2[s.count - 1];
     if (scan == CellScan::Sse2) return kSse2[s.count - 1][s.high];
 #endif
     return NextStartWord;
+}
+
+// Read as UTF-8: for each cell, the first bytes (0xC2 to 0xEF, bit b - 0xC0) of the characters
+// of two and three bytes that show it among their cells; made once, from the cells the parse
+// gives each character.
+const std::array<uint64_t, 256>& LeadsShowing() {
+    static const std::array<uint64_t, 256> table = [] {
+        std::array<uint64_t, 256> leads{};
+        for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+            if (cp >= 0xD800 && cp < 0xE000) continue;
+            uint8_t bytes[3];
+            size_t len = 2;
+            if (cp < 0x800) {
+                bytes[0] = static_cast<uint8_t>(0xC0 | cp >> 6);
+                bytes[1] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+            } else {
+                bytes[0] = static_cast<uint8_t>(0xE0 | cp >> 12);
+                bytes[1] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
+                bytes[2] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+                len = 3;
+            }
+            const pc::Utf8Cells u = pc::Utf8CellsAt(bytes, len);
+            for (int k = 0; k < u.cells.count; ++k)
+                leads[u.cells.ch[k]] |= uint64_t{1} << (bytes[0] - 0xC0);
+        }
+        return leads;
+    }();
+    return table;
 }
 
 }  // namespace
@@ -170,12 +231,11 @@ PieceSieve MakePieceSieve(const CellRun& run, bool utf8) {
     s.run = run;
     s.utf8 = utf8;
     s.high = utf8;
-    if (utf8)
-        for (int b = 0x80; b < 0x100; ++b) s.start[b] = true;
     auto add = [&s](uint8_t byte) {
         if (s.start[byte]) return;
         s.start[byte] = true;
-        s.starts[s.count++] = byte;
+        // Read as UTF-8 the compare scans stop at every byte from 0x80 up anyway.
+        if (!(s.high && byte >= 0x80)) s.starts[s.count++] = byte;
     };
     add(run.a[0]);
     add(run.b[0]);
@@ -185,18 +245,38 @@ PieceSieve MakePieceSieve(const CellRun& run, bool utf8) {
         add('\n');
         add('\r');
     }
-    // A first cell that only bytes from 0x80 up give: the vector scans want one byte to
+    if (utf8) {
+        // A byte from 0x80 up that begins no character shows as itself, as added above; the
+        // first bytes of the characters of two and three bytes whose cells hold the first cell,
+        // and every first byte of four, begin the others.
+        const std::array<uint64_t, 256>& leads = LeadsShowing();
+        const uint64_t mask = leads[run.a[0]] | leads[run.b[0]];
+        for (int b = 0xC2; b < 0xF0; ++b)
+            if (mask >> (b - 0xC0) & 1) s.start[b] = true;
+        for (int b = 0xF0; b <= 0xF4; ++b) s.start[b] = true;
+    }
+    // A first cell that only bytes from 0x80 up give: the compare scans want one byte to
     // compare with, and one of those changes nothing.
     if (s.count == 0) s.starts[s.count++] = 0x80;
+    for (int b = 0; b < 0x100; ++b)
+        if (s.start[b]) s.nibbles[b >> 7][b & 15] |= static_cast<uint8_t>(1u << (b >> 4 & 7));
     return s;
 }
 
 bool PieceMayHold(const PieceSieve& s, const uint8_t* buf, uint32_t n, CellScan scan) {
     const NextStart next = ScanFor(s, scan);
     for (uint32_t p = next(s, buf, 0, n); p < n;) {
-        // Read as UTF-8, the bytes that follow a character beyond ASCII belong to it, and the
-        // next byte the scan stops at begins a character of its own: every byte between is
-        // ASCII, which is a character by itself.
+        // Read as UTF-8, the compare scans stop at every byte from 0x80 up; one that begins
+        // no character with the run's first cell is passed by itself. That never passes over
+        // the beginning of a character: the bytes of the one it begins, if any, are the bytes
+        // from 0x80 up that follow, and each is passed in turn or looked at as it stands (a
+        // byte from 0x80 to 0xBF begins no character, and at worst shows the first cell where
+        // the parse would not). From a byte that begins a character, the characters are taken
+        // as the parse takes them.
+        if (!s.start[buf[p]]) {
+            p = next(s, buf, p + 1, n);
+            continue;
+        }
         uint32_t length = 1;
         if (RunAt(s, buf, n, p, &length)) return true;
         p = next(s, buf, p + length, n);

@@ -34,11 +34,17 @@ bool SameRun(const CellRun& x, const CellRun& y);
 // A run made ready for many pieces: the bytes that can give its first cell.
 struct PieceSieve {
     CellRun run;
-    bool utf8;          // the pieces are read as UTF-8
-    uint8_t count;      // bytes in starts
-    uint8_t starts[6];  // the bytes that can give the run's first cell, beside
-    bool high;          // every byte from 0x80 up (read as UTF-8: they begin the characters)
-    bool start[256];    // the same as a table
+    bool utf8;      // the pieces are read as UTF-8
+    uint8_t count;  // bytes in starts
+    // The bytes that can give the run's first cell (read as UTF-8, those below 0x80), beside
+    uint8_t starts[6];
+    bool high;  // every byte from 0x80 up (read as UTF-8), for the compare scans
+    // Every byte that can begin the run's first cell: read as UTF-8, also those from 0x80 up
+    // that begin a character showing it, or show it themselves.
+    bool start[256];
+    // The same for the wide scan: byte b is in it when nibbles[b >> 7][b & 15] has bit
+    // (b >> 4) & 7.
+    uint8_t nibbles[2][16];
 };
 
 PieceSieve MakePieceSieve(const CellRun& run, bool utf8);

@@ -141,6 +141,27 @@ TEST(PieceSieve, WhatEachByteMakesOfARun) {
         {"a character the piece cuts short", "one\nz\xc5", Cells("zebra"), true, false, true},
         {"typographic quotes", "\xe2\x80\x9czebra\xe2\x80\x9d\n", Cells("\"zebra\""), true, true,
          true},
+        {"through Cyrillic to a look-alike",
+         [] {
+             std::string t;
+             while (t.size() < 12000) t += "\xd0\xbf\xd1\x80\xd0\xb8 \xd0\xbc\xd0\xb8\xd1\x80\n";
+             return t +
+                    "\xc5\xbe"
+                    "ebra\n";
+         }(),
+         Cells("zebra"), true, true, true},
+        {"Cyrillic without it",
+         [] {
+             std::string t;
+             while (t.size() < 12000) t += "\xd0\xbf\xd1\x80\xd0\xb8 \xd0\xbc\xd0\xb8\xd1\x80\n";
+             return t;
+         }(),
+         Cells("zebra"), true, true, false},
+        {"a broken character's byte shows as itself", "\xe2\x80x\n", Cells("\x80x"), true, true,
+         true},
+        {"a character's byte looked at as it stands: may, though not there", "\xe2\x80\x80x\n",
+         Cells("\x80x"), true, true, true},
+        {"a character of four bytes", "\xf0\x9f\xa6\x93x\n", Cells("\xfe\xfex"), true, true, true},
         {"long UTF-8 prose without it",
          [] {
              std::string t;
@@ -166,7 +187,9 @@ TEST(PieceSieve, WhatEachByteMakesOfARun) {
 }
 
 // Each byte of the run's first cell in every place of a piece, near the ends of the vector
-// steps above all, with other bytes that can begin it (the first cells' two cases) around.
+// steps above all, with other bytes that can begin it (the first cells' two cases) around; read
+// as UTF-8, also as the first byte of a look-alike among characters of two bytes that show no
+// such cell, whatever their bytes' places.
 TEST(PieceSieve, EveryPlaceOfTheFirstCell) {
     const CellRun run = Cells("qx", true);
     for (const bool utf8 : {false, true}) {
@@ -186,6 +209,25 @@ TEST(PieceSieve, EveryPlaceOfTheFirstCell) {
                         << "at " << at << " of " << n << ", scan " << static_cast<int>(scan);
                     piece[at + 1] = 'X';
                 }
+            }
+        }
+    }
+    const PieceSieve sieve = MakePieceSieve(Cells("zx", true), true);
+    for (size_t n : {3u, 33u, 64u, 65u, 66u, 130u, 200u}) {
+        for (size_t at = 0; at + 2 < n; ++at) {
+            std::string piece;
+            while (piece.size() < n) piece += "\xd0\xb4";  // a Cyrillic letter
+            piece.resize(n);
+            piece.replace(at, 3, "\xc5\xbeX");  // a z with a caron, then the second cell
+            const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
+            for (CellScan scan : kScans) {
+                if (!CellScanAvailable(scan)) continue;
+                ASSERT_TRUE(PieceMayHold(sieve, bytes, static_cast<uint32_t>(n), scan))
+                    << "at " << at << " of " << n << ", scan " << static_cast<int>(scan);
+                piece[at + 2] = 'q';
+                ASSERT_FALSE(PieceMayHold(sieve, bytes, static_cast<uint32_t>(n), scan))
+                    << "at " << at << " of " << n << ", scan " << static_cast<int>(scan);
+                piece[at + 2] = 'X';
             }
         }
     }
