@@ -158,22 +158,44 @@ BENCHMARK_CAPTURE(BM_RunScanMiss, rare_last, "the viewerz")
 
 // ---- The whole walk ------------------------------------------------------------------------
 
+// The prose as UTF-8 with accented letters and typographic quotes: each "e" before a blank an
+// "é", each "the " a “the”.
+std::string Utf8Prose(const std::string& prose) {
+    std::string text;
+    text.reserve(prose.size() + prose.size() / 8);
+    for (size_t k = 0; k < prose.size(); ++k) {
+        if (prose.compare(k, 4, "the ") == 0) {
+            text += "\xe2\x80\x9cthe\xe2\x80\x9d ";
+            k += 3;
+        } else if (prose[k] == 'e' && k + 1 < prose.size() && prose[k + 1] == ' ') {
+            text += "\xc3\xa9";
+        } else {
+            text += prose[k];
+        }
+    }
+    return text;
+}
+
 // The file a walk goes through: bench/run's 1 GiB of prose ($VEXO_BENCH_FILE) as it is, or
-// prose of the given size made once into $VEXO_BENCH_DIR (or /tmp) and kept for later runs, so
-// that it is in the page cache. Its size goes to *bytes.
-std::string WalkFile(size_t wanted, size_t* bytes) {
+// prose of the given size (with utf8, written as UTF-8) made once into $VEXO_BENCH_DIR (or
+// /tmp) and kept for later runs, so that it is in the page cache. Its size goes to *bytes.
+std::string WalkFile(size_t wanted, size_t* bytes, bool utf8 = false) {
     struct stat st {};
     const char* big = std::getenv("VEXO_BENCH_FILE");
-    if (wanted == (size_t{1} << 30) && big != nullptr && stat(big, &st) == 0) {
+    if (wanted == (size_t{1} << 30) && !utf8 && big != nullptr && stat(big, &st) == 0) {
         *bytes = static_cast<size_t>(st.st_size);
         return big;
     }
     const char* dir = std::getenv("VEXO_BENCH_DIR");
     const std::string path = std::string(dir ? dir : "/tmp") + "/vexo-search-walk-" +
-                             std::to_string(wanted >> 20) + "m.txt";
+                             (utf8 ? "utf8-" : "") + std::to_string(wanted >> 20) + "m.txt";
     *bytes = wanted;
     if (stat(path.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == wanted) return path;
-    const std::string chunk = bench::OrdinaryText(std::min(wanted, size_t{64} << 20));
+    std::string chunk = bench::OrdinaryText(std::min(wanted, size_t{64} << 20));
+    if (utf8) {
+        chunk = Utf8Prose(chunk);
+        chunk.resize(chunk.rfind('\n', std::min(wanted, size_t{64} << 20)) + 1);
+    }
     FILE* out = std::fopen(path.c_str(), "wb");
     for (size_t written = 0; written < wanted;) {
         const size_t n = std::min(chunk.size(), wanted - written);
@@ -185,8 +207,8 @@ std::string WalkFile(size_t wanted, size_t* bytes) {
 }
 
 // The viewer's objects as the start-up leaves them, on the headless PC: on its real clock
-// (as a user meets it), or on the virtual one.
-int OpenViewer(const std::string& path, bool virtualclock) {
+// (as a user meets it), or on the virtual one; the file read as code page 437 or UTF-8.
+int OpenViewer(const std::string& path, bool virtualclock, Reading reading = Reading::Cp437) {
     pc::Boot(
         pc::Settings{
             .display = pc::DisplayKind::Headless, .virtualclock = virtualclock, .idlelimit = 1e9},
@@ -197,7 +219,7 @@ int OpenViewer(const std::string& path, bool virtualclock) {
     state.history = NewTHistory(nullptr, 10);
     const int fd = open(path.c_str(), O_RDONLY);
     state.file.handle = fd;
-    state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, 0, 32766);
+    state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, 0, 32766, reading);
     state.view = NewTView(nullptr, VIEW_PAGE * state.screen.pagesize, 3, state.filemem);
     EnterViewerLayout();
     DrawFirstScreen();
@@ -215,16 +237,18 @@ void CloseViewer(int fd) {
     ResetSearchState();
 }
 
-// args: file size in MiB, virtual clock, backward, anchored. Search Again for text that is not
-// in the file, from line 1 (backward: from the last line, with the strategy global backward): the
-// walk through the whole file, then the view put back and the failure flash, whose beep lasts
-// 100 ms of machine time. Anchored looks for "^zebra" with Regular on, which the walk hands to
-// the matcher line by line; otherwise "zebra". On the real clock, frame_gap_ms is the longest
-// time between two frames (of 14.3 ms each) during the commands.
+// args: file size in MiB, virtual clock, backward, anchored, UTF-8. Search Again for text that
+// is not in the file, from line 1 (backward: from the last line, with the strategy global
+// backward): the walk through the whole file, then the view put back and the failure flash,
+// whose beep lasts 100 ms of machine time. Anchored looks for "^zebra" with Regular on;
+// otherwise "zebra". UTF-8: the prose with accented letters and quotes, read as UTF-8. On the
+// real clock, frame_gap_ms is the longest time between two frames (of 14.3 ms each) during the
+// commands.
 void BM_SearchWalkMiss(benchmark::State& state_) {
     size_t bytes = 0;
-    const int fd = OpenViewer(WalkFile(static_cast<size_t>(state_.range(0)) << 20, &bytes),
-                              state_.range(1) != 0);
+    const bool utf8 = state_.range(4) != 0;
+    const int fd = OpenViewer(WalkFile(static_cast<size_t>(state_.range(0)) << 20, &bytes, utf8),
+                              state_.range(1) != 0, utf8 ? Reading::Utf8 : Reading::Cp437);
     const bool backward = state_.range(2) != 0, anchored = state_.range(3) != 0;
     SearchPattern = static_cast<char*>(farmalloc(7));
     std::strcpy(SearchPattern, anchored ? "^zebra" : "zebra");
@@ -263,11 +287,12 @@ void BM_SearchWalkMiss(benchmark::State& state_) {
 }
 
 BENCHMARK(BM_SearchWalkMiss)
-    ->ArgNames({"MiB", "virtual", "backward", "anchored"})
-    ->Args({4, 1, 0, 0})  // on the virtual clock each key test, one a block, is a step of 12 us
-    ->Args({1024, 0, 0, 0})
-    ->Args({1024, 0, 1, 0})
-    ->Args({1024, 0, 0, 1})
+    ->ArgNames({"MiB", "virtual", "backward", "anchored", "utf8"})
+    ->Args({4, 1, 0, 0, 0})  // on the virtual clock each key test, one a block, is a step of 12 us
+    ->Args({1024, 0, 0, 0, 0})
+    ->Args({1024, 0, 1, 0, 0})
+    ->Args({1024, 0, 0, 1, 0})
+    ->Args({256, 0, 0, 0, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
