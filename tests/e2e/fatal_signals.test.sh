@@ -62,8 +62,13 @@ for _ in $(seq 1 10); do
 done
 sleep 0.5
 kill -TSTP "$pid"
-wait_for "Stopped" || fail "the storm ends with the viewer stopped"
-sleep 0.5
+# The last stop has been taken before the fg (a stop that comes after the fg's continue would
+# be a second stop, not the storm's): the viewer is stopped. (A viewer continued in the
+# background stops itself when it takes the terminal back; the fg's continue discards a stop
+# still pending then.)
+stopped() { [ "$(ps -o state= -p "$pid" | tr -d ' ')" = T ]; }
+poll stopped || fail "the storm ends with the viewer stopped"
+wait_for "Stopped" || fail "the shell does not see the viewer stopped"
 keys "fg" Enter
 wait_flag alternate_on 1 || fail "one fg after the storm does not bring the viewer back"
 wait_for "F1" || fail "one fg after the storm: no status line"
