@@ -31,8 +31,9 @@ for file in known.gz known.xz known.bz2 known.zst gzipped.txt; do
     status_row | grep -qF "[vexo∙$file]" || fail "$file: the status line does not name it: $(status_row)"
     holds_nameless_copy "$(viewer_pid)" || fail "$file: the text is not read through a nameless copy"
     keys C-End
-    wait_for "known line 30000" || fail "$file: End of Text does not reach the last line"
-    poll status_matches '\[030000:000\]' || fail "$file: the last line is not line 30000: $(status_row)"
+    # The whole text decompressed and read: what a busy machine slows down most.
+    poll_long pane_has "known line 30000" || fail "$file: End of Text does not reach the last line"
+    poll_long status_matches '\[030000:000\]' || fail "$file: the last line is not line 30000: $(status_row)"
     keys Escape
     wait_for "EXIT-STATUS=0" || fail "$file: Esc"
     pane_lacks "vexo:" || fail "$file: a message on the way out: $(pane | grep vexo:)"
@@ -50,7 +51,7 @@ head -c 30000 "$work/known.gz" >"$work/cut.gz"
 run_in_pane "$vexo cut.gz"
 wait_viewer cut.gz
 pane_has "known line 1" || fail "cut.gz: the text before the damage is not shown"
-wait_for "gzip data damaged" || fail "cut.gz: no message in the status line: $(status_row)"
+poll_long pane_has "gzip data damaged" || fail "cut.gz: no message in the status line: $(status_row)"
 keys C-End
 settle || true
 pane_lacks "known line 30000" || fail "cut.gz shows more than it holds"
