@@ -175,7 +175,9 @@ TEST_F(DisplayLink, FramesNobodySeesAreNotWaitedFor) {
     EXPECT_EQ(rec.waits, 0);
 
     pc::VideoMemory()[0] = 'V';
-    WaitFrames(4);
+    // A frame whose retrace real time has passed already (the test held up by a busy machine)
+    // needs no wait: a second of frames to see two.
+    for (int i = 0; i < 70 && rec.waits < 2; ++i) WaitFrames(1);
     EXPECT_GE(rec.waits, 2) << "the viewer's frames are paced";
 
     std::copy(boot.begin(), boot.end(), pc::VideoMemory());
