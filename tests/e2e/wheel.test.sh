@@ -22,8 +22,10 @@ probe="$work/frame_probe"
 c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/frame_probe.cpp" "$root/front/png_writer.cpp" \
     $(pkg-config --cflags --libs libpng) -o "$probe"
 
+# An X server of our own, its screen in a file; it writes its display number once it is ready.
+mkdir "$work/screen"
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -fbdir "$work/screen" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 1 100); do
@@ -42,29 +44,47 @@ turn_down() { xdotool click --repeat 5 --delay 30 5; }
 
 # ---- The window -------------------------------------------------------------------------------
 
-# Every second frame from 200 to 900 is read back from the window; the wheel turns once the
-# window has shown frame 300 (the viewer is up and has taken keys for a second), and its
-# fifteen rows take 120 frames, which leaves a slowed program 480 frames for them.
+# The page fifteen rows on, as the headless display shows it after five notches of the key
+# script.
+VEXO_DISPLAY=headless VEXO_KEYS="@100 WheelDown*5 @600 Esc" VEXO_SHOTS="599:$work/moved.png" \
+    "$vexo" text.txt >"$work/headless.log" 2>&1 || fail_now "the headless run: $(cat "$work/headless.log")"
+
+# Every second frame from 300 to 700 is read back from the window; the wheel turns once the
+# window has shown frame 300 (the viewer is up and has taken keys for three seconds), and its
+# fifteen rows take 120 frames. The shots are written behind the run, and a run that asks for
+# more of them than the disk takes waits for it: a slowed program (a busy machine, the
+# sanitizer build) may glide on after frame 700. Esc comes from the X server once its screen
+# shows the page fifteen rows on.
 shots=""
-for f in $(seq 200 2 900); do shots+="$f:$work/w-$f.png,"; done
-VEXO_DISPLAY=window VEXO_SCALE=1 VEXO_KEYS="@950 Esc" VEXO_SHOTS="${shots%,}" \
-    timeout 120 "$vexo" text.txt >"$work/window.log" 2>&1 &
+for f in $(seq 300 2 700); do shots+="$f:$work/w-$f.png,"; done
+VEXO_DISPLAY=window VEXO_SCALE=1 VEXO_SHOTS="${shots%,}" \
+    timeout 240 "$vexo" text.txt >"$work/window.log" 2>&1 &
 viewer=$!
 window=$(timeout 60 xdotool search --sync --name '^vexo$' | head -1) || true
 [ -n "$window" ] || fail_now "no window named vexo came up: $(head -c 300 "$work/window.log")"
 poll_long test -e "$work/w-300.png" || fail_now "the window run did not reach frame 300"
+wx="" wy=""
+eval "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\([XY]\)=\([0-9]*\)$/w\L\1\E=\2/p')"
 xdotool mousemove --window "$window" 300 200
 turn_down
-wait "$viewer" || fail "the window run ends with exit code 0 ($(cat "$work/window.log"))"
+# on_screen PICTURE: the X server's screen shows the picture where the window is.
+on_screen() { [ "$("$probe" screen "$work/screen/Xvfb_screen0" "$wx" "$wy" "$1")" = same ]; }
+poll_long test -e "$work/w-700.png" || fail "the window run did not reach frame 700"
+poll_long on_screen "$work/moved.png" ||
+    fail "five notches in the window show the page fifteen rows on, as the headless display does"
+xdotool key --window "$window" Escape
+rc=0
+wait "$viewer" || rc=$?
 viewer=""
+[ "$rc" = 0 ] || fail "Esc ends the window run with exit code 0, not $rc ($(cat "$work/window.log"))"
 
 # How far the text has moved at each shot, in scan lines: it grows two a frame while a row
 # glides, never by a whole row at once (a busy machine may show a shot a frame late), and it
-# ends fifteen rows (240 scan lines) on.
+# goes no further than fifteen rows (240 scan lines).
 last=0
 steps=0
-for f in $(seq 200 2 900); do
-    k=$("$probe" scroll "$work/w-200.png" "$work/w-$f.png")
+for f in $(seq 300 2 700); do
+    k=$("$probe" scroll "$work/w-300.png" "$work/w-$f.png")
     if [ "$k" = none ] || [ "$k" -lt "$last" ] || [ $((k - last)) -ge 16 ]; then
         fail "frame $f: the text moved from $last to $k scan lines"
         break
@@ -72,8 +92,10 @@ for f in $(seq 200 2 900); do
     [ "$k" -gt "$last" ] && steps=$((steps + 1))
     last=$k
 done
-[ "$last" = 240 ] || fail "five notches in the window move fifteen rows (240 scan lines), not $last"
+[ "$last" -le 240 ] || fail "frame 700: the text moved past fifteen rows ($last scan lines)"
 [ "$steps" -ge 30 ] || fail "the window's text glides ($steps steps seen)"
+[ "$("$probe" scroll "$work/w-300.png" "$work/moved.png")" = 240 ] ||
+    fail "the headless page after five notches is fifteen rows (240 scan lines) on"
 
 # ---- xterm ------------------------------------------------------------------------------------
 
