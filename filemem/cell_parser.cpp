@@ -268,13 +268,69 @@ inline uint8_t AttrOf(const pc::Cp437Cells& c) {
     return c.replaced ? CTRL_ATTR : TEXT_ATTR;
 }
 
+// A UTF-8 character's cells ready to store, from its packed cells (pc/cp437.h) and its length:
+// the three cells with their colours in the low six bytes, the bytes its cells take in the
+// seventh, its own bytes in the eighth.
+inline uint64_t StoredCells(uint32_t e, uint32_t length) {
+    const uint64_t attr = e >> 26 & 1 ? CTRL_ATTR : TEXT_ATTR;
+    return (e & 0xFFu) | uint64_t{e & 0xFF00u} << 8 | uint64_t{e & 0xFF0000u} << 16 |
+           attr * 0x0000010001000100ull | uint64_t{2 * (e >> 24 & 3)} << 48 |
+           uint64_t{length} << 56;
+}
+
+// The stored cells of the characters that text beyond ASCII is nearly all made of: every one of
+// two bytes (U+0080 to U+07FF), then those of three from U+2000 to U+26FF (quotes, dashes,
+// signs, box drawing). One lookup for either length, so that which of the two comes next, as
+// unforeseeable in such text as the next letter, decides no branch.
+constexpr uint32_t kTwoByteCells = pc::CP437_CELLS_LOW_END - 0x80;
+constexpr uint32_t kThreeByteCells = pc::CP437_CELLS_HIGH_END - pc::CP437_CELLS_HIGH_FIRST;
+// And the ideographs of China, Japan and Korea, of three bytes too, all wide, all alike.
+constexpr uint32_t kIdeographsFirst = 0x4E00, kIdeographs = 0xA000 - kIdeographsFirst;
+struct CommonCells {
+    uint64_t e[kTwoByteCells + kThreeByteCells];
+    uint64_t wide;
+};
+
+const CommonCells& CommonCellsTable() {
+    static const CommonCells table = [] {
+        CommonCells t{};
+        for (uint32_t k = 0; k < kTwoByteCells; ++k) t.e[k] = StoredCells(pc::kCp437CellsLow[k], 2);
+        for (uint32_t k = 0; k < kThreeByteCells; ++k)
+            t.e[kTwoByteCells + k] = StoredCells(pc::kCp437CellsHigh[k], 3);
+        t.wide = StoredCells(pc::PackedCp437CellsOf(kIdeographsFirst), 3);
+        return t;
+    }();
+    return table;
+}
+
+// The stored cells of the UTF-8 character (or the byte that begins none) at in, four bytes of
+// which may be read.
+inline uint64_t StoredCellsAt(const CommonCells& common, const uint8_t* in) {
+    uint32_t w;
+    std::memcpy(&w, in, sizeof w);
+    const uint32_t c1 = w >> 8 & 0x3F;
+    // Two bytes: a lead of 0xC2 to 0xDF (0xC0 and 0xC1 would be overlong) and a continuation.
+    const uint32_t two = ((w & 0xC0E0u) == 0x80C0u) & ((w & 0x1Eu) != 0);
+    // Three: a lead of 0xE0 to 0xEF and two continuations, of a character the table holds
+    // (which is neither overlong nor a surrogate).
+    const uint32_t cp3 = (w & 0x0Fu) << 12 | c1 << 6 | (w >> 16 & 0x3F);
+    const uint32_t three =
+        ((w & 0xC0C0F0u) == 0x8080E0u) & (cp3 - pc::CP437_CELLS_HIGH_FIRST < kThreeByteCells);
+    if (two) return common.e[((w & 0x1Fu) << 6 | c1) - 0x80];
+    if (three) return common.e[cp3 - pc::CP437_CELLS_HIGH_FIRST + kTwoByteCells];
+    if (((w & 0xC0C0F0u) == 0x8080E0u) & (cp3 - kIdeographsFirst < kIdeographs)) return common.wide;
+    const uint64_t u = pc::PackedUtf8CellsAt(in, 4);
+    return StoredCells(static_cast<uint32_t>(u), static_cast<uint32_t>(u >> 32));
+}
+
 // Text read as UTF-8 with characters beyond ASCII: special byte by special byte as a mixed
 // chunk is taken, and a character beyond ASCII at a time, each its cells, from where its first
 // byte is (a byte of 0x80 to 0xBF that follows none is no character and stays in the run as
 // itself). A character may reach into the next chunk, which then begins after it. False before
 // a NUL, whose runs the general loop stores in bulk.
 template <class Copy>
-inline bool Utf8Chunk(uint8_t* dat, uint16_t* fofs, const ChunkMasks& m, Cursor& at) {
+inline bool Utf8Chunk(uint8_t* dat, uint16_t* fofs, const CommonCells& common, const ChunkMasks& m,
+                      Cursor& at) {
     constexpr uint32_t kCommon = 1u << 0x09 | 1u << 0x0A | 1u << 0x0D;
     const uint8_t* const chunk = at.in;
     uint64_t mask = m.special | Copy::Leads(chunk);
@@ -292,14 +348,10 @@ inline bool Utf8Chunk(uint8_t* dat, uint16_t* fofs, const ChunkMasks& m, Cursor&
         if (c >= 0x80) {
             // Within the chunk loop's limits the piece holds the whole character, and dat its
             // three cells at most: they are stored at once, with a cell past them.
-            const uint64_t u = pc::PackedUtf8CellsAt(in, 4);
-            const auto e = static_cast<uint32_t>(u);
-            const uint64_t attr = e >> 26 & 1 ? CTRL_ATTR : TEXT_ATTR;
-            const uint64_t cells = (e & 0xFFu) | uint64_t{e & 0xFF00u} << 8 |
-                                   uint64_t{e & 0xFF0000u} << 16 | attr * 0x0000010001000100ull;
+            const uint64_t cells = StoredCellsAt(common, in);
             std::memcpy(dat + i, &cells, sizeof cells);
-            i += 2 * (e >> 24 & 3);
-            in += u >> 32;
+            i += static_cast<uint32_t>(cells >> 48 & 0xFF);
+            in += cells >> 56;
         } else if (kCommon >> c & 1u) {
             const uint32_t lf = kLineFeedMask[c], tab = kTabMask[c];  // all ones or none
             const uint32_t d = i - linestart;
@@ -386,13 +438,14 @@ inline Cursor ChunkRun(TBlock* b, Cursor at, ChunkLimits lim) {
     if (kKind == ChunkKind::Code) return CodeRun<Copy, kUtf8>(b, at, lim);
     uint8_t* const dat = b->dat;
     uint16_t* const fofs = b->fofs;
+    const CommonCells& common = CommonCellsTable();
     while (lim.Room(at)) {
         __builtin_prefetch(at.in + kPrefetch);
         const ChunkMasks m = Copy::Masks(at.in);
         if (KindOf<Copy, kUtf8>(m) != kKind || !lim.Fits(at, m)) break;
         // Two entries at most for each special byte: the table must not fill inside.
         if (at.nl + 2 * Ones(m.special) >= lim.linecap) break;
-        if (kKind == ChunkKind::Utf8 ? !Utf8Chunk<Copy>(dat, fofs, m, at)
+        if (kKind == ChunkKind::Utf8 ? !Utf8Chunk<Copy>(dat, fofs, common, m, at)
                                      : !MixedChunk<Copy>(dat, fofs, m, at))
             break;
     }

@@ -2,6 +2,7 @@
 // and kind of text, including pieces that fill the cells or the line table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -216,6 +217,69 @@ TEST(CellParserFuzz, LastPieceThatTakesNoCellMatchesThePlainParse) {
         }
     }
     destroy(b, 1);
+}
+
+// Every character of two and three bytes, and the byte sequences that come close to one
+// (overlong forms, surrogates, a lead followed by too few continuations or by another lead, a
+// lead beyond Unicode), among short runs of ASCII and line ends, parsed piece after piece as a
+// file is: each block as the plain parse makes it.
+std::vector<uint8_t> EveryShortCharacter(std::mt19937& rng) {
+    std::vector<uint8_t> text;
+    auto ascii = [&] {
+        for (uint32_t k = rng() % 4; k > 0; --k) text.push_back("ab \n"[rng() % 4]);
+    };
+    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+        // Surrogates too: bytes that are no character.
+        if (cp < 0x800) {
+            text.insert(text.end(), {static_cast<uint8_t>(0xC0 | cp >> 6),
+                                     static_cast<uint8_t>(0x80 | (cp & 0x3F))});
+        } else {
+            text.insert(text.end(), {static_cast<uint8_t>(0xE0 | cp >> 12),
+                                     static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F)),
+                                     static_cast<uint8_t>(0x80 | (cp & 0x3F))});
+        }
+        ascii();
+    }
+    const uint8_t seconds[] = {0x20, 0x41, 0x7F, 0x80, 0x8F, 0x90,
+                               0x9F, 0xA0, 0xBF, 0xC0, 0xC3, 0xE2};
+    for (uint32_t lead = 0x80; lead <= 0xFF; ++lead)
+        for (uint8_t second : seconds)
+            for (uint8_t third : seconds) {
+                text.insert(text.end(), {static_cast<uint8_t>(lead), second, third});
+                ascii();
+            }
+    return text;
+}
+
+TEST(CellParserFuzz, EveryShortCharacterMatchesThePlainParse) {
+    pc::ResetFarHeap(pc::kDefaultFarHeap);
+    std::mt19937 rng(20261222);
+    const std::vector<uint8_t> text = EveryShortCharacter(rng);
+    const CellScan scans[] = {CellScan::Avx2, CellScan::Sse2, CellScan::Word};
+    std::vector<uint8_t> buf(kBlockSize / 2);
+    TBlock* b = NewTBlock(nullptr, 0, kBlockSize, buf.data(), 0, false, 0);
+    ASSERT_NE(b, nullptr);
+    int blocks = 0;
+    for (size_t p = 0; p < text.size(); ++blocks) {
+        const size_t n = std::min<size_t>(kBlockSize / 2, text.size() - p);
+        const std::vector<uint8_t> piece(text.begin() + static_cast<ptrdiff_t>(p),
+                                         text.begin() + static_cast<ptrdiff_t>(p + n));
+        const bool last = p + n == text.size();
+        const ReferenceBlock want = ReferenceParse(kBlockSize, piece, last, 0, 80, true);
+        for (CellScan scan : scans) {
+            if (!CellScanAvailable(scan)) continue;
+            std::copy(piece.begin(), piece.end(), buf.begin());
+            FillBlock(b, 1, buf.data(), static_cast<uint16_t>(n), last, 0, 80, scan, Reading::Utf8);
+            ExpectSame(
+                want, b,
+                "offset " + std::to_string(p) + " scan " + std::to_string(static_cast<int>(scan)));
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_GT(want.used, 0u);
+        p += want.used;
+    }
+    destroy(b, 1);
+    EXPECT_GT(blocks, 20);
 }
 
 // The count that End of Text makes of the blocks it passes over: the lines and bytes used of the
