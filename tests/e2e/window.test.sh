@@ -160,10 +160,12 @@ shown_in_order() {
 window_scroll() {
     local prefix=$1 key=$2 rc=0 viewer window
     env VEXO_DISPLAY=window VEXO_SCALE=1 VEXO_KEYS="@700 $key" VEXO_SHOTS="$(shotlist "$prefix" 699 849)" \
-        timeout 120 "$vexo" text.txt >"$work/out.log" 2>&1 &
+        timeout 240 "$vexo" text.txt >"$work/out.log" 2>&1 &
     viewer=$!
     window=$(timeout 60 xdotool search --sync --name '^vexo$' | head -1) || true
-    poll_long test -e "$work/$prefix-849.png" || fail "$key in a window: the run did not reach frame 849"
+    # A shot a frame is more than a slowed writer takes (the sanitizer build on a busy machine):
+    # the run then waits for the disk, and the last shot comes late.
+    poll_tries 1800 test -e "$work/$prefix-849.png" || fail "$key in a window: the run did not reach frame 849"
     [ -n "$window" ] && xdotool key --window "$window" Escape
     wait "$viewer" || rc=$?
     [ "$rc" = 0 ] || fail "the window run of $key ends with exit code 0 (got $rc): $(head -c 300 "$work/out.log")"
