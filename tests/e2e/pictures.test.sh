@@ -7,8 +7,9 @@
 # the status line, the search panel's slide, the title screen's copper bar with a grey per scan
 # line. Esc leaves no picture behind and a shell that takes commands. kitty once more with the
 # pictures sent along, as over ssh (the viewer in a /dev/shm of its own, which kitty cannot
-# see): the first page, a smooth row, the search panel. How the screen is shown is chosen within
-# 200 ms: kitty in kitty, sixel in xterm -ti vt340, cells in plain xterm and in tmux.
+# see): the first page, a smooth row, the search panel. How the screen is shown is chosen on the
+# terminal's answers (how soon is printed): kitty in kitty, sixel in xterm -ti vt340, cells in
+# plain xterm and in tmux.
 #   tests/e2e/pictures.test.sh path/to/vexo
 set -euo pipefail
 
