@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_boot.h"
 #include "bench/bench_files.h"
 #include "driver/program_state.h"
 #include "filemem/file_memory.h"
@@ -26,17 +27,6 @@
 namespace {
 
 constexpr size_t kChunk = 128u << 10;
-
-void Boot(size_t heap) {
-    pc::Settings settings;
-    settings.display = pc::DisplayKind::Headless;
-    settings.virtualclock = true;
-    settings.farheap = heap;
-    settings.idlelimit = 1e9;
-    pc::Boot(settings, "vexo");
-    state = ProgramState{};
-    state.screen = SCREEN_GEOMETRY;
-}
 
 std::string ShortLines(size_t bytes) {
     std::string text;
@@ -71,7 +61,7 @@ void BM_TakeInGrowingFile(benchmark::State& st) {
     uint64_t blocks = 0, reads = 0;
     int64_t taken = 0;
     for (auto _ : st) {
-        Boot(static_cast<size_t>(st.range(1)) << 20);
+        bench::BootForFileMemory(static_cast<size_t>(st.range(1)) << 20);
         const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int in = open(path.c_str(), O_RDONLY);
         if (out < 0 || in < 0 || write(out, text.data(), kChunk) != static_cast<ssize_t>(kChunk)) {
@@ -148,7 +138,7 @@ void BM_WalkThroughReloads(benchmark::State& st) {
     uint64_t reads = 0, loads = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        Boot(static_cast<size_t>(st.range(1)) << 20);
+        bench::BootForFileMemory(static_cast<size_t>(st.range(1)) << 20);
         TFileMem* fm = NewTFileMem(nullptr, fd, 25, 0, 32766);
         const uint64_t reads0 = fileReads(fm), loads0 = blockLoads(fm);
         st.ResumeTiming();

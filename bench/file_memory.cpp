@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_boot.h"
 #include "bench/bench_files.h"
 #include "driver/program_state.h"
 #include "filemem/file_memory_record.h"
@@ -80,17 +81,6 @@ std::string PathOf(const char* name) {
     return Dir() + "/" + name;
 }
 
-void Boot(size_t heap) {
-    pc::Settings settings;
-    settings.display = pc::DisplayKind::Headless;
-    settings.virtualclock = true;
-    settings.farheap = heap;
-    settings.idlelimit = 1e9;
-    pc::Boot(settings, "vexo");
-    state = ProgramState{};
-    state.screen = SCREEN_GEOMETRY;
-}
-
 size_t MiB(int64_t n) {
     return static_cast<size_t>(n) << 20;
 }
@@ -112,7 +102,7 @@ void BM_MemoryAtTheEnd(benchmark::State& st) {
     const int fd = open(path.c_str(), O_RDONLY);
     double grown = 0, farused = 0, table = 0;
     for (auto _ : st) {
-        Boot(MiB(st.range(0)));
+        bench::BootForFileMemory(MiB(st.range(0)));
         const double before = ResidentMiB();
         TFileMem* fm = NewTFileMem(nullptr, fd, 25, 0, 32766);
         fetchLine(fm, kEndOfText);
@@ -140,7 +130,7 @@ void BM_StartUp(benchmark::State& st) {
     const int fd = open(path.c_str(), O_RDONLY);
     uint32_t slots = 0;
     for (auto _ : st) {
-        Boot(static_cast<size_t>(st.range(0)) << 10);
+        bench::BootForFileMemory(static_cast<size_t>(st.range(0)) << 10);
         TFileMem* fm = NewTFileMem(nullptr, fd, 25, 0, 32766);
         slots = slotsInUse(fm);
         destroy(fm, 1);
@@ -171,7 +161,7 @@ void BM_GotoEnd(benchmark::State& st) {
     uint64_t reads = 0;
     double startup = 0;
     for (auto _ : st) {
-        Boot(MiB(st.range(1)));
+        bench::BootForFileMemory(MiB(st.range(1)));
         auto t0 = std::chrono::steady_clock::now();
         TFileMem* fm = NewTFileMem(nullptr, fd, 25, 0, 32766);
         TView* v = NewTView(nullptr, 16000, 3, fm);
@@ -213,7 +203,7 @@ void BM_FirstScreen(benchmark::State& st) {
     const int fd = open(path.c_str(), O_RDONLY);
     uint32_t slots = 0;
     for (auto _ : st) {
-        Boot(MiB(st.range(0)));
+        bench::BootForFileMemory(MiB(st.range(0)));
         TFileMem* fm = OpenTFileMem(nullptr, fd, 25, 0, 32766);
         slots = slotsInUse(fm);
         destroy(fm, 1);
@@ -235,7 +225,7 @@ void BM_PageThrough(benchmark::State& st) {
     double longest = 0;
     uint64_t batches = 0, pages = 0;
     for (auto _ : st) {
-        Boot(MiB(st.range(0)));
+        bench::BootForFileMemory(MiB(st.range(0)));
         TFileMem* fm = NewTFileMem(nullptr, fd, 25, 0, 32766);
         TView* v = NewTView(nullptr, 16000, 3, fm);
         refill(v);
@@ -280,7 +270,7 @@ BENCHMARK(BM_PageThrough)
 void BM_ScreenInMemory(benchmark::State& st) {
     const std::string path = PathOf("big.txt");
     const int fd = open(path.c_str(), O_RDONLY);
-    Boot(MiB(st.range(0)));
+    bench::BootForFileMemory(MiB(st.range(0)));
     TFileMem* fm = NewTFileMem(nullptr, fd, 25, 0, 32766);
     fetchLine(fm, kEndOfText);
     // Sixteen screens spread over all the slots, the same number for every heap, so that the
