@@ -8,6 +8,7 @@ set -uo pipefail
 vexo=$(realpath "$1")
 name=lost_display
 . "$(dirname "$0")/lib/tmux.sh"
+. "$(dirname "$0")/lib/xvfb.sh"
 xvfb=""
 cleanup_more() {
     if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
@@ -53,22 +54,14 @@ done
 
 # ---- The window's X server ends -------------------------------------------------------------------
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail_now "Xvfb did not start: $(cat "$work/xvfb.log")"
+start_xvfb 1024x768x24
 (
-    cd "$work" && exec env DISPLAY=":$(cat "$work/display")" VEXO_DISPLAY=window \
+    cd "$work" && exec env DISPLAY="$xdisplay" VEXO_DISPLAY=window \
         TMPDIR="$work/tmp" "$vexo" -pipe <text.txt >"$work/window.out" 2>&1
 ) &
 viewer=$!
 # Once the X server shows the window.
-DISPLAY=":$(cat "$work/display")" timeout 60 xdotool search --sync --name '^vexo$' >/dev/null ||
+DISPLAY="$xdisplay" timeout 60 xdotool search --sync --name '^vexo$' >/dev/null ||
     true
 kill -0 "$viewer" 2>/dev/null || fail_now "the window did not come up: $(cat "$work/window.out")"
 kill "$xvfb"

@@ -17,6 +17,7 @@ vexo=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 name=pictures
 . "$(dirname "$0")/lib/tmux.sh"
+. "$(dirname "$0")/lib/xvfb.sh"
 xvfb=""
 terminals=()
 
@@ -38,12 +39,8 @@ c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/terminal_shot.cpp" "$root/front/pn
 c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/frame_probe.cpp" "$root/front/png_writer.cpp" \
     $(pkg-config --cflags --libs libpng) -o "$probe"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-poll test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail_now "Xvfb did not start"; }
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb 1600x1000x24
+export DISPLAY=$xdisplay
 unset WAYLAND_DISPLAY
 
 # Lines long enough to pan across, each unlike the others.

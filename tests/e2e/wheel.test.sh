@@ -10,6 +10,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 name=wheel
 # (no tmux here: the work directory, the failures and the exit)
 . "$(dirname "$0")/lib/tmux.sh"
+. "$(dirname "$0")/lib/xvfb.sh"
 xvfb=""
 viewer=""
 
@@ -24,16 +25,8 @@ c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/frame_probe.cpp" "$root/front/png_
 
 # An X server of our own, its screen in a file; it writes its display number once it is ready.
 mkdir "$work/screen"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -fbdir "$work/screen" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb 1600x1200x24 -fbdir "$work/screen"
+export DISPLAY=$xdisplay
 unset WAYLAND_DISPLAY
 
 for i in $(seq 1 300); do printf 'line %d\n' "$i"; done >"$work/text.txt"
