@@ -180,9 +180,12 @@ settle() {
 # ---- The viewer in the pane -------------------------------------------------------------------
 
 # Runs a command line in the pane's shell with the viewer's pid in $work/pid and the exit status
-# printed after it as EXIT-STATUS=n.
+# printed after it as EXIT-STATUS=n. The pane is cleared first, and the clear awaited: until then
+# an earlier run's EXIT-STATUS would still be on it, and a wait for this run's would take that.
 run_in_pane() {
     rm -f "$work/pid"
+    keys clear Enter
+    poll pane_lacks "EXIT-STATUS=" || fail "the pane was not cleared for: $*"
     keys "clear; sh -c 'echo \$\$ > $work/pid; exec $*'; echo EXIT-STATUS=\$?" Enter
 }
 
