@@ -278,61 +278,78 @@ inline uint64_t StoredCells(uint32_t e, uint32_t length) {
            uint64_t{length} << 56;
 }
 
-// The stored cells of the characters that text beyond ASCII is nearly all made of: every one of
-// two bytes (U+0080 to U+07FF), then those of three from U+2000 to U+26FF (quotes, dashes,
-// signs, box drawing). One lookup for either length, so that which of the two comes next, as
-// unforeseeable in such text as the next letter, decides no branch.
+// The stored cells of the characters that text beyond ASCII is nearly all made of, found from
+// their first byte without a branch on their kind. Each first byte has a rule: where its
+// characters' entries begin, which bits of the bytes after it choose among them, and which
+// bits those bytes must have. An entry of no length stands for a character the table does not
+// hold, and a rule that no bytes meet for a first byte whose characters it holds none of.
+struct LeadRule {
+    uint16_t base, high;  // the entry: base + (bytes >> shift & high) + (bytes >> 16 & low)
+    uint8_t shift, low;
+    uint32_t mask, bits;  // the bits of the four bytes read that such a character fixes
+};
+// Two bytes (U+0080 to U+07FF, each first byte 64 of them), three from 0xE2 (U+2000 to U+2FFF,
+// of which the code page's tables reach U+26FF: quotes, dashes, signs, box drawing), and the
+// ideographs of China, Japan and Korea (U+4E00 to U+9FFF, all wide, all alike): those from
+// 0xE4 by their second byte, the rest one entry.
 constexpr uint32_t kTwoByteCells = pc::CP437_CELLS_LOW_END - 0x80;
-constexpr uint32_t kThreeByteCells = pc::CP437_CELLS_HIGH_END - pc::CP437_CELLS_HIGH_FIRST;
-// And the ideographs of China, Japan and Korea, of three bytes too, all wide, all alike.
-constexpr uint32_t kIdeographsFirst = 0x4E00, kIdeographs = 0xA000 - kIdeographsFirst;
+constexpr uint32_t kPunctuationFirst = kTwoByteCells, kPunctuation = 0x1000;
+constexpr uint32_t kIdeographLeadFirst = kPunctuationFirst + kPunctuation;
+constexpr uint32_t kWideEntry = kIdeographLeadFirst + 64, kOtherEntry = kWideEntry + 1;
 struct CommonCells {
-    uint64_t e[kTwoByteCells + kThreeByteCells];
-    uint64_t wide;
+    uint64_t e[kOtherEntry + 1];
+    LeadRule rule[256];
 };
 
 const CommonCells& CommonCellsTable() {
     static const CommonCells table = [] {
         CommonCells t{};
         for (uint32_t k = 0; k < kTwoByteCells; ++k) t.e[k] = StoredCells(pc::kCp437CellsLow[k], 2);
-        for (uint32_t k = 0; k < kThreeByteCells; ++k)
-            t.e[kTwoByteCells + k] = StoredCells(pc::kCp437CellsHigh[k], 3);
-        t.wide = StoredCells(pc::PackedCp437CellsOf(kIdeographsFirst), 3);
+        constexpr uint32_t kHeld = pc::CP437_CELLS_HIGH_END - pc::CP437_CELLS_HIGH_FIRST;
+        static_assert(pc::CP437_CELLS_HIGH_FIRST == 0x2000 && kHeld <= kPunctuation);
+        for (uint32_t k = 0; k < kHeld; ++k)
+            t.e[kPunctuationFirst + k] = StoredCells(pc::kCp437CellsHigh[k], 3);
+        const uint64_t wide = StoredCells(pc::PackedCp437CellsOf(0x4E00), 3);
+        for (uint32_t k = 0x4E00 >> 6 & 0x3F; k < 64; ++k) t.e[kIdeographLeadFirst + k] = wide;
+        t.e[kWideEntry] = wide;
+        for (LeadRule& r : t.rule) r = LeadRule{kOtherEntry, 0, 0, 0, 0, 1};
+        constexpr uint32_t kTwo = 0xC000, kThree = 0xC0C000;  // the continuations' top bits
+        for (uint32_t lead = 0xC2; lead < 0xE0; ++lead)
+            t.rule[lead] = LeadRule{
+                static_cast<uint16_t>(((lead & 0x1F) << 6) - 0x80), 0x3F, 8, 0, kTwo, 0x8000};
+        t.rule[0xE2] = LeadRule{kPunctuationFirst, 0xFC0, 2, 0x3F, kThree, 0x808000};
+        t.rule[0xE4] = LeadRule{kIdeographLeadFirst, 0x3F, 8, 0, kThree, 0x808000};
+        for (uint32_t lead = 0xE5; lead < 0xEA; ++lead)
+            t.rule[lead] = LeadRule{kWideEntry, 0, 0, 0, kThree, 0x808000};
         return t;
     }();
     return table;
 }
 
-// The stored cells of the UTF-8 character (or the byte that begins none) at in, four bytes of
-// which may be read.
-inline uint64_t StoredCellsAt(const CommonCells& common, const uint8_t* in) {
+// The stored cells of the UTF-8 character (or the byte that begins none) from the byte lead at
+// in, four bytes of which may be read.
+inline uint64_t StoredCellsAt(const CommonCells& common, const uint8_t* in, uint32_t lead) {
     uint32_t w;
     std::memcpy(&w, in, sizeof w);
-    const uint32_t c1 = w >> 8 & 0x3F;
-    // Two bytes: a lead of 0xC2 to 0xDF (0xC0 and 0xC1 would be overlong) and a continuation.
-    const uint32_t two = ((w & 0xC0E0u) == 0x80C0u) & ((w & 0x1Eu) != 0);
-    // Three: a lead of 0xE0 to 0xEF and two continuations, of a character the table holds
-    // (which is neither overlong nor a surrogate).
-    const uint32_t cp3 = (w & 0x0Fu) << 12 | c1 << 6 | (w >> 16 & 0x3F);
-    const uint32_t three =
-        ((w & 0xC0C0F0u) == 0x8080E0u) & (cp3 - pc::CP437_CELLS_HIGH_FIRST < kThreeByteCells);
-    if (two) return common.e[((w & 0x1Fu) << 6 | c1) - 0x80];
-    if (three) return common.e[cp3 - pc::CP437_CELLS_HIGH_FIRST + kTwoByteCells];
-    if (((w & 0xC0C0F0u) == 0x8080E0u) & (cp3 - kIdeographsFirst < kIdeographs)) return common.wide;
-    const uint64_t u = pc::PackedUtf8CellsAt(in, 4);
-    return StoredCells(static_cast<uint32_t>(u), static_cast<uint32_t>(u >> 32));
+    const LeadRule& r = common.rule[lead];
+    const uint64_t cells = common.e[r.base + (w >> r.shift & r.high) + (w >> 16 & r.low)];
+    if (((w & r.mask) != r.bits) | (cells >> 56 == 0)) [[unlikely]] {
+        const uint64_t u = pc::PackedUtf8CellsAt(in, 4);
+        return StoredCells(static_cast<uint32_t>(u), static_cast<uint32_t>(u >> 32));
+    }
+    return cells;
 }
 
 // Text read as UTF-8 with characters beyond ASCII: special byte by special byte as a mixed
 // chunk is taken, and a character beyond ASCII at a time, each its cells, from where its first
 // byte is (a byte of 0x80 to 0xBF that follows none is no character and stays in the run as
-// itself). A character may reach into the next chunk, which then begins after it. False before
+// itself). The parse of the chunk begins at at.in, which a character of the chunk before may
+// have reached past its start; a character may reach into the next chunk in turn. False before
 // a NUL, whose runs the general loop stores in bulk.
 template <class Copy>
 inline bool Utf8Chunk(uint8_t* dat, uint16_t* fofs, const CommonCells& common, const ChunkMasks& m,
-                      Cursor& at) {
+                      const uint8_t* chunk, Cursor& at) {
     constexpr uint32_t kCommon = 1u << 0x09 | 1u << 0x0A | 1u << 0x0D;
-    const uint8_t* const chunk = at.in;
     uint64_t mask = m.special | Copy::Leads(chunk);
     const uint8_t* in = at.in;
     uint32_t i = at.i, nl = at.nl, linestart = at.linestart;
@@ -348,7 +365,7 @@ inline bool Utf8Chunk(uint8_t* dat, uint16_t* fofs, const CommonCells& common, c
         if (c >= 0x80) {
             // Within the chunk loop's limits the piece holds the whole character, and dat its
             // three cells at most: they are stored at once, with a cell past them.
-            const uint64_t cells = StoredCellsAt(common, in);
+            const uint64_t cells = StoredCellsAt(common, in, c);
             std::memcpy(dat + i, &cells, sizeof cells);
             i += static_cast<uint32_t>(cells >> 48 & 0xFF);
             in += cells >> 56;
@@ -388,6 +405,27 @@ inline bool Utf8Chunk(uint8_t* dat, uint16_t* fofs, const CommonCells& common, c
     }
     at = Cursor{in, i, nl, linestart};
     return true;
+}
+
+// Chunks read as UTF-8, at steps of 64 bytes: where a character reaches into the next chunk,
+// that chunk's parse begins after it, but the chunk is where it would be without it, so that
+// where it lies waits for no character's length.
+template <class Copy>
+inline Cursor Utf8Run(TBlock* b, Cursor at, const ChunkLimits& lim) {
+    uint8_t* const dat = b->dat;
+    uint16_t* const fofs = b->fofs;
+    const CommonCells& common = CommonCellsTable();
+    const uint8_t* chunk = at.in;
+    while (lim.Room(at)) {
+        __builtin_prefetch(chunk + kPrefetch);
+        const ChunkMasks m = Copy::Masks(chunk);
+        if (!m.high || !lim.Fits(at, m)) break;
+        // Two entries at most for each special byte: the table must not fill inside.
+        if (at.nl + 2 * Ones(m.special) >= lim.linecap) break;
+        if (!Utf8Chunk<Copy>(dat, fofs, common, m, chunk, at)) break;
+        chunk += kChunk;
+    }
+    return at;
 }
 
 // Prose, from where the parse stands to the next line end: the cells of the next 64 bytes are
@@ -436,18 +474,16 @@ template <class Copy, ChunkKind kKind, bool kUtf8>
 inline Cursor ChunkRun(TBlock* b, Cursor at, ChunkLimits lim) {
     if (kKind == ChunkKind::Prose) return ProseRun<Copy, kUtf8>(b, at, lim);
     if (kKind == ChunkKind::Code) return CodeRun<Copy, kUtf8>(b, at, lim);
+    if (kKind == ChunkKind::Utf8) return Utf8Run<Copy>(b, at, lim);
     uint8_t* const dat = b->dat;
     uint16_t* const fofs = b->fofs;
-    const CommonCells& common = CommonCellsTable();
     while (lim.Room(at)) {
         __builtin_prefetch(at.in + kPrefetch);
         const ChunkMasks m = Copy::Masks(at.in);
         if (KindOf<Copy, kUtf8>(m) != kKind || !lim.Fits(at, m)) break;
         // Two entries at most for each special byte: the table must not fill inside.
         if (at.nl + 2 * Ones(m.special) >= lim.linecap) break;
-        if (kKind == ChunkKind::Utf8 ? !Utf8Chunk<Copy>(dat, fofs, common, m, at)
-                                     : !MixedChunk<Copy>(dat, fofs, m, at))
-            break;
+        if (!MixedChunk<Copy>(dat, fofs, m, at)) break;
     }
     return at;
 }
