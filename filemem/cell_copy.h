@@ -33,6 +33,14 @@ struct ChunkMasks {
     uint64_t special, removed, linefeeds, tabs, high;
 };
 
+// What the code loop needs of a chunk, and no more: its tabs, line feeds and carriage returns,
+// the tabs and line feeds alone, and whether it holds any other byte that ends a run (below
+// 0x20, or from 0x80 up when kHigh is set).
+struct CodeMasks {
+    uint64_t special, linefeeds, tabs;
+    bool other;
+};
+
 // ---- Runs: each copy returns the cells written, stopping before the first byte that ends the
 // run (below 0x20, or from 0x80 up when kHigh is set: UTF-8 beyond ASCII) or at limit. Cells
 // past the returned count may have been written too; the caller overwrites them or leaves them
@@ -172,6 +180,12 @@ struct Sse2 {
         }
         return m;
     }
+    template <bool kHigh>
+    static CodeMasks Code(const uint8_t* src) {
+        const ChunkMasks m = Masks(src);
+        return CodeMasks{m.special, m.linefeeds, m.tabs,
+                         ((m.special & ~(m.removed | m.tabs)) | (kHigh ? m.high : 0)) != 0};
+    }
     // The bytes from 0xC0 up: those that begin UTF-8 characters beyond ASCII (or no character).
     static uint64_t Leads(const uint8_t* src) {
         const __m128i below = _mm_set1_epi8(static_cast<char>(0xBF));
@@ -295,6 +309,28 @@ struct Avx2 {
                           Bits64(alf, blf),
                           Bits64(_mm256_cmpeq_epi8(a, tab), _mm256_cmpeq_epi8(b, tab)),
                           Bits64(a, b)};
+    }
+    // The other bytes are told in the vectors, so that only three masks leave them.
+    template <bool kHigh>
+    __attribute__((target("avx2"))) static CodeMasks Code(const uint8_t* src) {
+        const __m256i top3 = _mm256_set1_epi8(static_cast<char>(0xE0));
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
+        const __m256i alf = _mm256_cmpeq_epi8(a, _mm256_set1_epi8(0x0A));
+        const __m256i blf = _mm256_cmpeq_epi8(b, _mm256_set1_epi8(0x0A));
+        const __m256i atab = _mm256_cmpeq_epi8(a, _mm256_set1_epi8(0x09));
+        const __m256i btab = _mm256_cmpeq_epi8(b, _mm256_set1_epi8(0x09));
+        const __m256i acommon = _mm256_or_si256(_mm256_or_si256(alf, atab),
+                                                _mm256_cmpeq_epi8(a, _mm256_set1_epi8(0x0D)));
+        const __m256i bcommon = _mm256_or_si256(_mm256_or_si256(blf, btab),
+                                                _mm256_cmpeq_epi8(b, _mm256_set1_epi8(0x0D)));
+        __m256i other = _mm256_or_si256(
+            _mm256_andnot_si256(acommon, _mm256_cmpeq_epi8(_mm256_and_si256(a, top3), zero)),
+            _mm256_andnot_si256(bcommon, _mm256_cmpeq_epi8(_mm256_and_si256(b, top3), zero)));
+        if (kHigh) other = _mm256_or_si256(other, _mm256_or_si256(a, b));
+        return CodeMasks{Bits64(acommon, bcommon), Bits64(alf, blf), Bits64(atab, btab),
+                         _mm256_movemask_epi8(other) != 0};
     }
     // The bytes from 0xC0 up: those that begin UTF-8 characters beyond ASCII (or no character).
     __attribute__((target("avx2"))) static uint64_t Leads(const uint8_t* src) {

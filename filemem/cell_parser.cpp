@@ -135,6 +135,11 @@ inline bool PackChunk(uint8_t* dat, uint16_t* fofs, uint32_t linecap, const Chun
     return at.nl < linecap;
 }
 
+// The low 16 bits of an address in dat: their difference from those of dat is its offset there.
+inline uint16_t LowBits(const uint8_t* p) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
+
 // Source code: chunks whose special bytes are tabs, line feeds and carriage returns only.
 // Each step takes the run of ordinary bytes up to a special byte and that byte, with the tabs
 // that follow it when it is a line feed or a tab: a line end and the indentation after it are
@@ -143,7 +148,9 @@ inline bool PackChunk(uint8_t* dat, uint16_t* fofs, uint32_t linecap, const Chun
 // decides only how far the parse moves on. The first tab of a run reaches the next stop, each
 // later tab and each tab that begins a line takes 8 cells. A run of ordinary bytes may go on
 // into the next chunk; its cells are stored by the step that ends it. Stops before a chunk
-// with other special bytes, or with no tab for a while (prose), or near a limit.
+// with other special bytes, or with no tab for a while (prose), or near the end of dat, and
+// just past the line feed that fills the table. Only near those ends are a chunk's tabs and
+// line feeds counted.
 template <class Copy, bool kUtf8>
 inline Cursor CodeRun(TBlock* b, Cursor at, const ChunkLimits& lim) {
     uint8_t* const dat = b->dat;
@@ -155,20 +162,35 @@ inline Cursor CodeRun(TBlock* b, Cursor at, const ChunkLimits& lim) {
     const uint8_t* from = at.in;               // the first byte not yet taken
     const uint8_t* chunk = at.in;
     uint32_t plain = 0;  // chunks in a row without tabs
+    // Far enough from the ends of dat and the table for a chunk whatever it holds.
+    constexpr uint32_t kAnyChunk = 2 * kChunk + 14 * kChunk + kWriteAhead;
+    const uint8_t* const outsafe = dat + (lim.size > kAnyChunk ? lim.size - kAnyChunk : 0);
+    const uint16_t* const entrysafe = fofs + (lim.linecap > kChunk ? lim.linecap - kChunk : 0);
     while (lim.inend - chunk >= ptrdiff_t{kReadAhead}) {
         __builtin_prefetch(chunk + kPrefetch);
-        const ChunkMasks m = Copy::Masks(chunk);
-        const uint64_t tabs = m.tabs, lfs = m.linefeeds;
-        const auto i = static_cast<uint32_t>(out - dat);
-        const auto nl = static_cast<uint32_t>(entry - fofs);
-        // Code has the odd line without a tab; prose goes on without. Only a line feed takes
-        // a table entry here: the table must not fill inside.
-        if ((m.special & ~(m.removed | tabs)) || (kUtf8 && m.high) || (!tabs && ++plain > 2) ||
-            i + 2 * kChunk + 14 * Ones(tabs) + kWriteAhead > lim.size ||
-            nl + Ones(lfs) >= lim.linecap)
-            break;
+        const cellcopy::CodeMasks m = Copy::template Code<kUtf8>(chunk);
+        uint64_t tabs = m.tabs, lfs = m.linefeeds, special = m.special;
+        // Code has the odd line without a tab; prose goes on without.
+        if (m.other || (!tabs && ++plain > 2)) break;
+        bool fills = false;  // at a line feed of this chunk
+        if (out >= outsafe || entry >= entrysafe) [[unlikely]] {
+            const auto nl = static_cast<uint32_t>(entry - fofs);
+            if (nl + Ones(lfs) >= lim.linecap) {
+                // The parse ends at the line feed that fills it, taking no tab after it.
+                uint64_t last = lfs;
+                for (uint32_t k = nl + 1; k < lim.linecap; ++k) last &= last - 1;
+                const uint64_t upto = Copy::Low(Copy::Tz(last) + 1);
+                tabs &= upto;
+                lfs &= upto;
+                special &= upto;
+                fills = true;
+            }
+            if (static_cast<uint32_t>(out - dat) + 2 * kChunk + 14 * Ones(tabs) + kWriteAhead >
+                lim.size)
+                break;
+        }
         if (tabs) plain = 0;
-        uint64_t mask = m.special & ~(tabs & (tabs | lfs) << 1);
+        uint64_t mask = special & ~(tabs & (tabs | lfs) << 1);
         while (mask) {
             const uint8_t* const next = chunk + Copy::Tz(mask);
             mask &= mask - 1;
@@ -191,11 +213,15 @@ inline Cursor CodeRun(TBlock* b, Cursor at, const ChunkLimits& lim) {
             if (k > 4) [[unlikely]]
                 for (uint32_t t = 3; t + 1 < k; ++t)
                     std::memcpy(later + 16 * t, kTabCells, sizeof kTabCells);
-            *entry = static_cast<uint16_t>(out - dat);
+            *entry = LowBits(out);  // less dat's, below
             entry += islf;
             line = islf ? out : line;
             out = later + 16 * k - 16;
             from = next + 1 + k - istab;
+        }
+        if (fills) [[unlikely]] {
+            chunk = from;  // just past that line feed
+            break;
         }
         chunk += kChunk;
         // What is left of the run waits for the step that ends it, 32 bytes at most.
@@ -205,6 +231,9 @@ inline Cursor CodeRun(TBlock* b, Cursor at, const ChunkLimits& lim) {
                 out += 64;
             }
     }
+    // The line starts are offsets in dat: the loop stored the low bits of their addresses.
+    const uint16_t base = LowBits(dat);
+    for (uint16_t* e = fofs + at.nl; e < entry; ++e) *e = static_cast<uint16_t>(*e - base);
     const auto rest = static_cast<uint32_t>(chunk - from);
     Copy::Expand32(from, out);
     return Cursor{chunk, static_cast<uint32_t>(out - dat) + 2 * rest,
