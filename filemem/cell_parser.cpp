@@ -166,9 +166,14 @@ inline Cursor CodeRun(TBlock* b, Cursor at, const ChunkLimits& lim) {
     constexpr uint32_t kAnyChunk = 2 * kChunk + 14 * kChunk + kWriteAhead;
     const uint8_t* const outsafe = dat + (lim.size > kAnyChunk ? lim.size - kAnyChunk : 0);
     const uint16_t* const entrysafe = fofs + (lim.linecap > kChunk ? lim.linecap - kChunk : 0);
+    // The masks of each chunk are taken a chunk ahead, so that they are ready when the steps of
+    // the chunk before end, at a count no branch predicts.
+    cellcopy::CodeMasks ahead{};
+    if (lim.inend - chunk >= ptrdiff_t{kReadAhead}) ahead = Copy::template Code<kUtf8>(chunk);
     while (lim.inend - chunk >= ptrdiff_t{kReadAhead}) {
         __builtin_prefetch(chunk + kPrefetch);
-        const cellcopy::CodeMasks m = Copy::template Code<kUtf8>(chunk);
+        const cellcopy::CodeMasks m = ahead;
+        ahead = Copy::template Code<kUtf8>(chunk + kChunk);
         uint64_t tabs = m.tabs, lfs = m.linefeeds, special = m.special;
         // Code has the odd line without a tab; prose goes on without.
         if (m.other || (!tabs && ++plain > 2)) break;
