@@ -186,6 +186,24 @@ TEST(PieceSieve, WhatEachByteMakesOfARun) {
     }
 }
 
+// Whether, with every scan, the piece may hold the run, and may not once its byte k is a q.
+testing::AssertionResult HeldOnlyWithItsByte(const PieceSieve& sieve, std::string piece, size_t k) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
+    const auto n = static_cast<uint32_t>(piece.size());
+    const char held = piece[k];
+    for (CellScan scan : kScans) {
+        if (!CellScanAvailable(scan)) continue;
+        piece[k] = held;
+        if (!PieceMayHold(sieve, bytes, n, scan))
+            return testing::AssertionFailure() << "not held, scan " << static_cast<int>(scan);
+        piece[k] = 'q';
+        if (PieceMayHold(sieve, bytes, n, scan))
+            return testing::AssertionFailure()
+                   << "held without byte " << k << ", scan " << static_cast<int>(scan);
+    }
+    return testing::AssertionSuccess();
+}
+
 // Each byte of the run's first cell in every place of a piece, near the ends of the vector
 // steps above all, with other bytes that can begin it (the first cells' two cases) around; read
 // as UTF-8, also as the first byte of a look-alike among characters of two bytes that show no
@@ -199,16 +217,8 @@ TEST(PieceSieve, EveryPlaceOfTheFirstCell) {
                 std::string piece(n, 'q');  // q without x: a start of the run, never the run
                 piece[at] = 'Q';
                 piece[at + 1] = 'X';
-                const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
-                for (CellScan scan : kScans) {
-                    if (!CellScanAvailable(scan)) continue;
-                    ASSERT_TRUE(PieceMayHold(sieve, bytes, static_cast<uint32_t>(n), scan))
-                        << "at " << at << " of " << n << ", scan " << static_cast<int>(scan);
-                    piece[at + 1] = 'q';
-                    ASSERT_FALSE(PieceMayHold(sieve, bytes, static_cast<uint32_t>(n), scan))
-                        << "at " << at << " of " << n << ", scan " << static_cast<int>(scan);
-                    piece[at + 1] = 'X';
-                }
+                ASSERT_TRUE(HeldOnlyWithItsByte(sieve, piece, at + 1))
+                    << "at " << at << " of " << n;
             }
         }
     }
@@ -219,16 +229,7 @@ TEST(PieceSieve, EveryPlaceOfTheFirstCell) {
             while (piece.size() < n) piece += "\xd0\xb4";  // a Cyrillic letter
             piece.resize(n);
             piece.replace(at, 3, "\xc5\xbeX");  // a z with a caron, then the second cell
-            const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
-            for (CellScan scan : kScans) {
-                if (!CellScanAvailable(scan)) continue;
-                ASSERT_TRUE(PieceMayHold(sieve, bytes, static_cast<uint32_t>(n), scan))
-                    << "at " << at << " of " << n << ", scan " << static_cast<int>(scan);
-                piece[at + 2] = 'q';
-                ASSERT_FALSE(PieceMayHold(sieve, bytes, static_cast<uint32_t>(n), scan))
-                    << "at " << at << " of " << n << ", scan " << static_cast<int>(scan);
-                piece[at + 2] = 'X';
-            }
+            ASSERT_TRUE(HeldOnlyWithItsByte(sieve, piece, at + 2)) << "at " << at << " of " << n;
         }
     }
 }
