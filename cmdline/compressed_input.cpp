@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cmdline/gzip_stream.h"
 #include "pc/pc.h"
 
 namespace {
@@ -17,13 +18,18 @@ struct Decompression {
     Compression kind;
     bool started;     // the raw format's one entry has been entered
     long long given;  // decompressed bytes handed out so far
+    GzipStream gzip;  // gzip goes through zlib, every other kind through libarchive
     uint8_t in[64 * 1024];
 };
 
-Decompression dec{nullptr, -1, Compression::None, false, 0, {}};
+Decompression dec{nullptr, -1, Compression::None, false, 0, {}, {}};
 
 bool StartsWith(const uint8_t* head, size_t size, const char* magic, size_t n) {
     return size >= n && std::memcmp(head, magic, n) == 0;
+}
+
+long Refill(void* context, uint8_t* in, size_t insize) {
+    return DosCopyRead(static_cast<Decompression*>(context)->fd, in, insize);
 }
 
 la_ssize_t Feed(struct archive* reader, void* context, const void** buffer) {
@@ -53,11 +59,14 @@ int Support(struct archive* reader, Compression kind) {
     return ARCHIVE_FATAL;
 }
 
-long Damaged(Decompression* d, char* why, size_t whysize) {
-    const char* text = archive_error_string(d->reader);
+long DamagedAs(const Decompression* d, const char* text, char* why, size_t whysize) {
     std::snprintf(why, whysize, "%s data damaged after %lld bytes: %s", CompressionName(d->kind),
                   d->given, text ? text : "unknown error");
     return -1;
+}
+
+long Damaged(Decompression* d, char* why, size_t whysize) {
+    return DamagedAs(d, archive_error_string(d->reader), why, whysize);
 }
 
 }  // namespace
@@ -97,15 +106,20 @@ const char* CompressionName(Compression kind) {
 
 bool OpenDecompression(int fd, Compression kind, char* why, size_t whysize) {
     CloseDecompression();
+    dec.fd = fd;
+    dec.kind = kind;
+    dec.started = false;
+    dec.given = 0;
+    if (kind == Compression::Gzip) {
+        if (OpenGzip(&dec.gzip)) return true;
+        std::snprintf(why, whysize, "%s", std::strerror(ENOMEM));
+        return false;
+    }
     dec.reader = archive_read_new();
     if (dec.reader == nullptr) {
         std::snprintf(why, whysize, "%s", std::strerror(ENOMEM));
         return false;
     }
-    dec.fd = fd;
-    dec.kind = kind;
-    dec.started = false;
-    dec.given = 0;
     // Only the decoder the file's first bytes name, and only one built into the library: where
     // libarchive would run an outside program instead, it says so with a warning.
     if (Support(dec.reader, kind) != ARCHIVE_OK) {
@@ -115,6 +129,8 @@ bool OpenDecompression(int fd, Compression kind, char* why, size_t whysize) {
         return false;
     }
     archive_read_support_format_raw(dec.reader);
+    // The raw format takes no stream that decodes to nothing: that is an empty file.
+    archive_read_support_format_empty(dec.reader);
     if (archive_read_open2(dec.reader, &dec, nullptr, Feed, nullptr, nullptr) != ARCHIVE_OK) {
         Damaged(&dec, why, whysize);
         CloseDecompression();
@@ -125,6 +141,14 @@ bool OpenDecompression(int fd, Compression kind, char* why, size_t whysize) {
 
 long ReadDecompressed(void* context, uint8_t* buf, size_t size, char* why, size_t whysize) {
     auto* d = static_cast<Decompression*>(context);
+    if (d->kind == Compression::Gzip) {
+        char text[200];
+        const long n =
+            ReadGzip(&d->gzip, buf, size, d->in, sizeof d->in, Refill, d, text, sizeof text);
+        if (n < 0) return DamagedAs(d, text, why, whysize);
+        d->given += n;
+        return n;
+    }
     if (!d->started) {
         struct archive_entry* entry = nullptr;
         const int r = archive_read_next_header(d->reader, &entry);
@@ -143,6 +167,7 @@ void* DecompressionContext() {
 }
 
 void CloseDecompression() {
+    CloseGzip(&dec.gzip);
     if (dec.reader != nullptr) archive_read_free(dec.reader);
     dec.reader = nullptr;
     dec.fd = -1;
