@@ -29,6 +29,7 @@
 #include "front/terminal/pictures.h"
 #include "front/terminal/query.h"
 #include "front/terminal/replies.h"
+#include "front/terminal/screen_bounds.h"
 #include "front/terminal/signals.h"
 #include "front/terminal/terminal_type.h"
 #include "pc/machine.h"
@@ -194,18 +195,15 @@ void EnterKeyMode() {
 
 std::pair<int, int> TerminalSize() {
     winsize ws{};
-    if (ioctl(term.fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
-        return {pc::kTextColumns,
-                pc::kTextRows};  // a terminal that does not say: take it at its word that it fits
-    }
-    return {ws.ws_col, ws.ws_row};
+    const bool told = ioctl(term.fd, TIOCGWINSZ, &ws) == 0;
+    return CellsTold(told, ws.ws_col, ws.ws_row);
 }
 
 // The text area in pixels, as the terminal tells it (0, 0 when it does not).
 std::pair<int, int> PixelSize() {
     winsize ws{};
-    if (ioctl(term.fd, TIOCGWINSZ, &ws) != 0) return {0, 0};
-    return {ws.ws_xpixel, ws.ws_ypixel};
+    const bool told = ioctl(term.fd, TIOCGWINSZ, &ws) == 0;
+    return PixelsTold(told, ws.ws_xpixel, ws.ws_ypixel);
 }
 
 bool Pictures() {
@@ -499,6 +497,9 @@ void ChooseHowToShow(bool typefit) {
                                  : ", sent along")
                           : "");
         shows += more;
+    } else {
+        auto [cols, rows] = TerminalSize();
+        shows += ": " + std::to_string(cols) + " x " + std::to_string(rows) + " cells";
     }
     LogLine(&term.log, shows);
 }
