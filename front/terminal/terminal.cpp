@@ -353,50 +353,19 @@ void TakeReply(const TerminalReply& reply) {
     }
 }
 
-// A key for the program, in its turn after the keys that wait before it.
-void HandOn(const TerminalKey& key) {
-    switch (key.kind) {
-        case TerminalKey::Kind::Key:
-            DeliverKey(key.key, key.alt);
-            break;
-        case TerminalKey::Kind::ScrollLock:
-            ToggleScrollLock();
-            break;
-        case TerminalKey::Kind::PrintScreen:
-            DeliverPrintScreen();
-            break;
-        default:  // the suspend key and the wheel are served as they arrive
-            break;
+void Deliver(const HostKey& key) {
+    if (key.kind == HostKey::Kind::Suspend) {
+        if (term.taken) SuspendProgram();
+        return;
     }
-}
-
-void Deliver(const TerminalKey& key) {
-    switch (key.kind) {
-        case TerminalKey::Kind::Suspend:
-            if (term.taken) SuspendProgram();
-            return;
-        case TerminalKey::Kind::WheelUp:
-            TurnMouseWheel(WheelTurn::Up);
-            return;
-        case TerminalKey::Kind::WheelDown:
-            TurnMouseWheel(WheelTurn::Down);
-            return;
-        case TerminalKey::Kind::WheelLeft:
-            TurnMouseWheel(WheelTurn::Left);
-            return;
-        case TerminalKey::Kind::WheelRight:
-            TurnMouseWheel(WheelTurn::Right);
-            return;
-        case TerminalKey::Kind::Key:
-            StopMouseWheel();
-            break;
-        default:
-            break;
-    }
-    TerminalKey k = key;
+    // The wheel and the stop of it are served as the keys arrive, the keys in their turn after
+    // the keys that wait before them.
+    NoteHostKeyArrived(key);
+    if (key.kind == HostKey::Kind::Wheel) return;
+    HostKey k = key;
     // Before the terminal is taken its line discipline is in force: Enter arrives as a line
     // feed.
-    if (k.kind == TerminalKey::Kind::Key && !term.taken && k.key == 0x240A)
+    if (k.kind == HostKey::Kind::Key && !term.taken && k.key == 0x240A)
         k.key = *KeyPair(scan::kEnter);
     QueueKey(&term.keys, k);
 }
@@ -607,7 +576,7 @@ bool WaitForKeys(int64_t timeoutns) {
 
 // The keys that wait, in order, then the wheel's next step once none does.
 bool FeedWaitingKeys() {
-    bool fed = FeedKeys(&term.keys, HandOn);
+    bool fed = FeedKeys(&term.keys, HandHostKeyOn);
     if (term.keys.keys.empty()) fed |= FeedMouseWheel();
     return fed;
 }

@@ -31,8 +31,8 @@ struct Decoder {
     ~Decoder() { front::FreeKeyDecoder(&d); }
 };
 
-void CheckKey(const front::TerminalKey& key) {
-    using Kind = front::TerminalKey::Kind;
+void CheckKey(const front::HostKey& key) {
+    using Kind = front::HostKey::Kind;
     if (key.kind != Kind::Key) {
         if (key.key != 0 || key.alt) Fail("a special key carries a pair", key.key);
         return;
@@ -44,7 +44,7 @@ void CheckKey(const front::TerminalKey& key) {
 // Drains what the decoder has complete; forced, also what it holds back as a possible start.
 size_t Drain(front::KeyDecoder& d, bool force, size_t& keys) {
     size_t n = 0;
-    while (auto key = front::NextTerminalKey(&d, force)) {
+    while (auto key = front::NextHostKey(&d, force)) {
         CheckKey(*key);
         if (++n > 1'000'000) Fail("endless keys");
     }
