@@ -453,7 +453,7 @@ size_t FeedKeyBytes(KeyDecoder* decoder, const char* bytes, size_t size) {
     return taken;
 }
 
-std::optional<HostKey> NextHostKey(KeyDecoder* decoder, bool force) {
+std::optional<HostKey> NextTerminalKey(KeyDecoder* decoder, bool force) {
     if (!decoder->termkey) return std::nullopt;
     // The wait is over: a sequence cut short is taken as it stands, as libtermkey takes one.
     if (force) {

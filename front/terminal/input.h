@@ -58,7 +58,7 @@ size_t FeedKeyBytes(KeyDecoder* decoder, const char* bytes, size_t size);
 
 // The next complete key, skipping keys without a PC pair. With force, a lone Esc (or a
 // sequence cut short) is taken as it stands instead of waiting for more bytes.
-std::optional<HostKey> NextHostKey(KeyDecoder* decoder, bool force);
+std::optional<HostKey> NextTerminalKey(KeyDecoder* decoder, bool force);
 // True when bytes wait that could be the start of a longer sequence (a lone Esc, a CSI
 // sequence without its final byte).
 bool KeyBytesPending(KeyDecoder* decoder);

@@ -138,8 +138,7 @@ uint8_t PcScanCode(SDL_Scancode sc) {
     }
 }
 
-void WindowKeyDown(WindowKeyboard* kb, SDL_Scancode sc, uint16_t mod,
-                   std::vector<HostKey>* out) {
+void WindowKeyDown(WindowKeyboard* kb, SDL_Scancode sc, uint16_t mod, std::vector<HostKey>* out) {
     if (sc == SDL_SCANCODE_SCROLLLOCK || sc == SDL_SCANCODE_F12) {
         Flush(kb, out);
         out->push_back({.kind = HostKey::Kind::ScrollLock});

@@ -44,7 +44,7 @@ void CheckKey(const front::HostKey& key) {
 // Drains what the decoder has complete; forced, also what it holds back as a possible start.
 size_t Drain(front::KeyDecoder& d, bool force, size_t& keys) {
     size_t n = 0;
-    while (auto key = front::NextHostKey(&d, force)) {
+    while (auto key = front::NextTerminalKey(&d, force)) {
         CheckKey(*key);
         if (++n > 1'000'000) Fail("endless keys");
     }

@@ -24,9 +24,9 @@ protected:
     std::vector<HostKey> Decode(const std::string& bytes) {
         EXPECT_EQ(front::FeedKeyBytes(&decoder, bytes.data(), bytes.size()), bytes.size());
         std::vector<HostKey> keys;
-        while (auto key = front::NextHostKey(&decoder, false)) keys.push_back(*key);
+        while (auto key = front::NextTerminalKey(&decoder, false)) keys.push_back(*key);
         if (front::KeyBytesPending(&decoder)) {
-            while (auto key = front::NextHostKey(&decoder, true)) keys.push_back(*key);
+            while (auto key = front::NextTerminalKey(&decoder, true)) keys.push_back(*key);
         }
         return keys;
     }
@@ -139,18 +139,18 @@ TEST_F(TerminalInput, AMouseReportEndingInEscStartsNoSequence) {
 TEST_F(TerminalInput, EscWaitsForTheRestOfASequence) {
     const std::string esc = "\x1b";
     front::FeedKeyBytes(&decoder, esc.data(), 1);
-    EXPECT_FALSE(front::NextHostKey(&decoder, false).has_value());
+    EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value());
     EXPECT_TRUE(front::KeyBytesPending(&decoder));
     EXPECT_GT(front::KeyWaitMs(&decoder), 0);
     // The rest of an arrow key arrives in time: one key, not Esc and two characters.
     const std::string rest = "[B";
     front::FeedKeyBytes(&decoder, rest.data(), rest.size());
-    EXPECT_EQ(front::NextHostKey(&decoder, false), Key(0x5000));
+    EXPECT_EQ(front::NextTerminalKey(&decoder, false), Key(0x5000));
     EXPECT_FALSE(front::KeyBytesPending(&decoder));
     // A lone Esc is taken once the wait is over.
     front::FeedKeyBytes(&decoder, esc.data(), 1);
-    EXPECT_FALSE(front::NextHostKey(&decoder, false).has_value());
-    EXPECT_EQ(front::NextHostKey(&decoder, true), Key(0x011B));
+    EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value());
+    EXPECT_EQ(front::NextTerminalKey(&decoder, true), Key(0x011B));
 }
 
 TEST_F(TerminalInput, SeveralKeysInOneRead) {
@@ -217,7 +217,7 @@ TEST_F(TerminalInput, ABrokenCharacterTakesNothingOfWhatFollows) {
 TEST_F(TerminalInput, AHostileSequenceSplitOverReadsIsHeldUntilItsEnd) {
     for (const char* part : {"\x1b", "[", "1", " ", "Z"}) {
         EXPECT_EQ(front::FeedKeyBytes(&decoder, part, 1), 1u);
-        EXPECT_FALSE(front::NextHostKey(&decoder, false).has_value()) << part;
+        EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value()) << part;
     }
     EXPECT_FALSE(front::KeyBytesPending(&decoder));
     EXPECT_EQ(Decode("k"), std::vector<HostKey>{Key(0x256B)});
@@ -228,10 +228,10 @@ TEST_F(TerminalInput, AHostileSequenceSplitOverReadsIsHeldUntilItsEnd) {
 TEST_F(TerminalInput, ForcingTakesAHeldSequenceAsItStands) {
     const std::string start = "\x1b[1;";
     front::FeedKeyBytes(&decoder, start.data(), start.size());
-    EXPECT_FALSE(front::NextHostKey(&decoder, false).has_value());
+    EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value());
     EXPECT_TRUE(front::KeyBytesPending(&decoder));
     std::vector<HostKey> keys;
-    while (auto key = front::NextHostKey(&decoder, true)) keys.push_back(*key);
+    while (auto key = front::NextTerminalKey(&decoder, true)) keys.push_back(*key);
     EXPECT_EQ(keys, (std::vector<HostKey>{Key(0x1A00, true), Key(0x0231), Key(0x273B)}));
     EXPECT_FALSE(front::KeyBytesPending(&decoder));
     EXPECT_EQ(Decode("\x1b[B"), std::vector<HostKey>{Key(0x5000)});
@@ -298,11 +298,11 @@ std::vector<HostKey> DecodeAsTheDisplay(front::KeyDecoder* decoder, const std::s
     while (fed < bytes.size()) {
         const size_t took = front::FeedKeyBytes(decoder, bytes.data() + fed, bytes.size() - fed);
         fed += took;
-        while (auto key = front::NextHostKey(decoder, false)) keys.push_back(*key);
+        while (auto key = front::NextTerminalKey(decoder, false)) keys.push_back(*key);
         if (took == 0) break;
     }
     if (front::KeyBytesPending(decoder)) {
-        while (auto key = front::NextHostKey(decoder, true)) keys.push_back(*key);
+        while (auto key = front::NextTerminalKey(decoder, true)) keys.push_back(*key);
     }
     return keys;
 }
@@ -350,17 +350,19 @@ TEST_F(TerminalInput, MouseReportsOfTheWheelGiveItsNotches) {
 TEST_F(TerminalInput, NotchesKeepTheirPlaceAmongTheKeys) {
     const std::string down = "\x1b[<65;1;1M";
     EXPECT_EQ(DecodeAsTheDisplay(&decoder, "j" + down + down + "\x1b[6~" + down + "k"),
-              (std::vector<HostKey>{Key(0x246A), Wheel(front::WheelTurn::Down), Wheel(front::WheelTurn::Down),
-                                        Key(0x5100), Wheel(front::WheelTurn::Down), Key(0x256B)}));
+              (std::vector<HostKey>{Key(0x246A), Wheel(front::WheelTurn::Down),
+                                    Wheel(front::WheelTurn::Down), Key(0x5100),
+                                    Wheel(front::WheelTurn::Down), Key(0x256B)}));
 }
 
 TEST_F(TerminalInput, AReportSplitOverReadsWaitsForItsEnd) {
     for (const char* part : {"\x1b", "[", "<", "6", "5;3", ";4"}) {
         EXPECT_EQ(front::FeedKeyBytes(&decoder, part, std::strlen(part)), std::strlen(part));
-        EXPECT_FALSE(front::NextHostKey(&decoder, false).has_value()) << part;
+        EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value()) << part;
         EXPECT_TRUE(front::KeyBytesPending(&decoder)) << part;
     }
-    EXPECT_EQ(DecodeAsTheDisplay(&decoder, "M"), std::vector<HostKey>{Wheel(front::WheelTurn::Down)});
+    EXPECT_EQ(DecodeAsTheDisplay(&decoder, "M"),
+              std::vector<HostKey>{Wheel(front::WheelTurn::Down)});
     // Cut short, a report is dropped whole when the wait runs out: none of it is a key.
     EXPECT_EQ(DecodeAsTheDisplay(&decoder, "\x1b[<65;3"), std::vector<HostKey>{});
     EXPECT_FALSE(front::KeyBytesPending(&decoder));
