@@ -9,17 +9,16 @@ namespace front {
 
 void ChooseHowToShow(Terminal* term, bool typefit) {
     PictureProtocol protocol = PictureProtocol::None;
-    if ((term->mode != pc::TerminalMode::Cells || !typefit) && term->savedvalid) {
+    if ((term->mode != TerminalMode::Cells || !typefit) && term->savedvalid) {
         SetRawInput(term->fd, term->saved);
         std::string typed;
         const bool askkitty =
-            term->mode == pc::TerminalMode::Pictures || term->mode == pc::TerminalMode::Kitty;
+            term->mode == TerminalMode::Pictures || term->mode == TerminalMode::Kitty;
         term->answers = AskTerminal(term->fd, kAnswerWaitNs, askkitty, &term->replies, &typed);
         term->asked = true;
         tcsetattr(term->fd, TCSANOW, &term->saved);
         LogLine(&term->log, DescribeAnswers(term->answers));
-        if (term->mode != pc::TerminalMode::Cells)
-            protocol = ChooseProtocol(term->mode, term->answers);
+        if (term->mode != TerminalMode::Cells) protocol = ChooseProtocol(term->mode, term->answers);
         // Keys typed while the terminal was asked are keys all the same.
         FeedKeyBytes(&term->decoder, typed.data(), typed.size());
     }

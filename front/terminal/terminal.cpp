@@ -244,7 +244,7 @@ void EmergencyStop() {
 
 }  // namespace
 
-pc::Display TerminalDisplay(const pc::Settings& settings) {
+pc::Display TerminalDisplay(const TerminalSettings& settings) {
     if (term.fd < 0) {
         term.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         term.openerror = errno;
@@ -255,8 +255,8 @@ pc::Display TerminalDisplay(const pc::Settings& settings) {
     }
     if (!term.decoder.termkey) term.decoder = NewKeyDecoder(std::getenv("TERM"), kEscWaitMs);
     term.screen.colours = ColourModeFromEnvironment();
-    term.mode = settings.terminal;
-    OpenTerminalLog(&term.log, settings.terminallog);
+    term.mode = settings.mode;
+    OpenTerminalLog(&term.log, settings.log);
     pc::Display d;
     d.name = "terminal";
     d.start = Start;

@@ -44,7 +44,7 @@ struct Terminal {
     int64_t lastbell = -kBellSpacingNs;
     // Picture mode (protocol not None): what the terminal answered, the picture's layout and
     // encoders, the pacing; answers to the display's questions are taken out of the input.
-    pc::TerminalMode mode = pc::TerminalMode::Auto;
+    TerminalMode mode = TerminalMode::Auto;
     bool asked = false;
     TerminalAnswers answers;
     ReplyScanner replies;

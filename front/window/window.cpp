@@ -363,9 +363,9 @@ bool WindowCanOpen(std::string* why) {
     return true;
 }
 
-pc::Display WindowDisplay(const pc::Settings& settings) {
-    win.scale = settings.windowscale;
-    win.aspect43 = settings.window43;
+pc::Display WindowDisplay(const WindowSettings& settings) {
+    win.scale = settings.scale;
+    win.aspect43 = settings.aspect43;
     pc::Display d;
     d.name = "window";
     d.start = Start;

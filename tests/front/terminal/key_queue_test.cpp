@@ -30,7 +30,7 @@ HostKey Letter(char c) {
 class KeyQueueTest : public testing::Test {
 protected:
     void SetUp() override {
-        pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true}, "");
+        pc::Boot(pc::Settings{.virtualclock = true}, "");
         handedon.clear();
     }
     front::KeyQueue queue;
