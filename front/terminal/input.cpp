@@ -262,6 +262,37 @@ void EndMouseReport(KeyDecoder* decoder, unsigned char final) {
     }
 }
 
+bool CsiNotPlain(const KeyDecoder* decoder) {
+    return !ParseCsiParams(CsiParamText(decoder)).plain;
+}
+
+bool MouseReportTooLong(const KeyDecoder* decoder) {
+    return decoder->held.size() > kMostMouseReportBytes;
+}
+
+// A byte of a sequence of the CSI form, held in decoder->held: a final byte ends it through end;
+// a parameter or intermediate byte is held, and the sequence dropped whole once unfit says it
+// has become one libtermkey must not see; a control or a byte beyond ASCII breaks it off, and
+// false hands that byte on to be read as a plain one.
+bool HoldSequenceByte(KeyDecoder* decoder, unsigned char b, void (*end)(KeyDecoder*, unsigned char),
+                      bool (*unfit)(const KeyDecoder*)) {
+    if (b >= 0x40 && b <= 0x7E) {
+        end(decoder, b);
+        return true;
+    }
+    if (b >= 0x20 && b <= 0x3F) {
+        decoder->held += static_cast<char>(b);
+        if (unfit(decoder)) {
+            decoder->held.clear();
+            decoder->stage = KeyDecoder::Stage::CsiDropped;
+        }
+        return true;
+    }
+    decoder->held.clear();
+    decoder->stage = KeyDecoder::Stage::Plain;
+    return false;
+}
+
 // The older mouse report, as libtermkey reads it: the wheel's presses up and down.
 std::optional<HostKey> OldMouseReportWheel(KeyDecoder* decoder, const TermKeyKey& key) {
     TermKeyMouseEvent event{};
@@ -317,10 +348,6 @@ void ScanByte(KeyDecoder* decoder, unsigned char b) {
                 decoder->stage = Stage::MouseReport;
                 return;
             }
-            if (b >= 0x40 && b <= 0x7E) {
-                EndCsi(decoder, b);
-                return;
-            }
             if (b == '$' && ParseCsiParams(CsiParamText(decoder)).count == 1 &&
                 CsiParamText(decoder).find(';') == std::string_view::npos) {
                 // rxvt ends its Shift editing keys with $ (ESC [ 7 $: Shift-Home): the same key
@@ -329,33 +356,10 @@ void ScanByte(KeyDecoder* decoder, unsigned char b) {
                 EndCsi(decoder, '~');
                 return;
             }
-            if (b >= 0x20 && b <= 0x3F) {
-                decoder->held += static_cast<char>(b);
-                if (!ParseCsiParams(CsiParamText(decoder)).plain) {
-                    decoder->held.clear();
-                    decoder->stage = Stage::CsiDropped;
-                }
-                return;
-            }
-            // A control or a byte beyond ASCII breaks the sequence off: it is dropped.
-            decoder->held.clear();
-            decoder->stage = Stage::Plain;
+            if (HoldSequenceByte(decoder, b, EndCsi, CsiNotPlain)) return;
             break;
         case Stage::MouseReport:
-            if (b >= 0x40 && b <= 0x7E) {
-                EndMouseReport(decoder, b);
-                return;
-            }
-            if (b >= 0x20 && b <= 0x3F) {
-                decoder->held += static_cast<char>(b);
-                if (decoder->held.size() > kMostMouseReportBytes) {
-                    decoder->held.clear();
-                    decoder->stage = Stage::CsiDropped;
-                }
-                return;
-            }
-            decoder->held.clear();
-            decoder->stage = Stage::Plain;
+            if (HoldSequenceByte(decoder, b, EndMouseReport, MouseReportTooLong)) return;
             break;
         case Stage::CsiDropped:
             if (b >= 0x20 && b <= 0x3F) return;

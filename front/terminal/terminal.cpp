@@ -257,17 +257,16 @@ pc::Display TerminalDisplay(const TerminalSettings& settings) {
     term.screen.colours = ColourModeFromEnvironment();
     term.mode = settings.mode;
     OpenTerminalLog(&term.log, settings.log);
-    pc::Display d;
-    d.name = "terminal";
-    d.start = Start;
-    d.present = Present;
-    d.pollinput = PollInput;
-    d.speaker = Speaker;
-    d.stop = Stop;
-    d.emergencystop = EmergencyStop;
-    d.hidesterminal = true;
-    d.showsbootscreen = false;  // the boot screen is the terminal the program was started from
-    return d;
+    return {.name = "terminal",
+            .start = Start,
+            .present = Present,
+            .pollinput = PollInput,
+            .speaker = Speaker,
+            .stop = Stop,
+            .emergencystop = EmergencyStop,
+            .hidesterminal = true,
+            // The boot screen is the terminal the program was started from.
+            .showsbootscreen = false};
 }
 
 }  // namespace front

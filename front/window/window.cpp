@@ -366,14 +366,12 @@ bool WindowCanOpen(std::string* why) {
 pc::Display WindowDisplay(const WindowSettings& settings) {
     win.scale = settings.scale;
     win.aspect43 = settings.aspect43;
-    pc::Display d;
-    d.name = "window";
-    d.start = Start;
-    d.present = Present;
-    d.pollinput = PollInput;
-    d.speaker = Speaker;
-    d.stop = Stop;
-    return d;
+    return {.name = "window",
+            .start = Start,
+            .present = Present,
+            .pollinput = PollInput,
+            .speaker = Speaker,
+            .stop = Stop};
 }
 
 }  // namespace front
