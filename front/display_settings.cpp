@@ -2,16 +2,10 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace front {
 namespace {
-
-[[noreturn]] void Refuse(const char* name, const std::string& value, const char* expected) {
-    std::fprintf(stderr, "vexo: %s=\"%s\" is not valid: %s\n", name, value.c_str(), expected);
-    std::exit(1);
-}
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
@@ -23,7 +17,7 @@ DisplayKind ParseDisplay(const std::string& v) {
     if (v == "terminal") return DisplayKind::Terminal;
     if (v == "window") return DisplayKind::Window;
     if (v == "headless") return DisplayKind::Headless;
-    Refuse("VEXO_DISPLAY", v, "terminal, window, headless or auto");
+    pc::RefuseSetting("VEXO_DISPLAY", v, "terminal, window, headless or auto");
 }
 
 TerminalMode ParseTerminal(const std::string& v) {
@@ -32,13 +26,13 @@ TerminalMode ParseTerminal(const std::string& v) {
     if (v == "kitty") return TerminalMode::Kitty;
     if (v == "sixel") return TerminalMode::Sixel;
     if (v == "cells") return TerminalMode::Cells;
-    Refuse("VEXO_TERMINAL", v, "auto, pictures, kitty, sixel or cells");
+    pc::RefuseSetting("VEXO_TERMINAL", v, "auto, pictures, kitty, sixel or cells");
 }
 
 bool ParseAspect(const std::string& v) {
     if (v.empty() || v == "1:1") return false;
     if (v == "4:3") return true;
-    Refuse("VEXO_ASPECT", v, "4:3 (the shape of a VGA monitor) or 1:1 (square pixels)");
+    pc::RefuseSetting("VEXO_ASPECT", v, "4:3 (the shape of a VGA monitor) or 1:1 (square pixels)");
 }
 
 int ParseScale(const std::string& v) {
@@ -47,7 +41,8 @@ int ParseScale(const std::string& v) {
     errno = 0;
     long n = std::strtol(v.c_str(), &end, 10);
     if (errno || *end || end == v.c_str() || n < 0 || n > 16)
-        Refuse("VEXO_SCALE", v, "a whole factor from 1 to 16, or 0 for the largest that fits");
+        pc::RefuseSetting("VEXO_SCALE", v,
+                          "a whole factor from 1 to 16, or 0 for the largest that fits");
     return static_cast<int>(n);
 }
 
@@ -57,7 +52,7 @@ double ParseIdle(const std::string& v, double fallback) {
     errno = 0;
     double s = std::strtod(v.c_str(), &end);
     if (errno || *end || end == v.c_str() || !std::isfinite(s) || s <= 0 || s > 1e6)
-        Refuse("VEXO_IDLE", v, "a number of seconds above 0");
+        pc::RefuseSetting("VEXO_IDLE", v, "a number of seconds above 0");
     return s;
 }
 

@@ -29,6 +29,8 @@ struct Settings {
 // Reads the machine's VEXO_* environment variables. Bad values are reported on stderr and end
 // the program with exit code 1.
 Settings SettingsFromEnvironment();
+// Ends the program for a VEXO_* variable of a bad value: the message says what it should be.
+[[noreturn]] void RefuseSetting(const char* name, const std::string& value, const char* expected);
 
 // ---- The machine ------------------------------------------------------------------------------
 

@@ -12,11 +12,6 @@ namespace {
 
 Settings current;
 
-[[noreturn]] void Bad(const char* name, const std::string& value, const char* expected) {
-    std::fprintf(stderr, "vexo: %s=\"%s\" is not valid: %s\n", name, value.c_str(), expected);
-    std::exit(1);
-}
-
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
@@ -28,11 +23,11 @@ size_t ParseSize(const char* name, const std::string& v) {
     unsigned long long n = 0;
     while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
         unsigned digit = static_cast<unsigned>(v[i] - '0');
-        if (n > (~0ull - digit) / 10) Bad(name, v, kExpected);
+        if (n > (~0ull - digit) / 10) RefuseSetting(name, v, kExpected);
         n = n * 10 + digit;
         ++i;
     }
-    if (i == 0) Bad(name, v, kExpected);
+    if (i == 0) RefuseSetting(name, v, kExpected);
     unsigned shift = 0;
     if (i < v.size()) {
         switch (v[i]) {
@@ -49,24 +44,29 @@ size_t ParseSize(const char* name, const std::string& v) {
                 shift = 30;
                 break;
             default:
-                Bad(name, v, kExpected);
+                RefuseSetting(name, v, kExpected);
         }
         ++i;
     }
-    if (i != v.size()) Bad(name, v, kExpected);
+    if (i != v.size()) RefuseSetting(name, v, kExpected);
     constexpr unsigned long long kMax = 1ull << 40;
-    if (n == 0 || n > (kMax >> shift)) Bad(name, v, "between 1 byte and 1024g");
+    if (n == 0 || n > (kMax >> shift)) RefuseSetting(name, v, "between 1 byte and 1024g");
     return static_cast<size_t>(n << shift);
 }
 
 bool ParsePrinterText(const std::string& v) {
     if (v.empty() || v == "utf8") return true;
     if (v == "cp437") return false;
-    Bad("VEXO_PRINTER_TEXT", v,
-        "utf8 (UTF-8 text with LF line ends) or cp437 (the PC's bytes with CR LF)");
+    RefuseSetting("VEXO_PRINTER_TEXT", v,
+                  "utf8 (UTF-8 text with LF line ends) or cp437 (the PC's bytes with CR LF)");
 }
 
 }  // namespace
+
+void RefuseSetting(const char* name, const std::string& value, const char* expected) {
+    std::fprintf(stderr, "vexo: %s=\"%s\" is not valid: %s\n", name, value.c_str(), expected);
+    std::exit(1);
+}
 
 const Settings& CurrentSettings() {
     return current;
