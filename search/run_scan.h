@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "filemem/piece_sieve.h"
+#include "filemem/parse/piece_sieve.h"
 #include "search/match_plan.h"
 
 // Lines in cells: line k is the fofs[k] / 2-th cell on, zlen[k] bytes long. The lines follow one

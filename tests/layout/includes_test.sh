@@ -24,6 +24,7 @@ put driver/vexo_main.cpp driver/vexo_main.h view/view.h pc/pc.h cmdline/file_spe
 put search/search_walk.cpp driver/program_state.h driver/status_line.h display/console.h
 put cmdline/listings.cpp driver/key_table.h pc/pc.h
 put help/help_screen.cpp driver/key_read.h display/vga.h
+put filemem/parse/cell_parser.cpp filemem/parse/cell_parser.h filemem/text_block.h pc/pc.h
 
 out=$(bash "$check" "$tree")
 rc=$?
@@ -40,6 +41,8 @@ bad=(
     "pc/cp437.h pc/pc.h"
     "cmdline/cp437_out.cpp pc/cp437.h"
     "filemem/text_block.cpp pc/machine.h"
+    "filemem/parse/line_count.cpp pc/cp437.h"
+    "filemem/parse/cell_parser.cpp front/frame.h"
     "view/view.cpp front/displays.h"
     "search/search_command.cpp driver/waiting_keys.h"
     "help/help_screen.cpp driver/vexo_main.h"

@@ -1,8 +1,8 @@
-#include "filemem/line_count.h"
+#include "filemem/parse/line_count.h"
 
 #include <cstring>
 
-#include "filemem/cell_copy.h"
+#include "filemem/parse/cell_copy.h"
 
 namespace {
 

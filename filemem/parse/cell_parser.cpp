@@ -1,10 +1,10 @@
-#include "filemem/cell_parser.h"
+#include "filemem/parse/cell_parser.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
-#include "filemem/cell_copy.h"
+#include "filemem/parse/cell_copy.h"
 #include "pc/pc.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "filemem/piece_sieve.h"
+#include "filemem/parse/piece_sieve.h"
 
 #include <array>
 
-#include "filemem/cell_copy.h"
+#include "filemem/parse/cell_copy.h"
 #include "pc/pc.h"
 
 namespace {
