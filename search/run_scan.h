@@ -38,7 +38,7 @@ struct RunPlan {
     CellRun sieve;
 };
 
-RunPlan PlanRun(const char* pattern, uint8_t mode);
+RunPlan PlanRun(const char* pattern, uint8_t mode, CellScan scan = CellScan::Best);
 
 struct RunHit {
     int32_t index;  // the line, or -1 when no line of the range matches
