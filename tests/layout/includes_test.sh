@@ -30,9 +30,15 @@ put front/headless/headless.cpp front/script/shots.h front/keys/keyboard.h pc/di
 put front/script/keyscript.cpp front/keys/keyboard.h front/keys/cp437_text.h pc/machine.h
 put front/keys/keyboard.cpp front/keys/wheel.h pc/machine.h pc/pc.h
 put driver/vexo_main.cpp driver/vexo_main.h view/view.h pc/pc.h cmdline/file_spec.h
-put search/search_walk.cpp driver/program_state.h driver/status_line.h display/console.h
-put cmdline/listings.cpp driver/key_table.h pc/pc.h
-put help/help_screen.cpp driver/key_read.h display/vga.h
+put search/search_walk.cpp base/program_state.h display/frame_update.h display/console.h
+put cmdline/listings.cpp keymap/key_table.h base/fatal.h pc/pc.h
+put help/help_screen.cpp keymap/key_read.h display/vga.h
+put base/program_state.h base/options.h pc/pc.h
+put base/fatal.cpp base/fatal.h base/program_name.h pc/pc.h
+put keymap/key_read.cpp keymap/key_read.h display/console.h
+put display/frame_update.cpp base/program_state.h display/status_line.h view/view_moves.h
+put driver/command_loop.cpp driver/command_loop.h base/program_state.h display/frame_update.h
+put filemem/parse/cell_parser.cpp filemem/parse/cell_parser.h filemem/text_block.h pc/pc.h
 
 out=$(bash "$check" "$tree")
 rc=$?
@@ -49,10 +55,21 @@ bad=(
     "pc/cp437.h pc/pc.h"
     "cmdline/cp437_out.cpp pc/cp437.h"
     "filemem/text_block.cpp pc/machine.h"
+    "filemem/parse/line_count.cpp pc/cp437.h"
+    "filemem/parse/cell_parser.cpp front/frame.h"
     "view/view.cpp front/displays.h"
     "search/search_command.cpp driver/waiting_keys.h"
     "help/help_screen.cpp driver/vexo_main.h"
     "help/help_panel.cpp driver/command_loop.h"
+    "search/search_walk.cpp driver/program_state.h"
+    "help/help_screen.cpp driver/key_read.h"
+    "display/status_line.cpp driver/input_feed.h"
+    "keymap/key_table.cpp driver/first_screen.h"
+    "base/program_state.h cmdline/program_options.h"
+    "base/fatal.cpp display/vga.h"
+    "base/fatal.cpp driver/vexo_main.h"
+    "base/program_state.h pc/machine.h"
+    "base/options.h tests/support/test_main.h"
     "front/main.cpp driver/program_state.h"
     "front/terminal/terminal.cpp search/matcher.h"
     "front/window/window.cpp pc/scan_out.h"

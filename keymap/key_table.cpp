@@ -1,6 +1,6 @@
 // Every key the viewer understands. The command loop, the -keys listing and the F1 help screen
 // all read this one table, so a binding changed here changes everywhere at once.
-#include "driver/key_table.h"
+#include "keymap/key_table.h"
 
 // Key names hold code page 437 arrow glyphs: 0x18 up, 0x19 down, 0x1A right, 0x1B left.
 // Rows with command 0 and code 0x01 only describe key groups for the help screen; the code

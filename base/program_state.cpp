@@ -1,4 +1,4 @@
-#include "driver/program_state.h"
+#include "base/program_state.h"
 
 #include <array>
 

@@ -1,15 +1,11 @@
-#include "driver/status_line.h"
+#include "display/status_line.h"
 
 #include <cstring>
 
-#include "cmdline/program_options.h"
+#include "base/program_name.h"
+#include "base/program_state.h"
 #include "display/console.h"
-#include "display/vga.h"
-#include "driver/input_feed.h"
-#include "driver/program_state.h"
-#include "filemem/file_memory.h"
 #include "view/view.h"
-#include "view/view_moves.h"
 
 namespace {
 
@@ -95,23 +91,4 @@ void UpdateLinePos(uint8_t col) {
     PrintLineNumber(col);
     // Park the cursor on the console row that the wide display rows keep out of sight.
     gotoxy(1, 2);
-}
-
-void ShowView() {
-    WaitRetraceStart();
-    render(state.view);
-    DrawStatusLine();
-}
-
-void ShowViewLineNumber() {
-    WaitRetraceStart();
-    render(state.view);
-    UpdateLinePos(statuscol);
-}
-
-void DrawFirstScreen() {
-    TView* v = state.view;
-    PlaceFirstPage(v);
-    render(v);
-    statuscol = DrawStatusLine();  // which also places the busy spinner's cell
 }

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "cmdline/file_spec.h"
-#include "cmdline/program_options.h"
+#include "base/options.h"
+#include "base/resolved_file.h"
 #include "pc/pc.h"
 
 struct TFileMem;

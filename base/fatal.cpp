@@ -1,11 +1,11 @@
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "cmdline/program_options.h"
+#include "base/program_name.h"
 #include "pc/pc.h"
 
 namespace {

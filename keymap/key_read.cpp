@@ -1,9 +1,9 @@
 // The key read of the command loop: one key from the console, mapped to its row of the table.
 // Kept apart from the table so that the listings can use the table without the console.
-#include "driver/key_read.h"
+#include "keymap/key_read.h"
 
 #include "display/console.h"
-#include "driver/key_table.h"
+#include "keymap/key_table.h"
 
 KeyEntry* ReadKey(KeyEntry* entry) {
     const int k = getch();

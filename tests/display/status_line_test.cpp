@@ -1,14 +1,14 @@
 // The status line: its pieces, colours and padding for every name length, in video memory.
-#include "driver/status_line.h"
+#include "display/status_line.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "base/program_state.h"
 #include "display/console.h"
 #include "display/timer_tick.h"
-#include "driver/program_state.h"
 #include "pc/machine.h"
 #include "view/view.h"
 
