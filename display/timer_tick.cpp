@@ -37,7 +37,7 @@ void TimerTick() {
     }
     tick.tickgate = 0;
     Pulse();
-    if (tick.busyon || tick.readingon) Spin();
+    if (tick.busyon || tick.incoming) Spin();
     // The previous handler hears only every second tick.
     if (state.oldint1c != nullptr) CallInterruptHandler(state.oldint1c);
 }
@@ -53,14 +53,14 @@ void SetBusy(bool on) {
         return;
     }
     tick.busyon = 0;
-    if (!tick.readingon && busycell != nullptr) *busycell = ':';
+    if (!tick.incoming && busycell != nullptr) *busycell = ':';
 }
 
-void SetReading(bool on) {
+void SetInputComing(bool on) {
     if (on) {
-        tick.readingon = 1;
+        tick.incoming = 1;
         return;
     }
-    tick.readingon = 0;
+    tick.incoming = 0;
     if (!tick.busyon && busycell != nullptr) *busycell = ':';
 }
