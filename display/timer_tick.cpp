@@ -28,6 +28,13 @@ void Spin() {
     tick.spincount = static_cast<uint8_t>((tick.spincount + 1) & 15);
 }
 
+// The spinner turns for either reason; once neither holds, the busy cell shows its colon again.
+
+void SpinFor(uint16_t& reason, bool on) {
+    reason = on ? 1 : 0;
+    if (!on && !tick.busyon && !tick.incoming && busycell != nullptr) *busycell = ':';
+}
+
 }  // namespace
 
 void TimerTick() {
@@ -48,19 +55,9 @@ void PrintScreenHook() {
 }
 
 void SetBusy(bool on) {
-    if (on) {
-        tick.busyon = 1;
-        return;
-    }
-    tick.busyon = 0;
-    if (!tick.incoming && busycell != nullptr) *busycell = ':';
+    SpinFor(tick.busyon, on);
 }
 
 void SetInputComing(bool on) {
-    if (on) {
-        tick.incoming = 1;
-        return;
-    }
-    tick.incoming = 0;
-    if (!tick.busyon && busycell != nullptr) *busycell = ':';
+    SpinFor(tick.incoming, on);
 }
