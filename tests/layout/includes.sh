@@ -62,7 +62,7 @@ for dir in pc front $viewer; do
             complain "$file" "$header" "the viewer includes only its own folders and pc/pc.h"
         fi
     done < <(grep -H -o '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' \
-                 "$dir"/*.h "$dir"/*.cpp 2>/dev/null |
+                 "$dir"/*.h "$dir"/*.cpp "$dir"/*/*.h "$dir"/*/*.cpp 2>/dev/null |
              sed 's/:[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)"$/::\1/')
 done
 exit $broken

@@ -41,7 +41,7 @@ fi
 # One include against each rule, each with the file the check must name.
 bad=(
     "pc/scan_out.cpp view/view.h"
-    "pc/display_link.cpp front/terminal.h"
+    "pc/display_link.cpp front/terminal/terminal.h"
     "pc/cp437.h pc/pc.h"
     "cmdline/cp437_out.cpp pc/cp437.h"
     "filemem/text_block.cpp pc/machine.h"
@@ -59,8 +59,8 @@ bad=(
     "base/program_state.h pc/machine.h"
     "base/options.h tests/support/test_main.h"
     "front/main.cpp driver/program_state.h"
-    "front/terminal.cpp search/matcher.h"
-    "front/window.cpp pc/scan_out.h"
+    "front/terminal/terminal.cpp search/matcher.h"
+    "front/window/window.cpp pc/scan_out.h"
     "display/vga.cpp tests/driver/viewer_run.h"
 )
 for pair in "${bad[@]}"; do
