@@ -143,7 +143,7 @@ void PlaceFirstPage(TView* v) {
 
 void StartInputFeed() {
     if (!state.file.streamed) return;
-    SetReading(true);
+    SetInputComing(true);
 }
 
 void FeedInput() {
@@ -169,11 +169,11 @@ void FeedInput() {
     if (st.phase == COPY_RUNNING) {
         allowReadAhead(state.filemem);
         // The spinner turns while input comes, not while the copy waits for the user to go on.
-        SetReading(!st.held);
+        SetInputComing(!st.held);
         return;
     }
     feed.over = true;
-    SetReading(false);
+    SetInputComing(false);
     DescribeStop(st, feed.notice, sizeof feed.notice);
     if (feed.notice[0] == '\0') return;
     ShowNotice(feed.notice);

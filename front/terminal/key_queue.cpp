@@ -4,7 +4,7 @@
 
 namespace front {
 
-bool QueueKey(KeyQueue* queue, const TerminalKey& key) {
+bool QueueKey(KeyQueue* queue, const HostKey& key) {
     if (queue->keys.size() >= MOST_QUEUED_KEYS) {
         ++queue->dropped;
         return false;
@@ -13,11 +13,11 @@ bool QueueKey(KeyQueue* queue, const TerminalKey& key) {
     return true;
 }
 
-bool FeedKeys(KeyQueue* queue, void (*deliver)(const TerminalKey&)) {
+bool FeedKeys(KeyQueue* queue, void (*deliver)(const HostKey&)) {
     bool any = false;
     while (!queue->keys.empty()) {
-        const TerminalKey key = queue->keys.front();
-        if (key.kind == TerminalKey::Kind::Key && !pc::KeyBufferHasRoom()) break;
+        const HostKey key = queue->keys.front();
+        if (key.kind == HostKey::Kind::Key && !pc::KeyBufferHasRoom()) break;
         queue->keys.pop_front();
         deliver(key);
         any = true;

@@ -16,14 +16,14 @@ namespace front {
 constexpr size_t MOST_QUEUED_KEYS = 128;
 
 struct KeyQueue {
-    std::deque<TerminalKey> keys;
+    std::deque<HostKey> keys;
     uint64_t dropped = 0;  // keys thrown away because the queue was full
 };
 
 // False when the queue is full and the key is thrown away.
-bool QueueKey(KeyQueue* queue, const TerminalKey& key);
+bool QueueKey(KeyQueue* queue, const HostKey& key);
 // Hands the waiting keys on through deliver, in order, while the BIOS buffer has room for a
 // key (Scroll Lock and Print Screen take none). True when any was handed on.
-bool FeedKeys(KeyQueue* queue, void (*deliver)(const TerminalKey&));
+bool FeedKeys(KeyQueue* queue, void (*deliver)(const HostKey&));
 
 }  // namespace front
