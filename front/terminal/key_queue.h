@@ -13,7 +13,7 @@
 
 namespace front {
 
-constexpr size_t MOST_QUEUED_KEYS = 128;
+constexpr size_t MOST_QUEUED_KEYS = 256;
 
 struct KeyQueue {
     std::deque<HostKey> keys;

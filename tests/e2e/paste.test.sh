@@ -25,7 +25,7 @@ settle 5 150 || fail "the text still moves long after the paste: $(status_row)"
 shown=$(line_shown)
 [ -n "$shown" ] || fail "no line number in the status line: $(status_row)"
 # Each j served moves one line; at most a queue of keys is served.
-[ "$((10#${shown:-0}))" -le 129 ] || fail "more of the paste was served than the queue holds: line $shown"
+[ "$((10#${shown:-0}))" -le 257 ] || fail "more of the paste was served than the queue holds: line $shown"
 [ "$((10#${shown:-0}))" -ge 2 ] || fail "nothing of the paste was served"
 keys q
 wait_for "EXIT-STATUS=0" || fail "q after the paste does not end the viewer"
