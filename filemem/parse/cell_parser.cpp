@@ -698,17 +698,11 @@ inline bool ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, b
             at.i += 2 * cells;
             ++at.in;
         } else if (c == 0x0A) {
+            // At the start of dat too: the line that ends is empty, and the next one starts
+            // there as well, showing its bytes from its first column.
             ++at.in;
             lineStart(at.i);
-            if (at.i == 0) {  // a blank, so that the new line does not start at offset 0
-                PutCell(dat, ' ', TEXT_ATTR);
-                at.i = 2;
-            }
         } else if (c == 0x0D) {
-            if (at.i == 0) {
-                PutCell(dat, ' ', TEXT_ATTR);
-                at.i = 2;
-            }
             ++at.in;
         } else if (c == 0x0C) {
             // The form feed needs its own cell and a line start after it inside dat; without
@@ -741,9 +735,8 @@ inline bool ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, b
                 b->dirty = static_cast<uint16_t>(std::max<uint32_t>(reach, b->dirty));
                 return false;
             }
-            // The line the next block takes: its cells are not kept, but for the blank that a
-            // line feed at the very start of dat leaves, which was written before the cut.
-            at.i = at.linestart == 0 ? 2 : at.linestart;
+            // The line the next block takes: its cells are not kept.
+            at.i = at.linestart;
             at.in = after;
         }
     }
@@ -751,10 +744,6 @@ inline bool ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, b
     if (endline && at.in == inend && at.i < size && at.nl < linecap) {
         used = n;  // the end of the piece ends the last line
         lineStart(at.i);
-        if (at.i == 0) {  // no cell before it (characters of no width): its blank, as a line feed
-            PutCell(dat, ' ', TEXT_ATTR);
-            at.i = 2;
-        }
     }
     LengthsFromStarts(fofs, zlen, at.nl);
     if (at.nl > 1) {
