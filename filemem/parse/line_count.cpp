@@ -1,7 +1,9 @@
 #include "filemem/parse/line_count.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "filemem/parse/byte_rules.h"
 #include "filemem/parse/cell_copy.h"
 
 namespace {
@@ -20,22 +22,13 @@ bool CountTail(uint32_t size, uint32_t linecap, const uint8_t* buf, uint32_t n, 
                Tally& t) {
     const uint32_t total = n + (endline ? 1 : 0);  // past the piece: the last line's end
     for (; t.j < total && 2 * t.cells < size && t.entries < linecap; ++t.j) {
-        const uint8_t c = t.j < n ? buf[t.j] : 0x0A;
-        if (c == 0x09) return false;
-        if (c == 0x0A) {
-            t.used = t.j < n ? t.j + 1 : n;
-            ++t.entries;
-            t.cells += t.cells == 0;  // a blank, so that the new line does not start at 0
-        } else if (c == 0x0D) {
-            t.cells += t.cells == 0;
-        } else if (c == 0x0C) {
-            if (size - 2 * t.cells < 4) break;  // no room for it and the line after it
-            t.used = t.j + 1;
-            t.entries += 2;
-            ++t.cells;
-        } else {
-            ++t.cells;
-        }
+        const ByteRule r = kByteRules[t.j < n ? buf[t.j] : BYTE_LINE_FEED];
+        if (r.kind == ByteClass::Tab) return false;
+        if (r.kind == ByteClass::FormFeed && size - 2 * t.cells < 4) break;  // no room for it
+        if (r.entries) t.used = std::min(t.j + 1, n);
+        t.entries += r.entries;
+        // A line end at the very start of the cells leaves a blank.
+        t.cells = std::max(t.cells + r.cells, 1u);
     }
     return true;
 }
