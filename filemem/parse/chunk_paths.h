@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "filemem/block_record.h"
 #include "filemem/parse/byte_rules.h"
 #include "filemem/parse/cell_copy.h"
-#include "filemem/text_block.h"
 
 namespace cellparse {
 
