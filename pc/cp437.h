@@ -50,23 +50,24 @@ inline constexpr char32_t kCp437[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// The UTF-8 bytes of cp, a character of the basic plane (below U+10000, no surrogate), written
+// to out; returns how many (1 to 3).
+inline size_t EncodeUtf8(char32_t cp, uint8_t out[3]) {
+    const size_t len = cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
+    constexpr uint8_t kLeadBits[4] = {0, 0x00, 0xC0, 0xE0};
+    out[0] = static_cast<uint8_t>(kLeadBits[len] | cp >> (6 * (len - 1)));
+    for (size_t k = 1; k < len; ++k)
+        out[k] = static_cast<uint8_t>(0x80 | (cp >> (6 * (len - 1 - k)) & 0x3F));
+    return len;
+}
+
 // The UTF-8 bytes of the character the PC shows for ch, written to out; returns how many (1 to
 // 3: the whole code page lies within the basic plane, so 4 bytes of room are always enough).
 inline size_t Cp437ToUtf8(uint8_t ch, char out[4]) {
-    const char32_t cp = kCp437[ch];
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
+    uint8_t bytes[3];
+    const size_t len = EncodeUtf8(kCp437[ch], bytes);
+    std::memcpy(out, bytes, len);
+    return len;
 }
 
 // The code page 437 byte of a Unicode character; nullopt where the code page lacks it. Space

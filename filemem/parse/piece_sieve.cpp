@@ -211,16 +211,7 @@ const std::array<uint64_t, 256>& LeadsShowing() {
         for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
             if (cp >= 0xD800 && cp < 0xE000) continue;
             uint8_t bytes[3];
-            size_t len = 2;
-            if (cp < 0x800) {
-                bytes[0] = static_cast<uint8_t>(0xC0 | cp >> 6);
-                bytes[1] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-            } else {
-                bytes[0] = static_cast<uint8_t>(0xE0 | cp >> 12);
-                bytes[1] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
-                bytes[2] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-                len = 3;
-            }
+            const size_t len = pc::EncodeUtf8(cp, bytes);
             const pc::Utf8Cells u = pc::Utf8CellsAt(bytes, len);
             for (int k = 0; k < u.cells.count; ++k)
                 leads[u.cells.ch[k]] |= uint64_t{1} << (bytes[0] - 0xC0);
