@@ -120,6 +120,35 @@ inline Cp437Cells UnpackCp437Cells(uint32_t e) {
 // The cells of a character beyond the tables, packed as they are.
 uint32_t PackedCp437CellsOf(char32_t cp);
 
+// ---- The characters that text beyond ASCII is nearly all made of, found from their first byte
+// without a branch on their kind, for the block parse. Each first byte has a rule: where its
+// characters' entries begin, which bits of the bytes after it choose among them, and which bits
+// those bytes must have. An entry of no length stands for a character the table does not hold,
+// and a rule that no bytes meet for a first byte whose characters it holds none of.
+struct Utf8LeadRule {
+    uint16_t base, high;  // the entry: base + (bytes >> shift & high) + (bytes >> 16 & low)
+    uint8_t shift, low;
+    uint32_t mask, bits;  // the bits of the four bytes read that such a character fixes
+};
+// Two bytes (U+0080 to U+07FF, each first byte 64 of them), three from 0xE2 (U+2000 to U+2FFF,
+// of which the tables above reach U+26FF: quotes, dashes, signs, box drawing), and the
+// ideographs of China, Japan and Korea (U+4E00 to U+9FFF, all wide, all alike): those from
+// 0xE4 by their second byte, the rest one entry.
+inline constexpr uint32_t UTF8_TWO_BYTE_ENTRIES = CP437_CELLS_LOW_END - 0x80;
+inline constexpr uint32_t UTF8_PUNCTUATION_FIRST = UTF8_TWO_BYTE_ENTRIES;
+inline constexpr uint32_t UTF8_PUNCTUATION_ENTRIES = 0x1000;
+inline constexpr uint32_t UTF8_IDEOGRAPH_LEAD_FIRST =
+    UTF8_PUNCTUATION_FIRST + UTF8_PUNCTUATION_ENTRIES;
+inline constexpr uint32_t UTF8_WIDE_ENTRY = UTF8_IDEOGRAPH_LEAD_FIRST + 64;
+inline constexpr uint32_t UTF8_OTHER_ENTRY = UTF8_WIDE_ENTRY + 1;
+inline constexpr uint32_t UTF8_LEAD_ENTRIES = UTF8_OTHER_ENTRY + 1;
+struct Utf8LeadTable {
+    uint32_t cells[UTF8_LEAD_ENTRIES];  // packed as in kCp437CellsLow
+    uint8_t length[UTF8_LEAD_ENTRIES];  // the character's bytes; 0 for none held
+    Utf8LeadRule rule[256];             // by first byte
+};
+const Utf8LeadTable& Utf8LeadTableOf();
+
 // Utf8CellsAt as one number, for a decoder in a hurry: the packed cells in the low 32 bits, the
 // length in the bits above. With four bytes or more to look at, the kind of the character
 // decides no branch: whether its bytes are valid, and in which table it lies, decide only

@@ -27,49 +27,20 @@ inline uint64_t StoredCells(uint32_t e, uint32_t length) {
            uint64_t{length} << 56;
 }
 
-// The stored cells of the characters that text beyond ASCII is nearly all made of, found from
-// their first byte without a branch on their kind. Each first byte has a rule: where its
-// characters' entries begin, which bits of the bytes after it choose among them, and which
-// bits those bytes must have. An entry of no length stands for a character the table does not
-// hold, and a rule that no bytes meet for a first byte whose characters it holds none of.
-struct LeadRule {
-    uint16_t base, high;  // the entry: base + (bytes >> shift & high) + (bytes >> 16 & low)
-    uint8_t shift, low;
-    uint32_t mask, bits;  // the bits of the four bytes read that such a character fixes
-};
-// Two bytes (U+0080 to U+07FF, each first byte 64 of them), three from 0xE2 (U+2000 to U+2FFF,
-// of which the code page's tables reach U+26FF: quotes, dashes, signs, box drawing), and the
-// ideographs of China, Japan and Korea (U+4E00 to U+9FFF, all wide, all alike): those from
-// 0xE4 by their second byte, the rest one entry.
-constexpr uint32_t kTwoByteCells = pc::CP437_CELLS_LOW_END - 0x80;
-constexpr uint32_t kPunctuationFirst = kTwoByteCells, kPunctuation = 0x1000;
-constexpr uint32_t kIdeographLeadFirst = kPunctuationFirst + kPunctuation;
-constexpr uint32_t kWideEntry = kIdeographLeadFirst + 64, kOtherEntry = kWideEntry + 1;
+// The stored cells of the entries of the lead-byte table (pc/cp437.h), and its rules beside
+// them, so that a character's cells are one look-up from its first byte and one from its entry.
 struct CommonCells {
-    uint64_t e[kOtherEntry + 1];
-    LeadRule rule[256];
+    uint64_t e[pc::UTF8_LEAD_ENTRIES];
+    pc::Utf8LeadRule rule[256];
 };
 
 inline const CommonCells& CommonCellsTable() {
     static const CommonCells table = [] {
+        const pc::Utf8LeadTable& lead = pc::Utf8LeadTableOf();
         CommonCells t{};
-        for (uint32_t k = 0; k < kTwoByteCells; ++k) t.e[k] = StoredCells(pc::kCp437CellsLow[k], 2);
-        constexpr uint32_t kHeld = pc::CP437_CELLS_HIGH_END - pc::CP437_CELLS_HIGH_FIRST;
-        static_assert(pc::CP437_CELLS_HIGH_FIRST == 0x2000 && kHeld <= kPunctuation);
-        for (uint32_t k = 0; k < kHeld; ++k)
-            t.e[kPunctuationFirst + k] = StoredCells(pc::kCp437CellsHigh[k], 3);
-        const uint64_t wide = StoredCells(pc::PackedCp437CellsOf(0x4E00), 3);
-        for (uint32_t k = 0x4E00 >> 6 & 0x3F; k < 64; ++k) t.e[kIdeographLeadFirst + k] = wide;
-        t.e[kWideEntry] = wide;
-        for (LeadRule& r : t.rule) r = LeadRule{kOtherEntry, 0, 0, 0, 0, 1};
-        constexpr uint32_t kTwo = 0xC000, kThree = 0xC0C000;  // the continuations' top bits
-        for (uint32_t lead = 0xC2; lead < 0xE0; ++lead)
-            t.rule[lead] = LeadRule{
-                static_cast<uint16_t>(((lead & 0x1F) << 6) - 0x80), 0x3F, 8, 0, kTwo, 0x8000};
-        t.rule[0xE2] = LeadRule{kPunctuationFirst, 0xFC0, 2, 0x3F, kThree, 0x808000};
-        t.rule[0xE4] = LeadRule{kIdeographLeadFirst, 0x3F, 8, 0, kThree, 0x808000};
-        for (uint32_t lead = 0xE5; lead < 0xEA; ++lead)
-            t.rule[lead] = LeadRule{kWideEntry, 0, 0, 0, kThree, 0x808000};
+        for (uint32_t k = 0; k < pc::UTF8_LEAD_ENTRIES; ++k)
+            if (lead.length[k]) t.e[k] = StoredCells(lead.cells[k], lead.length[k]);
+        std::memcpy(t.rule, lead.rule, sizeof t.rule);
         return t;
     }();
     return table;
@@ -80,7 +51,7 @@ inline const CommonCells& CommonCellsTable() {
 inline uint64_t StoredCellsAt(const CommonCells& common, const uint8_t* in, uint32_t lead) {
     uint32_t w;
     std::memcpy(&w, in, sizeof w);
-    const LeadRule& r = common.rule[lead];
+    const pc::Utf8LeadRule& r = common.rule[lead];
     const uint64_t cells = common.e[r.base + (w >> r.shift & r.high) + (w >> 16 & r.low)];
     if (((w & r.mask) != r.bits) | (cells >> 56 == 0)) [[unlikely]] {
         const uint64_t u = pc::PackedUtf8CellsAt(in, 4);
@@ -157,15 +128,13 @@ inline Cursor Utf8Run(TBlock* b, Cursor at, const ChunkLimits& lim) {
 // Any other chunks (form feeds, NULs, other control bytes), one after another.
 template <class Copy, bool kUtf8>
 inline Cursor OtherRun(TBlock* b, Cursor at, ChunkLimits lim) {
-    uint8_t* const dat = b->dat;
-    uint16_t* const fofs = b->fofs;
     while (lim.Room(at)) {
         __builtin_prefetch(at.in + kPrefetch);
         const ChunkMasks m = Copy::Masks(at.in);
         if (KindOf<Copy, kUtf8>(m) != ChunkKind::Other || !lim.Fits(at, m)) break;
         // Two entries at most for each special byte: the table must not fill inside.
         if (at.nl + 2 * Ones(m.special) >= lim.linecap) break;
-        if (!SpecialChunk<Copy, false>(dat, fofs, nullptr, m, at.in, at)) break;
+        if (!SpecialChunk<Copy, false>(b->dat, b->fofs, nullptr, m, at.in, at)) break;
     }
     return at;
 }
