@@ -1,16 +1,17 @@
 #include "driver/command_loop.h"
 
+#include "base/program_state.h"
 #include "display/console.h"
+#include "display/frame_update.h"
+#include "display/status_line.h"
 #include "display/timer_tick.h"
 #include "display/vga.h"
 #include "driver/auto_scroll.h"
 #include "driver/input_feed.h"
-#include "driver/key_read.h"
-#include "driver/program_state.h"
-#include "driver/status_line.h"
 #include "filemem/file_memory.h"
 #include "help/help_screen.h"
 #include "help/print_screen.h"
+#include "keymap/key_read.h"
 #include "search/search_command.h"
 #include "view/view.h"
 #include "view/view_moves.h"
@@ -310,23 +311,6 @@ void ScrollCols(int n, bool smooth) {
         DrawStatusLine();
         if (kbhit()) return;
     }
-}
-
-int AnimSpeedStep(uint16_t code) {
-    const int cellh = state.screen.cellh;
-    if (code == CMD_ANIM_FASTER) {
-        // The speeds -1, 0 and 1 are one: the next step up is 2 scan lines a frame.
-        if (animspeed >= -1 && animspeed <= 1)
-            animspeed = 2;
-        else if (animspeed < cellh)
-            ++animspeed;
-    } else if (code == CMD_ANIM_SLOWER) {
-        if (animspeed >= -1 && animspeed <= 1)
-            animspeed = -2;
-        else if (animspeed > -25)
-            --animspeed;
-    }
-    return animspeed > 1 ? animspeed : 1;
 }
 
 bool ScrollLockOn() {

@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-#include "driver/key_table.h"
+#include "keymap/key_table.h"
 
 void CommandLoop();
 void ScrollRows(int32_t n, bool smooth);
 void ScrollCols(int n, bool smooth);
-int AnimSpeedStep(uint16_t code);
 bool ScrollLockOn();

@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/fatal.h"
+#include "base/program_name.h"
+#include "base/program_state.h"
 #include "cmdline/shown_text.h"
 #include "display/console.h"
+#include "display/status_line.h"
 #include "display/timer_tick.h"
-#include "driver/fatal.h"
-#include "driver/program_state.h"
-#include "driver/status_line.h"
 #include "filemem/file_growth.h"
 #include "view/view_moves.h"
 
@@ -137,7 +138,7 @@ void PlaceFirstPage(TView* v) {
 
 void StartInputFeed() {
     if (!state.file.streamed) return;
-    SetReading(true);
+    SetInputComing(true);
 }
 
 void FeedInput() {
@@ -162,7 +163,7 @@ void FeedInput() {
     }
     if (st.phase == COPY_RUNNING) return;
     feed.over = true;
-    SetReading(false);
+    SetInputComing(false);
     DescribeStop(st, feed.notice, sizeof feed.notice);
     if (feed.notice[0] == '\0') return;
     ShowNotice(feed.notice);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "filemem/block_index.h"
 #include "filemem/parse/line_count.h"
 #include "filemem/parse/piece_sieve.h"

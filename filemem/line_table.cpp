@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 void addbreak(TBlock* b, uint16_t offset) {
     if (offset > b->size - 2) return;

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "display/beep_flash.h"
 #include "display/timer_tick.h"
 #include "display/vga.h"
 #include "display_fixture.h"
-#include "driver/program_state.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
@@ -93,6 +93,33 @@ TEST_F(SignalsTest, StoppingTheSpinnerAlwaysLeavesTheColon) {
     SetBusy(false);  // before the status line has placed it: nothing to write
     SetBusy(true);
     TimerTick();
+}
+
+// Busy work and input still coming each keep the spinner turning; the colon comes back only
+// once both have stopped, in either order.
+TEST_F(SignalsTest, TheSpinnerTurnsWhileEitherReasonHolds) {
+    uint8_t* cell = MK_FP(0xB800, 2 * 40);
+    busycell = cell;
+    struct Order {
+        void (*first)(bool);
+        void (*second)(bool);
+    };
+    for (const Order order : {Order{SetBusy, SetInputComing}, Order{SetInputComing, SetBusy}}) {
+        cell[0] = ':';
+        order.first(true);
+        order.second(true);
+        for (int i = 0; i < 8; ++i) TimerTick();
+        ASSERT_NE(cell[0], ':') << "turning";
+        order.first(false);
+        EXPECT_NE(cell[0], ':') << "the other reason still holds";
+        const uint8_t before = cell[0];
+        for (int i = 0; i < 8; ++i) TimerTick();
+        EXPECT_NE(cell[0], before) << "and it goes on turning";
+        order.second(false);
+        EXPECT_EQ(cell[0], ':');
+        for (int i = 0; i < 16; ++i) TimerTick();
+        EXPECT_EQ(cell[0], ':') << "stopped";
+    }
 }
 
 TEST_F(SignalsTest, InstalledTheHandlerRunsFromTheTimer) {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "driver/command_loop.h"
-#include "driver/key_table.h"
-#include "driver/program_state.h"
+#include "base/program_state.h"
+#include "driver/auto_scroll.h"
+#include "keymap/key_table.h"
 
 namespace {
 
