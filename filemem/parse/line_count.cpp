@@ -90,104 +90,58 @@ LineEnds LineEndsByte(const uint8_t* buf, uint32_t p, uint32_t n, LineEnds e) {
 }
 
 #ifdef VEXO_X86
-// The vector operations of the count, one set per width.
-struct Lanes16 {
-    using V = __m128i;
-    static constexpr uint32_t kWidth = 16;
-    static V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
-    static V Set(uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
-    static V Eq(V a, V b) { return _mm_cmpeq_epi8(a, b); }
-    static V Sub(V a, V b) { return _mm_sub_epi8(a, b); }
-    static V Max(V a, V b) { return _mm_max_epu8(a, b); }
-    static V Or(V a, V b) { return _mm_or_si128(a, b); }
-    static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
-    // The byte counts of a summed into its 64-bit lanes, shifted up by shift bits.
-    static V Sum(V sums, V a, int shift) {
-        return _mm_add_epi64(sums, _mm_slli_epi64(_mm_sad_epu8(a, V{}), shift));
-    }
-    static uint64_t Total(V sums) {
-        alignas(16) uint64_t lanes[2];
-        _mm_store_si128(reinterpret_cast<V*>(lanes), sums);
-        return lanes[0] + lanes[1];
-    }
-    static bool Any(V a) { return _mm_movemask_epi8(a) != 0; }
-};
-
-struct Lanes32 {
-    using V = __m256i;
-    static constexpr uint32_t kWidth = 32;
-#define VEXO_AVX2 __attribute__((target("avx2")))
-    VEXO_AVX2 static V Load(const uint8_t* p) {
-        return _mm256_loadu_si256(reinterpret_cast<const V*>(p));
-    }
-    VEXO_AVX2 static V Set(uint8_t b) {
-        return _mm256_set1_epi8(static_cast<char>(b));
-    }
-    VEXO_AVX2 static V Eq(V a, V b) {
-        return _mm256_cmpeq_epi8(a, b);
-    }
-    VEXO_AVX2 static V Sub(V a, V b) {
-        return _mm256_sub_epi8(a, b);
-    }
-    VEXO_AVX2 static V Max(V a, V b) {
-        return _mm256_max_epu8(a, b);
-    }
-    VEXO_AVX2 static V Or(V a, V b) {
-        return _mm256_or_si256(a, b);
-    }
-    VEXO_AVX2 static V AndNot(V a, V b) {
-        return _mm256_andnot_si256(a, b);
-    }
-    VEXO_AVX2 static V Sum(V sums, V a, int shift) {
-        return _mm256_add_epi64(sums, _mm256_slli_epi64(_mm256_sad_epu8(a, V{}), shift));
-    }
-    VEXO_AVX2 static uint64_t Total(V sums) {
-        return Lanes16::Total(
-            _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1)));
-    }
-    VEXO_AVX2 static bool Any(V a) {
-        return _mm256_movemask_epi8(a) != 0;
-    }
-#undef VEXO_AVX2
-};
-
-// The vector loops count in bytes, summed every 255 steps before they can wrap: the line feeds
-// in the low halves of the sums' lanes, the carriage returns in the high ones. The loop is only
-// ever inlined into the entry point of its width below, so the note that GCC makes on passing
-// AVX vectors between functions compiled without AVX concerns no call that is made.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-template <class L>
-inline LineEnds LineEndsOf(const uint8_t* buf, uint32_t n) {
-    using V = typename L::V;
-    const V lf = L::Set(BYTE_LINE_FEED), cr = L::Set(BYTE_RETURN);
-    const V top = L::Set(FIRST_ORDINARY - 1);
-    V others{}, sums{};
+// The vector loops count in bytes, summed every 255 steps before they can wrap.
+__attribute__((target("avx2"))) LineEnds LineEndsAvx2(const uint8_t* buf, uint32_t n) {
+    const __m256i lf = _mm256_set1_epi8(BYTE_LINE_FEED), cr = _mm256_set1_epi8(BYTE_RETURN);
+    const __m256i top = _mm256_set1_epi8(FIRST_ORDINARY - 1), zero = _mm256_setzero_si256();
+    __m256i others = zero, sums = zero;
     uint32_t p = 0;
-    while (p + L::kWidth <= n) {
-        V lfs{}, crs{};
-        for (int k = 0; k < 255 && p + L::kWidth <= n; ++k, p += L::kWidth) {
-            const V x = L::Load(buf + p);
-            const V islf = L::Eq(x, lf), iscr = L::Eq(x, cr);
-            lfs = L::Sub(lfs, islf);
-            crs = L::Sub(crs, iscr);
-            const V low = L::Eq(L::Max(x, top), top);  // below FIRST_ORDINARY
-            others = L::Or(others, L::AndNot(L::Or(islf, iscr), low));
+    while (p + 32 <= n) {
+        __m256i lfs = zero, crs = zero;
+        for (int k = 0; k < 255 && p + 32 <= n; ++k, p += 32) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
+            const __m256i islf = _mm256_cmpeq_epi8(x, lf), iscr = _mm256_cmpeq_epi8(x, cr);
+            lfs = _mm256_sub_epi8(lfs, islf);
+            crs = _mm256_sub_epi8(crs, iscr);
+            const __m256i low = _mm256_cmpeq_epi8(_mm256_max_epu8(x, top), top);
+            others = _mm256_or_si256(others, _mm256_andnot_si256(_mm256_or_si256(islf, iscr), low));
         }
-        sums = L::Sum(L::Sum(sums, lfs, 0), crs, 32);
+        // Line feeds in the even 64-bit lanes, carriage returns in the odd ones.
+        sums = _mm256_add_epi64(sums, _mm256_sad_epu8(lfs, zero));
+        sums = _mm256_add_epi64(sums, _mm256_slli_epi64(_mm256_sad_epu8(crs, zero), 32));
     }
-    const uint64_t both = L::Total(sums);
+    alignas(32) uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+    const uint64_t both = lanes[0] + lanes[1] + lanes[2] + lanes[3];
     const LineEnds e{static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32),
-                     L::Any(others)};
+                     _mm256_movemask_epi8(others) != 0};
     return LineEndsByte(buf, p, n, e);
 }
-#pragma GCC diagnostic pop
 
-__attribute__((target("avx2"), flatten)) LineEnds LineEndsAvx2(const uint8_t* buf, uint32_t n) {
-    return LineEndsOf<Lanes32>(buf, n);
-}
-__attribute__((flatten)) LineEnds LineEndsSse2(const uint8_t* buf, uint32_t n) {
-    return LineEndsOf<Lanes16>(buf, n);
+LineEnds LineEndsSse2(const uint8_t* buf, uint32_t n) {
+    const __m128i lf = _mm_set1_epi8(BYTE_LINE_FEED), cr = _mm_set1_epi8(BYTE_RETURN);
+    const __m128i top = _mm_set1_epi8(FIRST_ORDINARY - 1), zero = _mm_setzero_si128();
+    __m128i others = zero, sums = zero;
+    uint32_t p = 0;
+    while (p + 16 <= n) {
+        __m128i lfs = zero, crs = zero;
+        for (int k = 0; k < 255 && p + 16 <= n; ++k, p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p));
+            const __m128i islf = _mm_cmpeq_epi8(x, lf), iscr = _mm_cmpeq_epi8(x, cr);
+            lfs = _mm_sub_epi8(lfs, islf);
+            crs = _mm_sub_epi8(crs, iscr);
+            const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(x, top), top);
+            others = _mm_or_si128(others, _mm_andnot_si128(_mm_or_si128(islf, iscr), low));
+        }
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(lfs, zero));
+        sums = _mm_add_epi64(sums, _mm_slli_epi64(_mm_sad_epu8(crs, zero), 32));
+    }
+    alignas(16) uint64_t lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+    const uint64_t both = lanes[0] + lanes[1];
+    const LineEnds e{static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32),
+                     _mm_movemask_epi8(others) != 0};
+    return LineEndsByte(buf, p, n, e);
 }
 #endif
 
