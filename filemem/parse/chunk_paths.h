@@ -1,6 +1,7 @@
 // The chunk paths of the block parse: 64 bytes at a time, each chunk taken by what it holds
 // (prose, code, other special bytes, UTF-8), with the byte rules of byte_rules.h. Only the parse
-// itself (cell_parser.cpp) includes this, once for each set of copies of cell_copy.h.
+// itself (cell_parser.cpp) includes this; it compiles the paths once for each set of copies of
+// cell_copy.h.
 #pragma once
 
 #include <algorithm>
