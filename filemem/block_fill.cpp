@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "filemem/line_table.h"
 #include "filemem/line_wrap.h"
 
 namespace {
@@ -24,7 +25,7 @@ uint32_t LineStartInPiece(const uint8_t* buf, uint32_t n, uint32_t k) {
 }  // namespace
 
 void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
-               int width, CellScan scan, Reading reading) {
+               int width, CellScan scan, TextEncoding encoding) {
     if (n == 0) return;
     b->used = 0;
     b->nlines = 0;
@@ -36,7 +37,7 @@ void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool
     // byte of it.
     const bool endline = last && buf[n - 1] != '\n';
     addbreak(b, 0);
-    ParseCells(b, buf, n, endline, scan, reading == Reading::Utf8, !last);
+    ParseCells(b, buf, n, endline, scan, encoding == TextEncoding::Utf8, !last);
     const uint32_t parsed = b->nlines;
     const uint32_t kept = WrapLines(b, wrap, width);
     if (kept < parsed) b->used = static_cast<uint16_t>(LineStartInPiece(buf, b->used, kept));

@@ -51,7 +51,7 @@ std::vector<std::string> ParsedLines(const std::string& piece, bool last, bool u
     std::vector<uint8_t> buf(piece.begin(), piece.end());
     buf.resize(std::max<size_t>(buf.size(), kBlockSize / 2u));
     TBlock* b = NewTBlock(nullptr, 7, kBlockSize, buf.data(), static_cast<uint16_t>(piece.size()),
-                          last, 0, utf8 ? Reading::Utf8 : Reading::Cp437);
+                          last, 0, utf8 ? TextEncoding::Utf8 : TextEncoding::Cp437);
     std::vector<std::string> lines;
     for (uint32_t k = 0; k < b->nlines; ++k) lines.push_back(Chars(line(b, k)));
     destroy(b, 1);
@@ -104,7 +104,9 @@ TEST(PieceSieve, WhatEachByteMakesOfARun) {
         {"nothing after the form feed cell", "a\fb\n", Cells("\fb"), false, true, false},
         {"a tab's marker", "a\tb\n", Cells("a\x1a"), false, true, true},
         {"a tab's blanks, column unknown", "a\tb\n", Cells("a b"), false, true, true},
-        {"the blank a leading line feed leaves", "\nab\n", Cells(" a"), false, true, true},
+        {"no blank after a leading line feed", "\nab\n", Cells(" a"), false, true, false},
+        {"no blank after a leading carriage return", "\rab\n", Cells(" a"), false, true, false},
+        {"a leading line feed, then the line", "\nab\n", Cells("ab"), false, true, true},
         {"no blank without a line end", "ab\ncd\n", Cells(" b"), false, true, false},
         {"code page bytes are their glyphs", "\x82t\xe9\n", Cells("\x82t\xe9"), false, true, true},
         {"control bytes are their glyphs", "\x01\x02\x1b\n", Cells("\x01\x02\x1b"), false, true,
