@@ -12,25 +12,17 @@ namespace {
 
 constexpr unsigned kTickMs = 55;
 
-// Furthest offset reached so far in this run; the copy's bound only ever follows it forward.
-struct Reach {
-    const TFileMem* fm;
-    int64_t offset;
-};
-Reach reach{nullptr, 0};
-
 }  // namespace
 
 int64_t reachedOffset(TFileMem* fm) {
-    if (reach.fm != fm) reach = Reach{fm, 0};
     if (fm->curline >= 1) {
         const int32_t line =
             fm->curline > INT32_MAX - fm->lookahead ? INT32_MAX : fm->curline + fm->lookahead;
         const int32_t k = blockOfLine(fm, line);
         const int64_t end = k < 0 ? fm->nextofs : BlockStart(fm, static_cast<uint32_t>(k) + 1);
-        reach.offset = std::max(reach.offset, end);
+        fm->reached = std::max(fm->reached, end);
     }
-    return reach.offset;
+    return fm->reached;
 }
 
 void allowReadAhead(TFileMem* fm) {
