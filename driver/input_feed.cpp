@@ -197,7 +197,7 @@ bool ReadOnToEnd() {
     DosCopyStatus st{};
     int64_t before = -1, shown = -1;
     bool key = false;
-    while (!(key = kbhit()) && readOn(state.filemem)) {
+    while (!(key = kbhit()) && readOn(state.filemem, true)) {
         // The end read so far is shown when the input pauses, and every few megabytes of a
         // fast one.
         DosGetCopyStatus(&st);

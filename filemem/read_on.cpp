@@ -30,16 +30,17 @@ void allowReadAhead(TFileMem* fm) {
     DosAllowCopy(reachedOffset(fm) + READ_AHEAD);
 }
 
-bool readOn(TFileMem* fm) {
+bool readOn(TFileMem* fm, bool toend) {
     if (!state.file.streamed) return false;
     DosCopyStatus st{};
     DosGetCopyStatus(&st);
     if (st.bytes > fm->flen) {
         growFile(fm, st.bytes);
+        DosAllowCopy(toend ? INT64_MAX : st.bytes + READ_AHEAD);
         return true;
     }
     if (st.phase != COPY_RUNNING) return false;
-    DosAllowCopy(INT64_MAX);
+    DosAllowCopy(toend ? INT64_MAX : st.bytes + READ_AHEAD);
     DosAwaitCopy(st.bytes, kTickMs);
     DosGetCopyStatus(&st);
     const bool grew = growFile(fm, st.bytes);

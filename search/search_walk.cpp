@@ -182,7 +182,8 @@ bool WalkToMatch(const SearchWalk& walk) {
         // have grown.
         const int32_t last = lastline(v->fm);
         const bool atend = last >= 1 && found.line + rowstep > last;
-        if (kbhit() || found.line + rowstep < 1 || (atend && (walk.backward || !readOn(v->fm)))) {
+        if (kbhit() || found.line + rowstep < 1 ||
+            (atend && (walk.backward || !readOn(v->fm, false)))) {
             endWalk(v->fm);
             stopReadingOn(v->fm);
             return false;

@@ -108,8 +108,10 @@ poll_long status_matches "\[$(printf '%06d' $((3 * readahead / 2 + 1))):000\]" |
     fail "the needle is not on line $((3 * readahead / 2 + 1)): $(status_row)"
 poll_long copy_still || fail "the copy does not stop after the search"
 n=$(copy_size)
-[ "$n" -le $((3 * readahead + readahead + 2 * slack)) ] ||
-    fail "after the search the copy holds $n bytes, more than the read-ahead past the needle"
+# While the search reads on, the copy runs a read-ahead past what the search has taken in,
+# which is at most a read-ahead before the needle.
+[ "$n" -le $((3 * readahead + 2 * readahead + 2 * slack)) ] ||
+    fail "after the search the copy holds $n bytes, more than two read-aheads past the needle"
 keys Escape
 wait_for "EXIT-STATUS=0" || fail "Esc after the search"
 
