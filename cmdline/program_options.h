@@ -18,7 +18,14 @@ struct ProgramOptions {
     // UTF-8 when the file's first piece is UTF-8 beyond plain ASCII.
     uint16_t optCp437;
     uint16_t optUtf8;
+    // Colour escapes and man's overstrikes: -R decodes them in a file, as they are decoded in
+    // standard input by default; -plain shows them as control characters wherever they come.
+    uint16_t optColour;
+    uint16_t optPlain;
 };
+
+// Whether the text's colour escapes and overstrikes become the cells' colours.
+bool DecodesEscapes(const ProgramOptions& o);
 
 extern const char ProgramName[];  // "vexo"
 extern const char VersionText[];  // "1.14" and code page 437 0xE1 0xFD
