@@ -8,4 +8,4 @@
 #include "filemem/text_block.h"
 
 void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
-               int width, CellScan scan, Reading reading = Reading::Cp437);
+               int width, CellScan scan, Reading reading = Reading::Cp437, bool escapes = false);

@@ -10,6 +10,7 @@
 
 #include "driver/fatal.h"
 #include "filemem/block_index.h"
+#include "filemem/escape_parse.h"
 #include "filemem/line_count.h"
 #include "filemem/piece_sieve.h"
 #include "filemem/text_reading.h"
@@ -105,7 +106,7 @@ void CellsFromPiece(TFileMem* fm, uint32_t s, uint32_t got) {
     }
     const int64_t p = fm->binfo[t->blockno].offset;
     init(t, t->blockno, fm->readbuf, static_cast<uint16_t>(got), p + got >= fm->flen, fm->wrap,
-         fm->reading);
+         fm->reading, fm->escapes);
 }
 
 }  // namespace
@@ -163,9 +164,11 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     if (fm->reading == Reading::Detect) fm->reading = DetectReading(piece, n, last);
     // A walk that looks for a run of cells passes over the blocks that cannot hold it and makes
     // the cells of the others at once; End of Text passes over every block it can count.
-    const bool sieved = fm->sieving && fm->wrap == 0 && !PieceMayHold(fm->sieve, piece, n);
+    // Escapes take no cells: the sieve and the count read the bytes as cells they are not.
+    const bool plain = !fm->escapes || !HoldsEscapes(piece, n);
+    const bool sieved = fm->sieving && fm->wrap == 0 && plain && !PieceMayHold(fm->sieve, piece, n);
     const bool skim =
-        fm->skim && fm->wrap == 0 && (sieved || !fm->sieving) &&
+        fm->skim && fm->wrap == 0 && plain && (sieved || !fm->sieving) &&
         CountLines(fm->bsize, piece, n, last, &count, CellScan::Best, fm->reading == Reading::Utf8);
     if (!skim && piece != fm->readbuf) std::memcpy(fm->readbuf, piece, n);
     if (!t) {
@@ -173,15 +176,16 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
         // While the slots fill, memory that runs out (a limit below what the far heap counts
         // on) ends the filling, not the program.
         const uint16_t parse = skim ? 0 : n;
-        t = fm->preloading
-                ? NewTBlockIfRoom(a, fm->bsize, fm->readbuf, parse, last, fm->wrap, fm->reading)
-                : NewTBlock(nullptr, a, fm->bsize, fm->readbuf, parse, last, fm->wrap, fm->reading);
+        t = fm->preloading ? NewTBlockIfRoom(a, fm->bsize, fm->readbuf, parse, last, fm->wrap,
+                                             fm->reading, fm->escapes)
+                           : NewTBlock(nullptr, a, fm->bsize, fm->readbuf, parse, last, fm->wrap,
+                                       fm->reading, fm->escapes);
         if (!t && fm->preloading) return RB_NOMEM;
         if (!t) FailNoMemory(fm);
         fm->farleft -= std::min(fm->farleft, before - farcoreleft());
         fm->bdat[b] = t;
     } else if (!skim) {
-        init(t, a, fm->readbuf, n, last, fm->wrap, fm->reading);
+        init(t, a, fm->readbuf, n, last, fm->wrap, fm->reading, fm->escapes);
     }
     if (skim) {  // the tables as the parse would leave them, all but the lines' places
         t->blockno = a;

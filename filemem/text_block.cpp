@@ -36,32 +36,32 @@ Shortage Allocate(TBlock* b, uint16_t size) {
 }  // namespace
 
 TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
-                  bool last, int wrap, Reading reading) {
+                  bool last, int wrap, Reading reading, bool escapes) {
     TBlock* b = self ? self : static_cast<TBlock*>(farmalloc(sizeof(TBlock)));
     if (!b) return nullptr;
     const Shortage shortage = Allocate(b, size);
     if (shortage == Shortage::Tables) FatalOnScreen("block init: zlen, fofs: Out of Memory.\n");
     if (shortage == Shortage::Cells) FatalOnScreen("block init: dat: Out of Memory.\n");
-    init(b, blockno, buf, n, last, wrap, reading);
+    init(b, blockno, buf, n, last, wrap, reading, escapes);
     return b;
 }
 
 TBlock* NewTBlockIfRoom(uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n, bool last,
-                        int wrap, Reading reading) {
+                        int wrap, Reading reading, bool escapes) {
     auto* b = static_cast<TBlock*>(farmalloc(sizeof(TBlock)));
     if (!b) return nullptr;
     if (Allocate(b, size) != Shortage::None) {
         farfree(b);
         return nullptr;
     }
-    init(b, blockno, buf, n, last, wrap, reading);
+    init(b, blockno, buf, n, last, wrap, reading, escapes);
     return b;
 }
 
 void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap,
-          Reading reading) {
+          Reading reading, bool escapes) {
     if (!buf) FatalOnScreen("block init: readbuf was (null).\n");
-    FillBlock(b, blockno, buf, n, last, wrap, state.screen.cols, CellScan::Best, reading);
+    FillBlock(b, blockno, buf, n, last, wrap, state.screen.cols, CellScan::Best, reading, escapes);
 }
 
 void addbreak(TBlock* b, uint16_t offset) {
