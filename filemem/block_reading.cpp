@@ -118,7 +118,8 @@ void makeCells(TFileMem* fm, uint32_t s) {
 bool sievedOut(TFileMem* fm, uint32_t s) {
     if (fm->owed[s] == OWED_SIEVED) return true;
     const uint32_t got = ReadCounted(fm, s);
-    if (got > 0 && !PieceMayHold(fm->sieve, fm->readbuf, got)) {
+    if (got > 0 && (!fm->escapes || !HoldsEscapes(fm->readbuf, got)) &&
+        !PieceMayHold(fm->sieve, fm->readbuf, got)) {
         fm->owed[s] = OWED_SIEVED;
         return true;
     }
@@ -160,8 +161,13 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     const uint32_t old = hadold ? t->blockno : 0;
     const auto n = static_cast<uint16_t>(got);
     LineCount count{};
-    // The first piece tells how the file reads, when that is asked.
-    if (fm->reading == Reading::Detect) fm->reading = DetectReading(piece, n, last);
+    // The first piece beyond plain ASCII tells how the file reads, when that is asked. A walk
+    // that sieved the pieces before it as code page 437 read them as UTF-8 reads them.
+    if (fm->reading == Reading::Detect && HoldsBeyondAscii(piece, n)) {
+        fm->reading = DetectReading(piece, n, last);
+        if (fm->reading == Reading::Utf8 && fm->sieve.run.n != 0 && !fm->sieve.utf8)
+            fm->sieve = MakePieceSieve(fm->sieve.run, true);
+    }
     // A walk that looks for a run of cells passes over the blocks that cannot hold it and makes
     // the cells of the others at once; End of Text passes over every block it can count.
     // Escapes take no cells: the sieve and the count read the bytes as cells they are not.

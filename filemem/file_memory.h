@@ -26,8 +26,8 @@ TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t 
 // with preloadSome, or before any line that lies beyond it is handed out.
 TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize,
                        Reading reading = Reading::Cp437, bool escapes = false);
-// How the file's bytes are read: code page 437 or UTF-8 (decided from its first piece when the
-// file memory was asked to detect it).
+// How the file's bytes are read: code page 437 or UTF-8, decided from the first piece beyond
+// plain ASCII when the file memory was asked to detect it; Detect until such a piece is read.
 Reading readingOf(const TFileMem* fm);
 // Loads the next few blocks of those NewTFileMem would have loaded, or of those a file that
 // has grown brings for new slots (file_growth.h); false once there are none.

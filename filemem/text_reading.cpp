@@ -2,6 +2,12 @@
 
 #include "pc/pc.h"
 
+bool HoldsBeyondAscii(const uint8_t* piece, size_t n) {
+    uint8_t any = 0;  // no branch a byte: the loop is vectorized
+    for (size_t j = 0; j < n; ++j) any |= piece[j];
+    return (any & 0x80) != 0;
+}
+
 Reading DetectReading(const uint8_t* piece, size_t n, bool last) {
     size_t beyond = 0;  // characters beyond ASCII
     for (size_t j = 0; j < n;) {

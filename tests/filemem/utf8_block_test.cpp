@@ -3,6 +3,7 @@
 // through the file memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,29 @@ TEST(Utf8Reading, TheThreeSettings) {
         TFileMem* fm = NewTFileMem(nullptr, c.file->fd(), 25, 0, kBlockSize, c.reading);
         EXPECT_EQ(Chars(fetchLine(fm, 1)), c.first);
         EXPECT_EQ(readingOf(fm), c.decided);
+        destroy(fm, 1);
+    }
+    pc::ResetFarHeap(pc::kDefaultFarHeap);
+}
+
+// A Debian changelog: plain ASCII for many pieces, then a name with an accent. The reading is
+// decided on the first piece beyond ASCII, not on the first piece.
+TEST(Utf8Reading, DecidedOnTheFirstPieceBeyondAscii) {
+    state.screen = SCREEN_GEOMETRY;
+    std::string text;
+    for (int k = 0; text.size() < 40000; ++k) text += "  * Entry " + std::to_string(k) + ".\n";
+    const int ascii = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    text += " -- Andr\xC3\xA9s <a@b.c>\n";
+    const TempFile file(text);
+    for (int wrap : {0, 2}) {
+        pc::ResetFarHeap(pc::kDefaultFarHeap);
+        TFileMem* fm = OpenTFileMem(nullptr, file.fd(), 25, wrap, kBlockSize, Reading::Detect);
+        EXPECT_EQ(Chars(fetchLine(fm, 1)), "  * Entry 0.");
+        EXPECT_EQ(readingOf(fm), Reading::Detect) << "undecided while the text is plain ASCII";
+        EXPECT_EQ(Chars(fetchLine(fm, ascii + 1)), " -- Andr\x82s <a@b.c>");
+        EXPECT_EQ(readingOf(fm), Reading::Utf8);
+        // The lines before it read as they did.
+        EXPECT_EQ(Chars(fetchLine(fm, 1)), "  * Entry 0.");
         destroy(fm, 1);
     }
     pc::ResetFarHeap(pc::kDefaultFarHeap);
