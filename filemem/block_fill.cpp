@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "filemem/escape_parse.h"
 #include "filemem/line_wrap.h"
+#include "filemem/parse/escape_parse.h"
 
 void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
                int width, CellScan scan, Reading reading, bool escapes) {

@@ -18,7 +18,7 @@ struct TFileMem;  // the record is filemem's own (file_memory_record.h)
 // Opens nothing: fd is the viewed file, open read-only. Loads the first blocks, until the file
 // ends or free memory runs short. None when the record cannot be allocated; every other
 // failure ends the program.
-// escapes: colour escapes and overstrikes become the cells' colours (filemem/escape_parse.h).
+// escapes: colour escapes and overstrikes become the cells' colours (filemem/parse/escape_parse.h).
 TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize,
                       Reading reading = Reading::Cp437, bool escapes = false);
 // The same, but loads at once only what the first screen needs (lines 1 to 1 + lookahead, or

@@ -30,7 +30,7 @@ enum class Reading { Cp437, Utf8, Detect };
 
 // Builds a block and fills it from buf (n bytes); none when the record cannot be allocated.
 // The piece is only read: a missing final line feed of the last piece is supplied by the parse.
-// escapes: colour escapes and overstrikes become the cells' colours (filemem/escape_parse.h).
+// escapes: colour escapes and overstrikes become the cells' colours (filemem/parse/escape_parse.h).
 TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
                   bool last, int wrap, Reading reading = Reading::Cp437, bool escapes = false);
 // The same, but none also when the cells or tables cannot be allocated, with nothing kept.

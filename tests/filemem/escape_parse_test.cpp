@@ -1,18 +1,18 @@
 // A pager's input through the block parse: colour escapes and man's overstrikes become the
 // cells' colours and take no cells; other escapes and backspaces show as control characters;
 // tabs and wrapping count the cells that show.
-#include "filemem/escape_parse.h"
+#include "filemem/parse/escape_parse.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "block_helpers.h"
-#include "driver/program_state.h"
 #include "filemem/block_fill.h"
-#include "filemem/overstrike.h"
-#include "filemem/sgr_colours.h"
+#include "filemem/parse/overstrike.h"
+#include "filemem/parse/sgr_colours.h"
 #include "pc/far_heap.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The colour escapes a pager is sent, read into VGA attributes: each case a sequence from the
 // default colours, the attribute of the text after it, and the bytes it takes.
-#include "filemem/sgr_colours.h"
+#include "filemem/parse/sgr_colours.h"
 
 #include <gtest/gtest.h>
 

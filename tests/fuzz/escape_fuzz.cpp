@@ -18,10 +18,10 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "filemem/block_fill.h"
+#include "filemem/parse/sgr_colours.h"
 #include "filemem/reference_parser.h"
-#include "filemem/sgr_colours.h"
 #include "filemem/text_block.h"
 #include "pc/far_heap.h"
 
