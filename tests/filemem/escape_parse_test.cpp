@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/program_state.h"
 #include "block_helpers.h"
+#include "file_fixtures.h"
 #include "filemem/block_fill.h"
+#include "filemem/file_memory_reload.h"
 #include "filemem/parse/overstrike.h"
 #include "filemem/parse/sgr_colours.h"
 #include "pc/far_heap.h"
@@ -160,6 +163,41 @@ TEST(Overstrikes, WhatABackspaceMakesOfTwoCharacters) {
                   p.kind)
             << p.before << " BS " << p.after;
     }
+}
+
+// A walk that looks for text passes over the blocks that cannot hold it, judged from their
+// bytes: a block whose colour escapes cut the word apart must still be looked at, since the
+// word shows whole.
+TEST(EscapedFile, TheSearchWalkFindsAWordThatEscapesCutApart) {
+    state.screen = SCREEN_GEOMETRY;
+    std::string text;
+    for (int k = 0; text.size() < (1u << 20); ++k)
+        text += "an ordinary line " + std::to_string(k) + "\n";
+    int32_t want = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    text += "the re" + E + "1mdwo" + E + "0mrd\n";
+    for (int k = 0; k < 3000; ++k) text += "after " + std::to_string(k) + "\n";
+    const TempFile file(text);
+    CellRun run{};
+    const std::string word = "redword";
+    run.n = static_cast<uint8_t>(word.size());
+    for (size_t k = 0; k < word.size(); ++k) run.a[k] = run.b[k] = static_cast<uint8_t>(word[k]);
+    pc::ResetFarHeap(HeapForSlots(4));  // the blocks walked over are read as the walk goes
+    TFileMem* fm = OpenTFileMem(nullptr, file.fd(), 25, 0, kBlockSize, Reading::Cp437, true);
+    int32_t found = 0;
+    for (int32_t l = 1; found == 0;) {
+        const WalkBlock w = walkBlockOf(fm, l, &run);
+        if (w.count == 0) break;
+        for (uint32_t k = 0; w.block && k < w.count && found == 0; ++k)
+            if (Chars(line(w.block, static_cast<uint32_t>(l - w.first) + k)).find(word) !=
+                std::string::npos)
+                found = l + static_cast<int32_t>(k);
+        l = w.first + static_cast<int32_t>(w.count);
+    }
+    endWalk(fm);
+    EXPECT_EQ(found, want);
+    EXPECT_GT(blocksPassedOver(fm), 0u) << "the blocks without the word are passed over";
+    destroy(fm, 1);
+    pc::ResetFarHeap(pc::kDefaultFarHeap);
 }
 
 }  // namespace
