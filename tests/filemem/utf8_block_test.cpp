@@ -11,6 +11,7 @@
 #include "block_helpers.h"
 #include "file_fixtures.h"
 #include "filemem/block_fill.h"
+#include "filemem/file_memory_reload.h"
 #include "filemem/text_reading.h"
 #include "pc/far_heap.h"
 
@@ -179,15 +180,19 @@ TEST(Utf8Reading, DecidedOnTheFirstPieceBeyondAscii) {
     text += " -- Andr\xC3\xA9s <a@b.c>\n";
     const TempFile file(text);
     for (int wrap : {0, 2}) {
-        pc::ResetFarHeap(pc::kDefaultFarHeap);
-        TFileMem* fm = OpenTFileMem(nullptr, file.fd(), 25, wrap, kBlockSize, Reading::Detect);
-        EXPECT_EQ(Chars(fetchLine(fm, 1)), "  * Entry 0.");
-        EXPECT_EQ(readingOf(fm), Reading::Detect) << "undecided while the text is plain ASCII";
-        EXPECT_EQ(Chars(fetchLine(fm, ascii + 1)), " -- Andr\x82s <a@b.c>");
-        EXPECT_EQ(readingOf(fm), Reading::Utf8);
-        // The lines before it read as they did.
-        EXPECT_EQ(Chars(fetchLine(fm, 1)), "  * Entry 0.");
-        destroy(fm, 1);
+        for (bool skim : {false, true}) {
+            pc::ResetFarHeap(skim ? HeapForSlots(2) : pc::kDefaultFarHeap);
+            TFileMem* fm = OpenTFileMem(nullptr, file.fd(), 25, wrap, kBlockSize, Reading::Detect);
+            EXPECT_EQ(Chars(fetchLine(fm, 1)), "  * Entry 0.");
+            EXPECT_EQ(readingOf(fm), Reading::Detect) << "undecided while the text is plain ASCII";
+            // End of Text counts the blocks it passes over; the last is still read as it shows.
+            if (skim) seekLine(fm, ascii + 1);
+            EXPECT_EQ(Chars(fetchLine(fm, ascii + 1)), " -- Andr\x82s <a@b.c>");
+            EXPECT_EQ(readingOf(fm), Reading::Utf8);
+            // The lines before it read as they did.
+            EXPECT_EQ(Chars(fetchLine(fm, 1)), "  * Entry 0.");
+            destroy(fm, 1);
+        }
     }
     pc::ResetFarHeap(pc::kDefaultFarHeap);
 }
