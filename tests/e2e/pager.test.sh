@@ -3,7 +3,7 @@
 # -pipe is viewed with the keys from the terminal, an empty pipe ends quietly, a terminal given
 # as the pipe is refused, git's colours and man's bold and underline show as colours (seen in
 # capture-pane -e) with no escape or backspace glyphs, and a file's colour escapes are control
-# characters unless -R asks for its colours.
+# characters unless -R asks for its colours, and Print Screen prints the text without them.
 # $1: the vexo binary.
 set -u
 vexo=$(readlink -f "$1")
@@ -119,6 +119,15 @@ for option in -R -colour; do
     keys Escape
     wait_for "EXIT-STATUS=0" || fail "$option: Esc"
 done
+# Print Screen (F11) prints the text as it shows, without the escapes.
+printed_has() { [ -f "$work/page.txt" ] && grep -qF -- "$1" "$work/page.txt"; }
+run_in_pane "env VEXO_PRINTER=$work/page.txt $vexo colours.txt -R"
+wait_viewer "Print Screen"
+keys F11
+poll printed_has "redword plainword" || fail "Print Screen: the line is not printed as it shows"
+if printed_has "[31m"; then fail "Print Screen: the escapes are printed"; fi
+keys Escape
+wait_for "EXIT-STATUS=0" || fail "Print Screen: Esc"
 # -plain shows a pipe's escapes as a file's.
 run_in_pane "cat colours.txt | $vexo -plain"
 wait_viewer "-plain"
