@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "filemem/parse/cell_copy.h"
+#include "filemem/parse/cpu_features.h"
 #include "filemem/parse/overstrike.h"
 #include "filemem/parse/sgr_colours.h"
 #include "pc/pc.h"
@@ -99,6 +100,22 @@ struct EscapeParse {
         const uint32_t col = (i - linestart) / 2;
         const bool wasprev = prev.valid;
         prev.valid = false;
+        if (c >= 0x20 && (c < 0x80 || !utf8)) {
+            // A run of bytes that are a cell each, in the colour that stands.
+            const uint8_t attr = SgrAttr(sgr);
+            const uint32_t room = (size - i) / 2;
+            uint32_t k = 0;
+            while (k < room && j + k < n && buf[j + k] >= 0x20 && (buf[j + k] < 0x80 || !utf8)) {
+                b->dat[i + 2 * k] = buf[j + k];
+                b->dat[i + 2 * k + 1] = attr;
+                ++k;
+            }
+            prev = Struck{true, j + k - 1, 1, i + 2 * (k - 1), false, false};
+            i += 2 * k;
+            j += k;
+            reach = std::max(reach, i);
+            return true;
+        }
         if (c >= 0x20) {
             Character ch = CharacterAt(buf + j, n - j, utf8);
             if (ch.len == 0) {
@@ -181,8 +198,28 @@ uint32_t PastLastLineEnd(const uint8_t* buf, uint32_t end) {
 
 }  // namespace
 
+namespace {
+
+// One pass without a branch a byte, which the compiler makes a vector loop of.
+inline bool AnyEscape(const uint8_t* buf, size_t n) {
+    uint8_t any = 0;
+    for (size_t j = 0; j < n; ++j) any |= static_cast<uint8_t>((buf[j] == ESC) | (buf[j] == BS));
+    return any != 0;
+}
+
+#ifdef VEXO_X86
+__attribute__((target("avx2"))) bool AnyEscapeAvx2(const uint8_t* buf, size_t n) {
+    return AnyEscape(buf, n);
+}
+#endif
+
+}  // namespace
+
 bool HoldsEscapes(const uint8_t* buf, size_t n) {
-    return std::memchr(buf, ESC, n) != nullptr || std::memchr(buf, BS, n) != nullptr;
+#ifdef VEXO_X86
+    if (HasAvx2()) return AnyEscapeAvx2(buf, n);
+#endif
+    return AnyEscape(buf, n);
 }
 
 void ParseEscapedCells(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, bool utf8,
