@@ -3,7 +3,8 @@
 # -pipe is viewed with the keys from the terminal, an empty pipe ends quietly, a terminal given
 # as the pipe is refused, git's colours and man's bold and underline show as colours (seen in
 # capture-pane -e) with no escape or backspace glyphs, and a file's colour escapes are control
-# characters unless -R asks for its colours, and Print Screen prints the text without them.
+# characters unless -R asks for its colours, and the search and Print Screen take the text
+# without them.
 # $1: the vexo binary.
 set -u
 vexo=$(readlink -f "$1")
@@ -100,6 +101,27 @@ pane_has "NAME plain under" || fail "overstrikes: the text is not shown struck"
 [ "$(colour_of NAME)" != "$(plain_colour plain)" ] || fail "overstrikes: NAME is not bold"
 keys Escape
 wait_for "EXIT-STATUS=0" || fail "overstrikes: Esc"
+
+# ---- The search finds the text as it shows, without the escapes ---------------------------------
+
+{
+    seq -f 'filler line %g' 1 79
+    printf '%s\n' "the re${ESC}[1mdwo${ESC}[0mrd line"
+    seq -f 'filler after %g' 1 40
+} >"$work/search.txt"
+position() { row 25 | grep -oE '[0-9]{6,7}:[0-9]{3}' | head -n 1; }
+position_is() { [ "$(position)" = "$1" ]; }
+run_in_pane "cat search.txt | $vexo"
+wait_viewer "a search through colours"
+keys F7
+wait_for "search for:" || fail "search: F7 opens the search panel"
+keys -l "redword"
+keys Enter
+wait_text_gone "search for:" || fail "search: the panel goes away after Enter"
+# The match stands on the line the status line names.
+poll_long position_is "000080:000" || fail "search: the word cut by escapes is not found: $(row 25)"
+keys Escape
+wait_for "EXIT-STATUS=0" || fail "search: Esc"
 
 # ---- A file with colour escapes, with and without -R ---------------------------------------------
 
