@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "filemem/line_table.h"
 #include "filemem/line_wrap.h"
 #include "filemem/parse/escape_parse.h"
 
 void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
-               int width, CellScan scan, Reading reading, bool escapes) {
+               int width, CellScan scan, TextEncoding encoding, bool escapes) {
     if (n == 0) return;
     b->used = 0;
     b->nlines = 0;
@@ -18,7 +19,7 @@ void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool
     // byte of it.
     const bool endline = last && buf[n - 1] != '\n';
     addbreak(b, 0);
-    const bool utf8 = reading == Reading::Utf8;
+    const bool utf8 = encoding == TextEncoding::Utf8;
     if (escapes && HoldsEscapes(buf, n))
         ParseEscapedCells(b, buf, n, endline, utf8, !last);
     else

@@ -13,7 +13,7 @@
 #include "filemem/parse/escape_parse.h"
 #include "filemem/parse/line_count.h"
 #include "filemem/parse/piece_sieve.h"
-#include "filemem/text_reading.h"
+#include "filemem/text_encoding.h"
 #include "pc/pc.h"
 
 namespace {
@@ -100,10 +100,10 @@ uint32_t ReadCounted(TFileMem* fm, uint32_t s) {
 // The first piece beyond plain ASCII tells how the file reads, when that is asked; until then
 // the text reads the same either way. A walk that sieved the pieces before it as code page 437
 // read them as UTF-8 reads them.
-void DecideReading(TFileMem* fm, const uint8_t* piece, uint32_t n, bool last) {
-    if (fm->reading != Reading::Detect || !HoldsBeyondAscii(piece, n)) return;
-    fm->reading = DetectReading(piece, n, last);
-    if (fm->reading == Reading::Utf8 && fm->sieve.run.n != 0 && !fm->sieve.utf8)
+void DecideEncoding(TFileMem* fm, const uint8_t* piece, uint32_t n, bool last) {
+    if (fm->encoding != TextEncoding::Detect || !HoldsBeyondAscii(piece, n)) return;
+    fm->encoding = DetectEncoding(piece, n, last);
+    if (fm->encoding == TextEncoding::Utf8 && fm->sieve.run.n != 0 && !fm->sieve.utf8)
         fm->sieve = MakePieceSieve(fm->sieve.run, true);
 }
 
@@ -115,9 +115,9 @@ void CellsFromPiece(TFileMem* fm, uint32_t s, uint32_t got) {
         return;
     }
     const int64_t p = fm->binfo[t->blockno].offset;
-    DecideReading(fm, fm->readbuf, got, p + got >= fm->flen);
+    DecideEncoding(fm, fm->readbuf, got, p + got >= fm->flen);
     init(t, t->blockno, fm->readbuf, static_cast<uint16_t>(got), p + got >= fm->flen, fm->wrap,
-         fm->reading, fm->escapes);
+         fm->encoding, fm->escapes);
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ bool sievedOut(TFileMem* fm, uint32_t s) {
     const uint32_t got = ReadCounted(fm, s);
     // Counted without deciding the reading: the sieve reads the piece as its cells will.
     const int64_t p = fm->binfo[fm->bdat[s]->blockno].offset;
-    if (got > 0) DecideReading(fm, fm->readbuf, got, p + got >= fm->flen);
+    if (got > 0) DecideEncoding(fm, fm->readbuf, got, p + got >= fm->flen);
     if (got > 0 && (!fm->escapes || !HoldsEscapes(fm->readbuf, got)) &&
         !PieceMayHold(fm->sieve, fm->readbuf, got)) {
         fm->owed[s] = OWED_SIEVED;
@@ -183,12 +183,12 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     // holds read byte by byte too, and the reading waits for a piece whose cells are made.
     bool skim = fm->skim && fm->wrap == 0 && plain && !fm->sieving &&
                 CountLines(fm->bsize, piece, n, last, &count, CellScan::Best,
-                           fm->reading != Reading::Cp437);
-    if (!skim) DecideReading(fm, piece, n, last);
+                           fm->encoding != TextEncoding::Cp437);
+    if (!skim) DecideEncoding(fm, piece, n, last);
     const bool sieved = fm->sieving && fm->wrap == 0 && plain && !PieceMayHold(fm->sieve, piece, n);
     skim = skim || (fm->skim && fm->wrap == 0 && plain && sieved &&
                     CountLines(fm->bsize, piece, n, last, &count, CellScan::Best,
-                               fm->reading == Reading::Utf8));
+                               fm->encoding == TextEncoding::Utf8));
     if (!skim && piece != fm->readbuf) std::memcpy(fm->readbuf, piece, n);
     if (!t) {
         const size_t before = farcoreleft();
@@ -196,15 +196,15 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
         // on) ends the filling, not the program.
         const uint16_t parse = skim ? 0 : n;
         t = fm->preloading ? NewTBlockIfRoom(a, fm->bsize, fm->readbuf, parse, last, fm->wrap,
-                                             fm->reading, fm->escapes)
+                                             fm->encoding, fm->escapes)
                            : NewTBlock(nullptr, a, fm->bsize, fm->readbuf, parse, last, fm->wrap,
-                                       fm->reading, fm->escapes);
+                                       fm->encoding, fm->escapes);
         if (!t && fm->preloading) return RB_NOMEM;
         if (!t) FailNoMemory(fm);
         fm->farleft -= std::min(fm->farleft, before - farcoreleft());
         fm->bdat[b] = t;
     } else if (!skim) {
-        init(t, a, fm->readbuf, n, last, fm->wrap, fm->reading, fm->escapes);
+        init(t, a, fm->readbuf, n, last, fm->wrap, fm->encoding, fm->escapes);
     }
     if (skim) {  // the tables as the parse would leave them, all but the lines' places
         t->blockno = a;

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filemem/parse/cell_copy.h"
+#include "filemem/parse/byte_rules.h"
 #include "filemem/parse/cpu_features.h"
 #include "filemem/parse/overstrike.h"
 #include "filemem/parse/sgr_colours.h"
 #include "pc/pc.h"
 
 namespace {
-
-using cellcopy::kNulGlyph;
-using cellcopy::kTabMarker;
-using cellcopy::PutCell;
 
 constexpr uint8_t ESC = 0x1B, BS = 0x08;
 
@@ -129,20 +125,29 @@ struct EscapeParse {
             j += ch.len;
             return true;
         }
-        switch (c) {
-            case 0x00:
-                Cell(i, kNulGlyph, CTRL_ATTR);
-                i += 2;
-                break;
-            case 0x09: {
-                const uint32_t cells = std::min<uint32_t>(8 - (col & 7), (size - i) / 2);
+        // The pager's two bytes first; then every special byte as the table says.
+        if (c == ESC) {
+            if (const uint32_t k = ReadSgr(buf + j, n - j, &sgr)) {
+                j += k;
+                return true;
+            }
+        } else if (c == BS) {
+            prev.valid = wasprev;
+            if (Overstruck()) return true;
+            prev.valid = false;
+        }
+        const ByteRule r = kByteRules[c];
+        switch (r.kind) {
+            case ByteClass::Tab: {
+                const uint32_t cells =
+                    std::min<uint32_t>(TAB_STOP - col % TAB_STOP, (size - i) / 2);
                 const uint8_t attr = SgrAttr(sgr);
                 for (uint32_t t = 0; t < cells; ++t)
-                    Cell(i + 2 * t, t ? ' ' : kTabMarker, t ? attr : CTRL_ATTR);
+                    Cell(i + 2 * t, t ? ' ' : r.glyph, t ? attr : r.attr);
                 i += 2 * cells;
                 break;
             }
-            case 0x0A:
+            case ByteClass::LineFeed:
                 LineStart(i);
                 if (i == 0) {
                     Cell(0, ' ', TEXT_ATTR);
@@ -150,37 +155,22 @@ struct EscapeParse {
                 }
                 sgr = SGR_RESET;
                 break;
-            case 0x0D:
+            case ByteClass::Return:
                 if (i == 0) {
                     Cell(0, ' ', TEXT_ATTR);
                     i = 2;
                 }
                 break;
-            case 0x0C:
-                if (size - i < 4) return false;
+            case ByteClass::FormFeed:
+                if (size - i < 4) return false;  // no room for it and the line after it
                 LineStart(i);
-                Cell(i, 0x0C, CTRL_ATTR);
+                Cell(i, r.glyph, r.attr);
                 i += 2;
                 LineStart(i);
                 sgr = SGR_RESET;
                 break;
-            case ESC:
-                if (const uint32_t k = ReadSgr(buf + j, n - j, &sgr)) {
-                    j += k;
-                    return true;
-                }
-                Cell(i, c, CTRL_ATTR);
-                i += 2;
-                break;
-            case BS:
-                prev.valid = wasprev;
-                if (Overstruck()) return true;
-                prev.valid = false;
-                Cell(i, c, CTRL_ATTR);
-                i += 2;
-                break;
-            default:
-                Cell(i, c, CTRL_ATTR);
+            default:  // NUL and the other control bytes: one cell in the control colour
+                Cell(i, r.glyph, r.attr);
                 i += 2;
                 break;
         }
@@ -192,7 +182,7 @@ struct EscapeParse {
 // Offset just past the last line end (line feed or form feed) in buf[0, end).
 uint32_t PastLastLineEnd(const uint8_t* buf, uint32_t end) {
     for (uint32_t k = end; k-- > 0;)
-        if (buf[k] == 0x0A || buf[k] == 0x0C) return k + 1;
+        if (buf[k] == BYTE_LINE_FEED || buf[k] == BYTE_FORM_FEED) return k + 1;
     return 0;
 }
 
@@ -227,7 +217,7 @@ void ParseEscapedCells(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, 
     if (cut) {
         // A middle piece ends at its last line feed; one without any is a line longer than the
         // piece, which ends where the piece or the cells end.
-        if (const void* lf = memrchr(buf, 0x0A, n))
+        if (const void* lf = memrchr(buf, BYTE_LINE_FEED, n))
             n = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - buf) + 1;
     }
     EscapeParse p{b, buf, n, b->size, b->maxlines - 1u, utf8, endline};

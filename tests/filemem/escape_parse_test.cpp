@@ -23,12 +23,13 @@ namespace {
 struct EscBlock {
     std::vector<uint8_t> buf;
     TBlock* block;
-    EscBlock(const std::string& bytes, Reading reading, bool escapes, int wrap = 0, int width = 80)
+    EscBlock(const std::string& bytes, TextEncoding encoding, bool escapes, int wrap = 0,
+             int width = 80)
         : buf(bytes.begin(), bytes.end()) {
         buf.resize(std::max<size_t>(buf.size(), kBlockSize / 2));
         block = NewTBlock(nullptr, 0, kBlockSize, buf.data(), 0, false, 0);
         FillBlock(block, 0, buf.data(), static_cast<uint16_t>(bytes.size()), true, wrap, width,
-                  CellScan::Best, reading, escapes);
+                  CellScan::Best, encoding, escapes);
     }
     ~EscBlock() { destroy(block, 1); }
 };
@@ -56,8 +57,8 @@ protected:
 
 TEST_P(EscapedLine, GivesItsCellsAndColours) {
     const EscCase& c = GetParam();
-    for (Reading reading : {Reading::Cp437, Reading::Utf8}) {
-        EscBlock b(c.bytes + "\n", reading, true);
+    for (TextEncoding encoding : {TextEncoding::Cp437, TextEncoding::Utf8}) {
+        EscBlock b(c.bytes + "\n", encoding, true);
         ASSERT_EQ(b.block->nlines, 1);
         EXPECT_EQ(Chars(line(b.block, 0)), c.chars);
         EXPECT_EQ(AttrBytes(line(b.block, 0)), c.attrs);
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EscapedUtf8, OverstruckCharactersOfSeveralBytes) {
     state.screen = SCREEN_GEOMETRY;
     pc::ResetFarHeap(pc::kDefaultFarHeap);
-    EscBlock b("\xC3\xA9\b\xC3\xA9_\b\xC3\xBC\n", Reading::Utf8, true);
+    EscBlock b("\xC3\xA9\b\xC3\xA9_\b\xC3\xBC\n", TextEncoding::Utf8, true);
     ASSERT_EQ(b.block->nlines, 1);
     EXPECT_EQ(Chars(line(b.block, 0)), "\x82\x81");
     EXPECT_EQ(AttrBytes(line(b.block, 0)), (std::string{0x0B, UNDERLINE_COLOUR}));
@@ -111,7 +112,7 @@ TEST(EscapedUtf8, OverstruckCharactersOfSeveralBytes) {
 TEST(EscapedLines, EachLineStartsInTheDefaultColours) {
     state.screen = SCREEN_GEOMETRY;
     pc::ResetFarHeap(pc::kDefaultFarHeap);
-    EscBlock b(E + "31mred\nplain\n" + E + "44m\fx\n", Reading::Cp437, true);
+    EscBlock b(E + "31mred\nplain\n" + E + "44m\fx\n", TextEncoding::Cp437, true);
     ASSERT_EQ(b.block->nlines, 5);
     EXPECT_EQ(AttrBytes(line(b.block, 0)), Of(0x04, 3));
     EXPECT_EQ(AttrBytes(line(b.block, 1)), Of(T, 5));
@@ -123,7 +124,7 @@ TEST(EscapedLines, EachLineStartsInTheDefaultColours) {
 TEST(EscapedLines, WithoutTheSwitchEscapesAreControlCharacters) {
     state.screen = SCREEN_GEOMETRY;
     pc::ResetFarHeap(pc::kDefaultFarHeap);
-    EscBlock b(E + "1mN\bN\n", Reading::Cp437, false);
+    EscBlock b(E + "1mN\bN\n", TextEncoding::Cp437, false);
     EXPECT_EQ(Chars(line(b.block, 0)), "\x1B[1mN\bN");
     EXPECT_EQ(Attrs(line(b.block, 0)), "cttttct");
 }
@@ -134,7 +135,7 @@ TEST(EscapedLines, WrappingCountsTheCellsThatShow) {
     pc::ResetFarHeap(pc::kDefaultFarHeap);
     std::string text;
     for (int k = 0; k < 12; ++k) text += E + "3" + std::to_string(k % 8) + "m" + "abcde";
-    EscBlock b(text + "\n", Reading::Cp437, true, 1, 20);
+    EscBlock b(text + "\n", TextEncoding::Cp437, true, 1, 20);
     ASSERT_EQ(b.block->nlines, 3);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(Chars(line(b.block, k)), "abcdeabcdeabcdeabcde");
 }
@@ -182,7 +183,7 @@ TEST(EscapedFile, TheSearchWalkFindsAWordThatEscapesCutApart) {
     run.n = static_cast<uint8_t>(word.size());
     for (size_t k = 0; k < word.size(); ++k) run.a[k] = run.b[k] = static_cast<uint8_t>(word[k]);
     pc::ResetFarHeap(HeapForSlots(4));  // the blocks walked over are read as the walk goes
-    TFileMem* fm = OpenTFileMem(nullptr, file.fd(), 25, 0, kBlockSize, Reading::Cp437, true);
+    TFileMem* fm = OpenTFileMem(nullptr, file.fd(), 25, 0, kBlockSize, TextEncoding::Cp437, true);
     int32_t found = 0;
     for (int32_t l = 1; found == 0;) {
         const WalkBlock w = walkBlockOf(fm, l, &run);

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t choice = data[0];
     const int wrap = (choice & 3) == 3 ? 2 : choice & 3;
     const bool last = (choice & 4) != 0;
-    const Reading reading = (choice & 8) != 0 ? Reading::Utf8 : Reading::Cp437;
+    const TextEncoding encoding = (choice & 8) != 0 ? TextEncoding::Utf8 : TextEncoding::Cp437;
     const int width = kWidths[(choice >> 4) & 3];
     TBlock* b = BlockOfSize(choice >> 6);
     const size_t n = std::min<size_t>(size - 1, b->size / 2u);
@@ -74,16 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ReferenceBlock want;
     try {
-        want = ReferenceParse(b->size, piece, last, wrap, width, reading == Reading::Utf8, true);
+        want =
+            ReferenceParse(b->size, piece, last, wrap, width, encoding == TextEncoding::Utf8, true);
     } catch (const char*) {
         return 0;  // the plain parse overran its table; the block's own checks cover that
     }
     // Over cells that another parse left, which must not show through.
     std::vector<uint8_t> junk(b->size / 2u, 0x0E);
     FillBlock(b, 1, junk.data(), static_cast<uint16_t>(junk.size()), false, 0, 80, CellScan::Best,
-              Reading::Cp437, true);
+              TextEncoding::Cp437, true);
     FillBlock(b, 7, piece.data(), static_cast<uint16_t>(n), last, wrap, width, CellScan::Best,
-              reading, true);
+              encoding, true);
     Check(b->nlines == want.fofs.size(), "nlines differs from the plain parse", b->nlines,
           static_cast<unsigned>(want.fofs.size()));
     Check(b->used == want.used, "used differs from the plain parse", b->used, want.used);
