@@ -4,6 +4,7 @@
 
 #include "filemem/line_table.h"
 #include "filemem/line_wrap.h"
+#include "filemem/parse/escape_parse.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ uint32_t LineStartInPiece(const uint8_t* buf, uint32_t n, uint32_t k) {
 }  // namespace
 
 void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
-               int width, CellScan scan, TextEncoding encoding) {
+               int width, CellScan scan, TextEncoding encoding, bool escapes) {
     if (n == 0) return;
     b->used = 0;
     b->nlines = 0;
@@ -37,7 +38,11 @@ void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool
     // byte of it.
     const bool endline = last && buf[n - 1] != '\n';
     addbreak(b, 0);
-    ParseCells(b, buf, n, endline, scan, encoding == TextEncoding::Utf8, !last);
+    const bool utf8 = encoding == TextEncoding::Utf8;
+    if (escapes && HoldsEscapes(buf, n))
+        ParseEscapedCells(b, buf, n, endline, utf8, !last);
+    else
+        ParseCells(b, buf, n, endline, scan, utf8, !last);
     const uint32_t parsed = b->nlines;
     const uint32_t kept = WrapLines(b, wrap, width);
     if (kept < parsed) b->used = static_cast<uint16_t>(LineStartInPiece(buf, b->used, kept));
