@@ -103,6 +103,8 @@ void ShowKeysListing(int argc, char** argv) {
             Cp437Printf(stdout, "(in help)");
         Cp437Printf(stdout, "\n");
     }
+    // The slash has its second meaning outside the table's rows.
+    Cp437Printf(stdout, "\nOutside the auto-scroll, / (Gray /) opens the search forward.\n");
     Cp437Printf(stdout, "\nIf part of this list has scrolled out of your view, please use\n");
     Cp437Printf(stdout, "\"%s -keys | more\" to view all of it page by page.\n", ProgramName);
     EndListing();

@@ -99,12 +99,20 @@ void BuildObjects() {
     if (state.view == nullptr) StartupFailure(ProgramName);
 }
 
+// q or Q pressed while the screens fade: the quit that needs no fade is served at once.
+bool QuitKeyWaiting() {
+    uint16_t key = 0;
+    if (!BiosKeyAvailable(&key)) return false;
+    const uint8_t ascii = key & 0xFF;
+    return ascii == 'q' || ascii == 'Q';
+}
+
 void ShowViewer() {
     // The first page goes into its part of video memory, which the DOS screen does not show,
     // before the fade: the user's screen fades out while it is ready.
     PlaceFirstPage(state.view);
     render(state.view);
-    FadeOut(FADE_SPEED);
+    bool quitting = FadeOutUnless(FADE_SPEED, QuitKeyWaiting);
     // The console writes straight into video memory from the program's start; nothing to
     // switch for it.
     EnterViewerLayout();
@@ -112,7 +120,12 @@ void ShowViewer() {
     defpal[3 * PULSE_ENTRY] = 63;
     defpal[3 * PULSE_ENTRY + 1] = 63;
     defpal[3 * PULSE_ENTRY + 2] = 21;
-    FadeIn(defpal, FADE_SPEED);
+    if (!quitting) quitting = FadeInUnless(defpal, FADE_SPEED, QuitKeyWaiting);
+    if (quitting) {
+        // The viewer is shown as it is for the moment until the loop has taken the key.
+        std::memcpy(state.pal, defpal, sizeof state.pal);
+        WriteDac();
+    }
     state.oldint05 = DosGetVect(0x05);
     state.oldint1c = DosGetVect(0x1C);
     DosSetVect(0x1C, TimerTick);
@@ -124,14 +137,15 @@ void ShowViewer() {
     StartInputFeed();
 }
 
-void ShutDown() {
+// fade: the viewer's screen fades out and the user's fades in; otherwise both change at once.
+void ShutDown(bool fade) {
     // A copy of the input has no name that could be left behind: closing it is all.
     EndInputCopy(&state.file);
     close(state.file.handle);
     ReadDac();
     DosSetVect(0x1C, state.oldint1c);
     DosSetVect(0x05, state.oldint05);
-    FadeOut(FADE_SPEED);
+    if (fade) FadeOut(FADE_SPEED);
     LeaveViewerLayout();
     std::memcpy(MK_FP(state.screen.vseg, 0), state.savedscreen, SAVED_SCREEN_BYTES);
     gotoxy(state.savedx, state.savedy);
@@ -143,7 +157,12 @@ void ShutDown() {
     state.filemem = nullptr;
     destroy(state.history, 3);
     state.history = nullptr;
-    FadeIn(state.savedpal, FADE_SPEED);
+    if (fade) {
+        FadeIn(state.savedpal, FADE_SPEED);
+    } else {
+        std::memcpy(state.pal, state.savedpal, sizeof state.pal);
+        WriteDac();
+    }
     RestoreLocks(state.savedlocks);
     textattr(NORMAL_ATTR);
     ReportInputEnd();
@@ -159,7 +178,6 @@ int VexoMain(int argc, char** argv) {
     ProcessArguments(argc, argv);
     BuildObjects();
     ShowViewer();
-    CommandLoop();
-    ShutDown();
+    ShutDown(CommandLoop() == LoopEnd::Fade);
     return 0;
 }

@@ -41,6 +41,12 @@ constexpr uint8_t IS1_VERTICAL_RETRACE = 0x08;
 // that tests for a key between steps of real work runs at full speed.
 void ReleaseTimeSlice();
 
+// ---- The display ------------------------------------------------------------------------------
+
+// The screen rows that the display shows: all 25, or 24 on a terminal of 24 rows, which leaves
+// out the last row above the split screen (the bottom text row over the status line).
+int DisplayRows();
+
 // ---- Memory -----------------------------------------------------------------------------------
 
 // Real-mode address segment:offset. Mapped: text video memory (segment 0xB800, 32 KiB) and the

@@ -29,6 +29,7 @@ void SearchCommand(uint16_t again) {
     walk.origcol = v->hoff;
     walk.startline = currentLine(v);
     walk.backward = strategy == STRATEGY_GLOBAL_BACKWARD || strategy == STRATEGY_BACKWARD;
+    if (again == SEARCH_AGAIN_REVERSED) walk.backward = !walk.backward;
     walk.afterlast = again || strategy == STRATEGY_FORWARD || strategy == STRATEGY_BACKWARD;
     if (again) {
         gotoLine(v, 0, LastMatch.line);
@@ -47,4 +48,11 @@ void SearchCommand(uint16_t again) {
     // The spinner's cell is the status line's again, for the line the search leaves the view on.
     DrawStatusLine();
     printreq = 0;
+}
+
+void SetSearchDirection(bool backward) {
+    // The strategies come in pairs: bit 0 is the direction, bit 1 whether the search starts
+    // from the view rather than from an end of the file.
+    const uint8_t keep = SearchOptions.strategy & 2;
+    SearchOptions.strategy = static_cast<uint8_t>(keep | (backward ? 1 : 0));
 }

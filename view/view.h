@@ -43,5 +43,8 @@ inline int32_t currentLine(const TView* v) {
     return v->top + v->margin;
 }
 bool isTextRow(const TView* v, LineRef ref);
+// The text rows from the top that the display shows: all above the status line, or one less
+// where it leaves out the bottom text row (a terminal of 24 rows).
+int shownTextRows();
 bool isLineShown(const TView* v, int32_t m, int32_t x);
 bool isMarkerRow(const TView* v, int row);
