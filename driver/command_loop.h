@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/key_table.h"
+#include "keymap/key_table.h"
 
 // How the loop ended: by the quit command, whose shut-down fades the screen out, or by the one
 // that gives the screen back at once.

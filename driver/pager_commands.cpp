@@ -1,11 +1,11 @@
 #include "driver/pager_commands.h"
 
+#include "base/program_state.h"
 #include "display/console.h"
+#include "display/status_line.h"
 #include "display/timer_tick.h"
 #include "display/vga.h"
 #include "driver/command_loop.h"
-#include "driver/program_state.h"
-#include "driver/status_line.h"
 #include "filemem/file_memory.h"
 #include "search/search_command.h"
 #include "view/view.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "pc/machine.h"
 #include "search/search_state.h"
 #include "viewer_run.h"

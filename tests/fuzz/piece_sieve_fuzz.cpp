@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "filemem/block_fill.h"
-#include "filemem/piece_sieve.h"
+#include "filemem/parse/piece_sieve.h"
 #include "filemem/text_block.h"
 #include "pc/far_heap.h"
 #include "search/case_fold.h"

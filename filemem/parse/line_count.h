@@ -1,0 +1,20 @@
+// What a block's parse would make of a piece, without making its cells: how many lines and how
+// many bytes of the piece they cover. A walk to the end of the file passes over most blocks
+// without showing them; it needs no more than this of each.
+#pragma once
+
+#include <cstdint>
+
+#include "filemem/parse/cell_parser.h"
+
+struct LineCount {
+    uint16_t nlines, used;
+};
+
+// The lines and bytes used that FillBlock gives for the piece buf[0, n) in a block of size
+// bytes of cells, without wrapping; false when that cannot be told without the cells: the
+// piece holds a tab, whose cells depend on its column, or (read as UTF-8, whose characters
+// take fewer cells than bytes) the cells would come near the end of dat, or the piece has no
+// line end, so that a character cut short at its end would end it.
+bool CountLines(uint16_t size, const uint8_t* buf, uint16_t n, bool last, LineCount* count,
+                CellScan scan = CellScan::Best, bool utf8 = false);

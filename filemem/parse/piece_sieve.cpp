@@ -1,0 +1,284 @@
+#include "filemem/parse/piece_sieve.h"
+
+#include <array>
+
+#include "filemem/parse/cell_copy.h"
+#include "pc/pc.h"
+
+namespace {
+
+bool Accepts(const CellRun& run, int k, uint8_t ch) {
+    return run.any[k] || ch == run.a[k] || ch == run.b[k];
+}
+
+// What the parse makes of the character at buf[p]: its cells (none to three) and the bytes it
+// takes; or the line's end; or cells that the bytes alone do not tell (a tab's blanks depend
+// on its column, and the piece may end inside a UTF-8 character).
+enum class Kind { Cells, LineEnd, FormFeed, Unknown };
+struct Char {
+    Kind kind;
+    uint8_t count;
+    uint8_t ch[3];
+    uint32_t length;
+};
+
+Char CharAt(const uint8_t* buf, uint32_t n, uint32_t p, bool utf8) {
+    const uint8_t b = buf[p];
+    if (b >= 0x80 && utf8) {
+        const pc::Utf8Cells u = pc::Utf8CellsAt(buf + p, n - p);
+        if (u.length == 0) return Char{Kind::Unknown, 0, {}, 1};
+        return Char{
+            Kind::Cells, u.cells.count, {u.cells.ch[0], u.cells.ch[1], u.cells.ch[2]}, u.length};
+    }
+    switch (b) {
+        case 0x00:
+            return Char{Kind::Cells, 1, {cellcopy::kNulGlyph}, 1};
+        case 0x09:
+            return Char{Kind::Unknown, 0, {}, 1};
+        case 0x0A:
+            return Char{Kind::LineEnd, 0, {}, 1};
+        case 0x0C:
+            return Char{Kind::FormFeed, 1, {0x0C}, 1};
+        case 0x0D:
+            return Char{Kind::Cells, 0, {}, 1};
+        default:
+            return Char{Kind::Cells, 1, {b}, 1};
+    }
+}
+
+// The run from its cell k on, against the cells of c from its j-th on and then the characters
+// from buf[q] on, all in one line.
+bool RestAt(const PieceSieve& s, const uint8_t* buf, uint32_t n, const Char& c, int j, int k,
+            uint32_t q) {
+    const CellRun& run = s.run;
+    for (; j < c.count && k < run.n; ++j, ++k)
+        if (!Accepts(run, k, c.ch[j])) return false;
+    while (k < run.n) {
+        if (q >= n) return false;  // the piece ends the line
+        const Char d = CharAt(buf, n, q, s.utf8);
+        if (d.kind == Kind::Unknown) return true;
+        if (d.kind != Kind::Cells) return false;  // the line ends first
+        for (int i = 0; i < d.count && k < run.n; ++i, ++k)
+            if (!Accepts(run, k, d.ch[i])) return false;
+        q += d.length;
+    }
+    return true;
+}
+
+// Whether the run can stand in the cells from the character at p on, its first cell among that
+// character's cells. *length: the bytes of that character.
+bool RunAt(const PieceSieve& s, const uint8_t* buf, uint32_t n, uint32_t p, uint32_t* length) {
+    Char c = CharAt(buf, n, p, s.utf8);
+    // A line feed or carriage return is no cell, but at the very start of the cells it leaves
+    // a blank, on the line that the bytes after it go on.
+    if (buf[p] == '\n' || buf[p] == '\r') c = Char{Kind::Cells, 1, {' '}, 1};
+    *length = c.length;
+    if (c.kind == Kind::Unknown) return true;
+    for (int j = 0; j < c.count; ++j) {
+        if (!Accepts(s.run, 0, c.ch[j])) continue;
+        if (c.kind == Kind::FormFeed) return s.run.n == 1;  // a line of one cell
+        if (RestAt(s, buf, n, c, j + 1, 1, p + c.length)) return true;
+    }
+    return false;
+}
+
+// The scans for the next byte that can give the run's first cell: the first p at or after from
+// with start[buf[p]], or n.
+uint32_t NextStartWord(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint32_t n) {
+    while (p < n && !s.start[buf[p]]) ++p;
+    return p;
+}
+
+using NextStart = uint32_t (*)(const PieceSieve&, const uint8_t*, uint32_t, uint32_t);
+
+#ifdef VEXO_X86
+// N bytes looked for, and with kHigh every byte from 0x80 up; 64 bytes a step, the rest a byte
+// at a time.
+template <int N, bool kHigh>
+uint32_t NextStartSse2(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint32_t n) {
+    __m128i want[N];
+    for (int k = 0; k < N; ++k) want[k] = _mm_set1_epi8(static_cast<char>(s.starts[k]));
+    for (; p + 64 <= n; p += 64) {
+        uint64_t m = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i x =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + 16 * part));
+            __m128i hit = kHigh ? x : _mm_setzero_si128();
+            for (int k = 0; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, want[k]));
+            m |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))} << (16 * part);
+        }
+        if (m) return p + static_cast<uint32_t>(__builtin_ctzll(m));
+    }
+    return NextStartWord(s, buf, p, n);
+}
+
+template <int N>
+__attribute__((target("avx2"))) uint32_t NextStartAvx2(const PieceSieve& s, const uint8_t* buf,
+                                                       uint32_t p, uint32_t n) {
+    __m256i want[N];
+    for (int k = 0; k < N; ++k) want[k] = _mm256_set1_epi8(static_cast<char>(s.starts[k]));
+    for (; p + 64 <= n; p += 64) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
+        __m256i hx = _mm256_setzero_si256(), hy = _mm256_setzero_si256();
+        for (int k = 0; k < N; ++k) {
+            hx = _mm256_or_si256(hx, _mm256_cmpeq_epi8(x, want[k]));
+            hy = _mm256_or_si256(hy, _mm256_cmpeq_epi8(y, want[k]));
+        }
+        const uint64_t m = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hx))} |
+                           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hy))} << 32;
+        if (m) return p + static_cast<uint32_t>(__builtin_ctzll(m));
+    }
+    return NextStartWord(s, buf, p, n);
+}
+
+// The bytes of x that are in the sieve's start table, as a mask: each byte's low nibble picks
+// the high nibbles that make a start with it (nibbles), and its high nibble picks its bit.
+__attribute__((target("avx2"))) inline uint32_t StartsIn(__m256i x, __m256i low0, __m256i low1) {
+    const __m256i bit0 = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+                                          2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i bit1 = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128, 0,
+                                          0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i lo = _mm256_and_si256(x, nibble);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+    const __m256i in = _mm256_or_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(low0, lo), _mm256_shuffle_epi8(bit0, hi)),
+        _mm256_and_si256(_mm256_shuffle_epi8(low1, lo), _mm256_shuffle_epi8(bit1, hi)));
+    return ~static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(in, _mm256_setzero_si256())));
+}
+
+// Read as UTF-8: the start table itself, with the bytes from 0x80 up that begin no character
+// that can show the run's first cell passed over as quickly as ASCII.
+__attribute__((target("avx2"))) uint32_t NextStartTableAvx2(const PieceSieve& s, const uint8_t* buf,
+                                                            uint32_t p, uint32_t n) {
+    const __m256i low0 = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.nibbles[0])));
+    const __m256i low1 = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.nibbles[1])));
+    for (; p + 64 <= n; p += 64) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
+        const uint64_t m = uint64_t{StartsIn(x, low0, low1)} | uint64_t{StartsIn(y, low0, low1)}
+                                                                   << 32;
+        if (m) return p + static_cast<uint32_t>(__builtin_ctzll(m));
+    }
+    return NextStartWord(s, buf, p, n);
+}
+
+constexpr NextStart kSse2[6][2] = {{NextStartSse2<1, false>, NextStartSse2<1, true>},
+                                   {NextStartSse2<2, false>, NextStartSse2<2, true>},
+                                   {NextStartSse2<3, false>, NextStartSse2<3, true>},
+                                   {NextStartSse2<4, false>, NextStartSse2<4, true>},
+                                   {NextStartSse2<5, false>, NextStartSse2<5, true>},
+                                   {NextStartSse2<6, false>, NextStartSse2<6, true>}};
+constexpr NextStart kAvx2[6] = {NextStartAvx2<1>, NextStartAvx2<2>, NextStartAvx2<3>,
+                                NextStartAvx2<4>, NextStartAvx2<5>, NextStartAvx2<6>};
+#endif
+
+NextStart ScanFor(const PieceSieve& s, CellScan scan) {
+    scan = CellScanFor(scan);
+    if (s.count == 0) scan = CellScan::Word;
+#ifdef VEXO_X86
+    if (scan == CellScan::Avx2) return s.utf8 ? NextStartTableAvx2 : kAvx2[s.count - 1];
+    if (scan == CellScan::Sse2) return kSse2[s.count - 1][s.high];
+#endif
+    return NextStartWord;
+}
+
+// Read as UTF-8: for each cell, the first bytes (0xC2 to 0xEF, bit b - 0xC0) of the characters
+// of two and three bytes that show it among their cells; made once, from the cells the parse
+// gives each character.
+const std::array<uint64_t, 256>& LeadsShowing() {
+    static const std::array<uint64_t, 256> table = [] {
+        std::array<uint64_t, 256> leads{};
+        for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+            if (cp >= 0xD800 && cp < 0xE000) continue;
+            uint8_t bytes[3];
+            size_t len = 2;
+            if (cp < 0x800) {
+                bytes[0] = static_cast<uint8_t>(0xC0 | cp >> 6);
+                bytes[1] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+            } else {
+                bytes[0] = static_cast<uint8_t>(0xE0 | cp >> 12);
+                bytes[1] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
+                bytes[2] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+                len = 3;
+            }
+            const pc::Utf8Cells u = pc::Utf8CellsAt(bytes, len);
+            for (int k = 0; k < u.cells.count; ++k)
+                leads[u.cells.ch[k]] |= uint64_t{1} << (bytes[0] - 0xC0);
+        }
+        return leads;
+    }();
+    return table;
+}
+
+}  // namespace
+
+bool SameRun(const CellRun& x, const CellRun& y) {
+    if (x.n != y.n) return false;
+    for (int k = 0; k < x.n; ++k)
+        if (x.any[k] != y.any[k] || (!x.any[k] && (x.a[k] != y.a[k] || x.b[k] != y.b[k])))
+            return false;
+    return true;
+}
+
+PieceSieve MakePieceSieve(const CellRun& run, bool utf8) {
+    PieceSieve s{};
+    s.run = run;
+    s.utf8 = utf8;
+    s.high = utf8;
+    auto add = [&s](uint8_t byte) {
+        if (s.start[byte]) return;
+        s.start[byte] = true;
+        // Read as UTF-8 the compare scans stop at every byte from 0x80 up anyway.
+        if (!(s.high && byte >= 0x80)) s.starts[s.count++] = byte;
+    };
+    add(run.a[0]);
+    add(run.b[0]);
+    if (Accepts(run, 0, cellcopy::kNulGlyph)) add(0x00);
+    if (Accepts(run, 0, cellcopy::kTabMarker) || Accepts(run, 0, ' ')) add('\t');
+    if (Accepts(run, 0, ' ')) {
+        add('\n');
+        add('\r');
+    }
+    if (utf8) {
+        // A byte from 0x80 up that begins no character shows as itself, as added above; the
+        // first bytes of the characters of two and three bytes whose cells hold the first cell,
+        // and every first byte of four, begin the others.
+        const std::array<uint64_t, 256>& leads = LeadsShowing();
+        const uint64_t mask = leads[run.a[0]] | leads[run.b[0]];
+        for (int b = 0xC2; b < 0xF0; ++b)
+            if (mask >> (b - 0xC0) & 1) s.start[b] = true;
+        for (int b = 0xF0; b <= 0xF4; ++b) s.start[b] = true;
+    }
+    // A first cell that only bytes from 0x80 up give: the compare scans want one byte to
+    // compare with, and one of those changes nothing.
+    if (s.count == 0) s.starts[s.count++] = 0x80;
+    for (int b = 0; b < 0x100; ++b)
+        if (s.start[b]) s.nibbles[b >> 7][b & 15] |= static_cast<uint8_t>(1u << (b >> 4 & 7));
+    return s;
+}
+
+bool PieceMayHold(const PieceSieve& s, const uint8_t* buf, uint32_t n, CellScan scan) {
+    const NextStart next = ScanFor(s, scan);
+    for (uint32_t p = next(s, buf, 0, n); p < n;) {
+        // Read as UTF-8, the compare scans stop at every byte from 0x80 up; one that begins
+        // no character with the run's first cell is passed by itself. That never passes over
+        // the beginning of a character: the bytes of the one it begins, if any, are the bytes
+        // from 0x80 up that follow, and each is passed in turn or looked at as it stands (a
+        // byte from 0x80 to 0xBF begins no character, and at worst shows the first cell where
+        // the parse would not). From a byte that begins a character, the characters are taken
+        // as the parse takes them.
+        if (!s.start[buf[p]]) {
+            p = next(s, buf, p + 1, n);
+            continue;
+        }
+        uint32_t length = 1;
+        if (RunAt(s, buf, n, p, &length)) return true;
+        p = next(s, buf, p + length, n);
+    }
+    return false;
+}
