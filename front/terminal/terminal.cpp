@@ -288,6 +288,7 @@ void Redraw(const pc::Frame& frame) {
     auto [cols, rows] = TerminalSize();
     term.screen.cols = cols;
     term.screen.rows = rows;
+    pc::SetDisplayRows(rows);
     term.screen.valid = false;
     term.screen.sgrknown = false;
     term.screen.shapeknown = false;
@@ -533,6 +534,8 @@ void Start() {
         std::exit(1);
     }
     term.screen = TerminalScreen{.cols = cols, .rows = rows, .colours = term.screen.colours};
+    // Pictures show every row, scaled to the terminal; cells leave one out in 24 rows.
+    pc::SetDisplayRows(Pictures() ? pc::kTextRows : rows);
     TakeOver();
     term.taken = true;
 }

@@ -67,10 +67,10 @@ search() {
     wait_text_gone "search for:" || fail "$size: the panel goes away after Enter"
 }
 
-for size in 25; do
+for size in 25 24; do
     tmux_start_shell 80 "$size"
     # The last text row: the bottom one above the status line (24 rows spare it).
-    bottom=$((size == 25 ? 24 : 22))
+    bottom=$((size == 25 ? 24 : 23))
     start
     keys Space
     expect_row 1 "line 24" "Space pages down"
