@@ -14,6 +14,7 @@
 #include "base/program_state.h"
 #include "cmdline/file_spec.h"
 #include "cmdline/listings.h"
+#include "cmdline/pager_args.h"
 #include "cmdline/pipe_input.h"
 #include "cmdline/shown_text.h"
 #include "display/title_screen.h"
@@ -79,6 +80,7 @@ void ProcessArguments(int argc, char** argv) {
     ShowBugsListing(argc, argv);
     ShowKeysListing(argc, argv);
     ProgramOptions& o = state.options;
+    argc = TakePagerArguments(argc, argv, &o);
     if (PipeRequested(argc, argv)) {
         // The table without its file name row: the options take effect, a file name given
         // too is ignored with the parser's warning.

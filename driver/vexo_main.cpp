@@ -22,6 +22,7 @@
 #include "display/vga.h"
 #include "driver/command_loop.h"
 #include "driver/input_feed.h"
+#include "driver/pager_commands.h"
 #include "editor/history.h"
 #include "filemem/file_memory.h"
 #include "view/view.h"
@@ -111,6 +112,7 @@ void ShowViewer() {
     // The first page goes into its part of video memory, which the DOS screen does not show,
     // before the fade: the user's screen fades out while it is ready.
     PlaceFirstPage(state.view);
+    PlaceStart();
     render(state.view);
     bool quitting = FadeOutUnless(FADE_SPEED, QuitKeyWaiting);
     // The console writes straight into video memory from the program's start; nothing to

@@ -3,6 +3,8 @@
 // request pending.
 #include "search/search_command.h"
 
+#include <cstring>
+
 #include "base/program_state.h"
 #include "display/beep_flash.h"
 #include "display/console.h"
@@ -55,4 +57,22 @@ void SetSearchDirection(bool backward) {
     // from the view rather than from an end of the file.
     const uint8_t keep = SearchOptions.strategy & 2;
     SearchOptions.strategy = static_cast<uint8_t>(keep | (backward ? 1 : 0));
+}
+
+bool FindAtStart(const char* pattern) {
+    TView* v = state.view;
+    const size_t n = std::strlen(pattern);
+    farfree(SearchPattern);
+    SearchPattern = static_cast<char*>(farmalloc(n + 1));
+    if (SearchPattern == nullptr) return false;
+    std::memcpy(SearchPattern, pattern, n + 1);
+    gotoLine(v, 0, 1);
+    SearchWalk walk{};
+    walk.startline = currentLine(v);
+    walk.quiet = true;
+    const bool found = WalkToMatch(walk);
+    // Found on the first page, or not at all: the first page, as the file opens.
+    if (!found || LastMatch.line <= shownTextRows())
+        gotoLine(v, found ? v->hoff : 0, 1 + v->margin);
+    return found;
 }

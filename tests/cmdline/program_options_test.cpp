@@ -413,9 +413,8 @@ TEST_F(ProgramOptionsTest, DoubleHyphenEndsTheOptions) {
         std::string err;
     } cases[] = {
         {{"--", "-x"}, "-x", ""},
-        {{"--", "-wc", "-ww"},
-         "-wc",
-         "'-ww' comes after --, where nothing is an option. Ignored.\n"},
+        // A further name after it is the next file to view.
+        {{"--", "-wc", "-ww"}, "-wc", ""},
         {{"-x", "--", "-ww"}, nullptr, ""},
     };
     for (const auto& c : cases) {
@@ -486,10 +485,11 @@ TEST_F(ProgramOptionsTest, WarningsDoNotStopTheViewer) {
     cmdlinetest::Argv argv({"vexo", tmp / "first.txt", tmp / "second.txt", "-HELP", "-wc"});
     testing::internal::CaptureStderr();
     ProcessArguments(argv.argc(), argv.argv());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unrecognized parameter: -" +
-                                                          (tmp / "second.txt").substr(1) +
-                                                          "\nUnrecognized parameter: -HELP\n");
+    // The second name is the next file to view, an unknown option only a warning.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unrecognized parameter: -HELP\n");
     EXPECT_EQ(std::string(state.file.path), tmp / "first.txt");
+    ASSERT_EQ(state.options.morefiles, 1);
+    EXPECT_EQ(std::string(state.options.morenames[0]), tmp / "second.txt");
     EXPECT_EQ(state.options.optColWrap, 1);
 }
 
