@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/program_name.h"
 #include "cmdline/option_parser.h"
@@ -50,9 +51,10 @@ bool IsFileName(const char* arg, bool ended) {
 int TakePagerArguments(int argc, char** argv, ProgramOptions* options) {
     options->start = StartPlace{};
     options->morefiles = 0;
-    options->morenames = static_cast<char**>(std::calloc(static_cast<size_t>(argc), sizeof(char*)));
+    options->morenames = nullptr;
     bool ended = false, named = false;
     int kept = 1;
+    std::vector<char*> more;
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
         if (!ended && std::strcmp(arg, END_OF_OPTIONS) == 0) {
@@ -73,11 +75,14 @@ int TakePagerArguments(int argc, char** argv, ProgramOptions* options) {
             continue;
         }
         if (named && IsFileName(arg, ended)) {
-            if (options->morenames != nullptr) options->morenames[options->morefiles++] = arg;
+            more.push_back(arg);
             continue;
         }
         argv[kept++] = arg;
     }
+    // The further names go behind the end of what is kept, in the slots the taken ones left.
     argv[kept] = nullptr;
+    options->morenames = argv + kept + 1;
+    for (char* name : more) options->morenames[options->morefiles++] = name;
     return kept;
 }

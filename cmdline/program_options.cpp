@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,5 +106,21 @@ void ProcessArguments(int argc, char** argv) {
                   "Couldn't initialize and prepare input: %s.\n", why);
         return;
     }
-    CheckFileSpec(&state.file, o.fileName);
+    if (o.morefiles == 0) {
+        CheckFileSpec(&state.file, o.fileName);
+        return;
+    }
+    // Several files: each name is resolved as one alone would be; one that gives no file is
+    // reported and left out.
+    std::free(state.files);
+    state.files = static_cast<ResolvedFile*>(
+        std::calloc(static_cast<size_t>(o.morefiles) + 1, sizeof(ResolvedFile)));
+    if (state.files == nullptr) FatalErrno(FatalScreen::Leave, ProgramName, ENOMEM);
+    int count = 0;
+    for (int i = -1; i < o.morefiles; ++i)
+        if (TryFileSpec(&state.files[count], i < 0 ? o.fileName : o.morenames[i])) ++count;
+    if (count == 0) Fatal(FatalScreen::Leave, 1, ProgramName, "None of the files can be viewed.\n");
+    state.filecount = count;
+    state.fileindex = 0;
+    state.file = state.files[0];
 }

@@ -1,5 +1,6 @@
 #include "display/status_line.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/program_name.h"
@@ -90,5 +91,31 @@ void UpdateLinePos(uint8_t col) {
     gotoxy(col + 1, 1);
     PrintLineNumber(col);
     // Park the cursor on the console row that the wide display rows keep out of sight.
+    gotoxy(1, 2);
+}
+
+// The notice over the whole status row: the program and file as the status line names them,
+// then the text, cut to the row.
+void ShowStatusNotice(const char* text) {
+    const int cols = state.screen.cols;
+    char row[256];
+    std::snprintf(row, sizeof row, " %s", text);
+    gotoxy(1, 1);
+    textattr(kFrameAttr);
+    cputs("-=\xF0[");
+    textattr(kInitialAttr);
+    cprintf("%.1s", ProgramName);
+    textattr(kKeyAttr);
+    cputs(ProgramName + 1);
+    textattr(kFrameAttr);
+    cputs("\xF9");
+    textattr(kValueAttr);
+    cputs(state.file.name);
+    textattr(kFrameAttr);
+    cputs("]\xF0=-");
+    const int used = 4 + static_cast<int>(std::strlen(ProgramName)) + 1 +
+                     static_cast<int>(std::strlen(state.file.name)) + 4;
+    textattr(kKeyAttr);
+    cprintf("%-*.*s", cols - used, cols - used, row);
     gotoxy(1, 2);
 }

@@ -7,6 +7,7 @@
 #include "display/timer_tick.h"
 #include "display/vga.h"
 #include "driver/auto_scroll.h"
+#include "driver/file_switch.h"
 #include "driver/input_feed.h"
 #include "driver/pager_commands.h"
 #include "filemem/file_memory.h"
@@ -211,6 +212,9 @@ bool CarryOut(const KeyEntry& current, KeyEntry* pending) {
         case CMD_HALF_UP:
             HalfPage(-1, smooth);
             break;
+        case CMD_FILE_SWITCH:
+            FileCommand();
+            break;
         default:  // CMD_NONE, unknown codes
             break;
     }
@@ -243,7 +247,8 @@ LoopEnd CommandLoop() {
         }
         // The auto-scroll throws waiting keys away itself once it has chosen its direction;
         // looking at the keyboard twice in a row would only make the machine idle a moment.
-        if (!StartsAutoScroll(current.cmd)) DropWaitingKeys();
+        // The colon's command takes the key after it.
+        if (!StartsAutoScroll(current.cmd) && current.cmd != CMD_FILE_SWITCH) DropWaitingKeys();
         if (CarryOut(current, &pending))
             return current.cmd == CMD_QUIT_NOW ? LoopEnd::AtOnce : LoopEnd::Fade;
     }

@@ -23,6 +23,7 @@
 #include "driver/command_loop.h"
 #include "driver/input_feed.h"
 #include "driver/pager_commands.h"
+#include "driver/viewed_file.h"
 #include "editor/history.h"
 #include "filemem/file_memory.h"
 #include "view/view.h"
@@ -31,8 +32,6 @@
 namespace {
 
 constexpr int HISTORY_SIZE = 10;
-constexpr uint16_t BLOCK_SIZE = 32766;
-constexpr uint8_t VIEW_MARGIN = 3;
 constexpr int8_t FADE_SPEED = 3;
 constexpr uint8_t LOCK_FLAGS = KF_SCROLL | KF_NUM | KF_CAPS;
 constexpr uint8_t STATUS_BLUE_ENTRY = 5;
@@ -56,48 +55,9 @@ void SaveMachineState() {
     state.savedlocks = BiosShiftFlags() & LOCK_FLAGS;
 }
 
-int WrapMode() {
-    if (state.options.optColWrap) return 1;
-    if (state.options.optWordWrap) return 2;
-    return 0;
-}
-
-Reading TextReading() {
-    if (state.options.optCp437) return Reading::Cp437;
-    if (state.options.optUtf8) return Reading::Utf8;
-    return Reading::Detect;
-}
-
 void BuildObjects() {
     state.history = NewTHistory(nullptr, HISTORY_SIZE);
-    if (!state.file.streamed) {
-        errno = 0;
-        state.file.handle = DosOpenReadOnly(state.file.path);
-        if (state.file.handle < 0 && errno == EINVAL) {
-            // Something other than a file took the file's place after it was looked at.
-            std::fflush(nullptr);
-            std::fprintf(stderr, "%s: '%s' does not match a regular file.\n", ProgramName,
-                         ShownText(state.file.path).c_str());
-            std::exit(1);
-        }
-        if (state.file.handle < 0) StartupFailure(ProgramName);
-        // A compressed file, or one that says it is empty, is read through a copy.
-        ReadThroughCopy(&state.file);
-    }
-    AwaitFirstText();
-    // Less would do for the file memory, but then some screens would show empty rows.
-    const size_t need = farMemoryForAnyScreen(state.screen.rows, BLOCK_SIZE);
-    if (farcoreleft() < need)
-        FatalBeforeScreen(1, "TFileMem: Out of memory: %zuk of far memory free, %zuk needed.\n",
-                          farcoreleft() / 1024, (need + 1023) / 1024);
-    errno = 0;
-    state.filemem = OpenTFileMem(nullptr, state.file.handle, state.screen.rows, WrapMode(),
-                                 BLOCK_SIZE, TextReading());
-    if (state.filemem == nullptr) StartupFailure(ProgramName);
-    errno = 0;
-    state.view = NewTView(nullptr, static_cast<uint16_t>(VIEW_PAGE * state.screen.pagesize),
-                          VIEW_MARGIN, state.filemem);
-    if (state.view == nullptr) StartupFailure(ProgramName);
+    OpenViewedFile(true);
 }
 
 // q or Q pressed while the screens fade: the quit that needs no fade is served at once.
@@ -141,9 +101,6 @@ void ShowViewer() {
 
 // fade: the viewer's screen fades out and the user's fades in; otherwise both change at once.
 void ShutDown(bool fade) {
-    // A copy of the input has no name that could be left behind: closing it is all.
-    EndInputCopy(&state.file);
-    close(state.file.handle);
     ReadDac();
     DosSetVect(0x1C, state.oldint1c);
     DosSetVect(0x05, state.oldint05);
@@ -153,10 +110,9 @@ void ShutDown(bool fade) {
     gotoxy(state.savedx, state.savedy);
     farfree(state.savedscreen);
     state.savedscreen = nullptr;
-    destroy(state.view, 3);
-    state.view = nullptr;
-    destroy(state.filemem, 3);
-    state.filemem = nullptr;
+    CloseViewedFile();
+    std::free(state.files);
+    state.files = nullptr;
     destroy(state.history, 3);
     state.history = nullptr;
     if (fade) {

@@ -115,7 +115,6 @@ TEST_P(PagerArgsTest, TakesWhatIsAPagersAndKeepsTheRest) {
     std::vector<std::string> more;
     for (int i = 0; i < o.morefiles; ++i) more.emplace_back(o.morenames[i]);
     EXPECT_EQ(more, c.more);
-    std::free(o.morenames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PagerArgsTest, testing::ValuesIn(kCases),

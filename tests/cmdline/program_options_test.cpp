@@ -117,6 +117,7 @@ const std::string kKeysListing =
     "    [-:0d]->02      Enter :  Scroll Down            (animated)\n"
     "    [-:65]->02          e :  Scroll Down            (animated)\n"
     "    [-:79]->01          y :  Scroll Up              (animated)\n"
+    "    [-:3a]->27      :n :p :  Next/Previous File     \n"
     "\n"
     "Outside the auto-scroll, / (Gray /) opens the search forward.\n"
     "\n"
@@ -413,8 +414,8 @@ TEST_F(ProgramOptionsTest, DoubleHyphenEndsTheOptions) {
         std::string err;
     } cases[] = {
         {{"--", "-x"}, "-x", ""},
-        // A further name after it is the next file to view.
-        {{"--", "-wc", "-ww"}, "-wc", ""},
+        // A further name after it is the next file to view, here one that is not there.
+        {{"--", "-wc", "-ww"}, "-wc", "vexo: Unable to find a file matching \"-ww\". Skipped.\n"},
         {{"-x", "--", "-ww"}, nullptr, ""},
     };
     for (const auto& c : cases) {

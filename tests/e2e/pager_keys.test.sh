@@ -38,6 +38,7 @@ done <<'EOF'
 0d|02|Enter|Scroll Down
 65|02|e|Scroll Down
 79|01|y|Scroll Up
+3a|27|:n :p|Next/Previous File
 EOF
 
 # ---- The keys in the viewer -------------------------------------------------------------------
