@@ -8,6 +8,7 @@
 #include "display/vga.h"
 #include "driver/auto_scroll.h"
 #include "driver/file_switch.h"
+#include "driver/follow.h"
 #include "driver/input_feed.h"
 #include "driver/pager_commands.h"
 #include "filemem/file_memory.h"
@@ -214,6 +215,9 @@ bool CarryOut(const KeyEntry& current, KeyEntry* pending) {
             break;
         case CMD_FILE_SWITCH:
             FileCommand();
+            break;
+        case CMD_FOLLOW:
+            Follow();
             break;
         default:  // CMD_NONE, unknown codes
             break;

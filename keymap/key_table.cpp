@@ -60,5 +60,6 @@ const KeyEntry KeyTable[] = {
     {0, 0x65, "e", "Scroll Down", CMD_LINE_DOWN, 1, 0},
     {0, 0x79, "y", "Scroll Up", CMD_LINE_UP, 1, 0},
     {0, 0x3A, ":n :p", "Next/Previous File", CMD_FILE_SWITCH, 0, 0},
+    {0, 0x46, "F", "Follow the File", CMD_FOLLOW, 0, 0},
     {0, 0, "", "", CMD_NONE, 0, 0},
 };

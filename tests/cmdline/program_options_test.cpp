@@ -118,6 +118,7 @@ const std::string kKeysListing =
     "    [-:65]->02          e :  Scroll Down            (animated)\n"
     "    [-:79]->01          y :  Scroll Up              (animated)\n"
     "    [-:3a]->27      :n :p :  Next/Previous File     \n"
+    "    [-:46]->28          F :  Follow the File        \n"
     "\n"
     "Outside the auto-scroll, / (Gray /) opens the search forward.\n"
     "\n"

@@ -63,6 +63,7 @@ TEST_F(ReadKeyTest, KeysFindTheirRows) {
         {"e a row down", 0x1265, CMD_LINE_DOWN, "e", 1},
         {"y a row up", 0x1579, CMD_LINE_UP, "y", 1},
         {": takes n or p after it", 0x273A, CMD_FILE_SWITCH, ":n :p", 0},
+        {"F follows the file", 0x2146, CMD_FOLLOW, "F", 0},
         // Their ASCII codes are scan codes of other keys: the extended keys keep their rows.
         {"Home is not G", 0x4700, CMD_LINES_BEGIN, "Home", 1},
         {"PgDn is not Q", 0x5100, CMD_PAGE_DOWN, "PgDn", 0},
@@ -92,10 +93,10 @@ TEST_F(ReadKeyTest, UnboundKeyGivesTheWholeSentinel) {
     EXPECT_EQ(std::memcmp(&e, &zero, sizeof e), 0);
 }
 
-TEST(KeyTable, FiftyRowsThenTheSentinel) {
+TEST(KeyTable, FiftyOneRowsThenTheSentinel) {
     int rows = 0;
     while (KeyTable[rows].code != 0) ++rows;
-    EXPECT_EQ(rows, 50);
+    EXPECT_EQ(rows, 51);
     const KeyEntry& end = KeyTable[rows];
     EXPECT_EQ(end.ext, 0);
     EXPECT_EQ(end.cmd, 0);

@@ -39,6 +39,7 @@ done <<'EOF'
 65|02|e|Scroll Down
 79|01|y|Scroll Up
 3a|27|:n :p|Next/Previous File
+46|28|F|Follow the File
 EOF
 
 # ---- The keys in the viewer -------------------------------------------------------------------
