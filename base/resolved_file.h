@@ -18,5 +18,5 @@ struct ResolvedFile {
     // One of several files: where the viewer left it (its top line and offset), once shown.
     bool left;
     int32_t lefttop;
-    uint8_t lefthoff;
+    uint16_t lefthoff;
 };

@@ -71,7 +71,9 @@ uint8_t DrawStatusLine() {
     PrintLineNumber(col);
     Piece(kFrameAttr, ":");
     textattr(kValueAttr);
-    cprintf("%03u", static_cast<unsigned>(state.view->hoff));
+    // An offset past 999 takes a cell of the right pad for each further digit.
+    const int digits = cprintf("%03u", static_cast<unsigned>(state.view->hoff));
+    right -= digits - 3;
     Piece(kFrameAttr, kFrameClose);
     Piece(kShadeAttr, kShade);
     Piece(kFrameAttr, kFrameOpen);

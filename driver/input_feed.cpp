@@ -26,7 +26,7 @@ struct Feed {
     bool moved;          // ... and the first page has been placed anew since it was drawn
     char notice[320];    // why it stopped short; empty when it came to its end
     int32_t placedtop;   // where PlaceFirstPage put the view: while it is there, the user has
-    uint8_t placedhoff;  // not moved, and the first page is placed anew as the text grows
+    uint16_t placedhoff;  // not moved, and the first page is placed anew as the text grows
 };
 
 Feed feed{};

@@ -172,6 +172,19 @@ bool isTextRow(const TView* v, LineRef ref) {
     return ref.text && !IsMarker(v, ref.text) && ref.len > 1;
 }
 
+int widestOffset(const TView* v) {
+    const ScreenGeometry& g = state.screen;
+    int widest = g.vcols - g.cols;
+    const int rows = shownTextRows();
+    for (int row = 0; row < rows; ++row) {
+        const LineRef& r = v->rowtab[row];
+        if (!r.text || IsMarker(v, r.text)) continue;
+        const int end = static_cast<int>(r.len / 2) + v->hoff - g.cols;
+        if (end > widest) widest = end;
+    }
+    return widest;
+}
+
 int shownTextRows() {
     const int rows = state.screen.rows;
     return DisplayRows() < rows ? rows - 2 : rows - 1;
