@@ -193,8 +193,9 @@ bool CarryOut(const KeyEntry& current, KeyEntry* pending) {
             LinesEnd(smooth);
             break;
         case CMD_ANIM_REVERSE:
-            // The slash does nothing outside the auto-scroll but open the search forward.
-            SearchInDirection(false);
+            // The main keys' slash does nothing outside the auto-scroll but open the search
+            // forward; the keypad's is Gray / alone.
+            if (!KeypadSlashRead()) SearchInDirection(false);
             break;
         case CMD_SEARCH_BACKWARD:
             SearchInDirection(true);

@@ -20,12 +20,12 @@ constexpr unsigned AWAIT_STEP_MS = 55;  // a timer tick: a key is looked at as o
 constexpr uint8_t KEY_ESC = 27;
 
 struct Feed {
-    int64_t fed;         // bytes the file memory has been told of
-    bool over;           // the copy has stopped and that has been shown
-    bool unshown;        // the view has taken in text that is not on the screen yet
-    bool moved;          // ... and the first page has been placed anew since it was drawn
-    char notice[320];    // why it stopped short; empty when it came to its end
-    int32_t placedtop;   // where PlaceFirstPage put the view: while it is there, the user has
+    int64_t fed;          // bytes the file memory has been told of
+    bool over;            // the copy has stopped and that has been shown
+    bool unshown;         // the view has taken in text that is not on the screen yet
+    bool moved;           // ... and the first page has been placed anew since it was drawn
+    char notice[320];     // why it stopped short; empty when it came to its end
+    int32_t placedtop;    // where PlaceFirstPage put the view: while it is there, the user has
     uint16_t placedhoff;  // not moved, and the first page is placed anew as the text grows
 };
 

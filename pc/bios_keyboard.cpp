@@ -135,3 +135,9 @@ uint8_t BiosShiftFlags() {
     pc::KeyTestStep();
     return pc::biosdata[pc::kBdaShiftFlags];
 }
+
+void DosFlushKeyboard() {
+    pc::KeyTestStep();
+    pc::DropDisplayTypeAhead();
+    pc::SetBdaWord(pc::kHead, pc::BdaWord(pc::kTail));
+}

@@ -143,6 +143,12 @@ void SleepWithDisplayUntil(uint64_t dots) {
     }
 }
 
+void DropDisplayTypeAhead() {
+    if (!display.droptypeahead) return;
+    HostCode host;
+    display.droptypeahead();
+}
+
 void DisplaySpeaker(unsigned hz) {
     if (display.speaker) display.speaker(hz);
 }

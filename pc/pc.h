@@ -63,6 +63,10 @@ bool BiosKeyAvailable(uint16_t* key = nullptr);
 // Function 2: the shift flag byte of 0040:0017.
 uint8_t BiosShiftFlags();
 
+// DOS function 0Ch's flush: every key typed ahead is thrown away, those in the BIOS buffer and
+// those the keyboard (a terminal's queue, its bytes not read yet) still holds for it.
+void DosFlushKeyboard();
+
 // Bits of the shift flag byte at 0040:0017.
 constexpr uint8_t KF_RSHIFT = 0x01, KF_LSHIFT = 0x02, KF_CTRL = 0x04, KF_ALT = 0x08,
                   KF_SCROLL = 0x10, KF_NUM = 0x20, KF_CAPS = 0x40, KF_INSERT = 0x80;

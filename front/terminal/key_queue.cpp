@@ -20,4 +20,9 @@ bool FeedKeys(KeyQueue* queue, void (*deliver)(const TerminalKey&)) {
     return any;
 }
 
+void DropQueuedKeys(KeyQueue* queue) {
+    std::erase_if(queue->keys,
+                  [](const TerminalKey& key) { return key.kind == TerminalKey::Kind::Key; });
+}
+
 }  // namespace front

@@ -17,5 +17,8 @@ void QueueKey(KeyQueue* queue, const TerminalKey& key);
 // Hands the waiting keys on through deliver, in order, while the BIOS buffer has room for a
 // key (Scroll Lock and Print Screen take none). True when any was handed on.
 bool FeedKeys(KeyQueue* queue, void (*deliver)(const TerminalKey&));
+// The program threw its waiting keys away: those waiting here go too. Scroll Lock and Print
+// Screen, which take no place in the BIOS buffer, stay.
+void DropQueuedKeys(KeyQueue* queue);
 
 }  // namespace front

@@ -608,6 +608,13 @@ bool WaitForKeys(int64_t timeoutns) {
     }
 }
 
+// The program threw its waiting keys away (DOS's keyboard flush): so are those it would have
+// had next, the ones waiting here and the ones the terminal has sent that are not read yet.
+void DropTypeAhead() {
+    if (term.fd >= 0 && term.taken) ReadKeys();
+    DropQueuedKeys(&term.keys);
+}
+
 // The keys that wait, in order, then the wheel's next step once none does.
 bool FeedWaitingKeys() {
     bool fed = FeedKeys(&term.keys, HandOn);
@@ -691,6 +698,7 @@ pc::Display TerminalDisplay(const pc::Settings& settings) {
     d.speaker = Speaker;
     d.stop = Stop;
     d.emergencystop = EmergencyStop;
+    d.droptypeahead = DropTypeAhead;
     d.hidesterminal = true;
     d.showsbootscreen = false;  // the boot screen is the terminal the program was started from
     return d;

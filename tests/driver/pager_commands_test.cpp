@@ -163,6 +163,19 @@ TEST_F(PagerCommands, SlashDuringTheAutoScrollOnlyReversesIt) {
     EXPECT_LT(p.back(), p[20]) << "up after it";
 }
 
+TEST_F(PagerCommands, TheKeypadsSlashNeverOpensTheSearch) {
+    constexpr uint16_t KEY_KEYPAD_SLASH = 0xE02F;  // as the enhanced keyboard stores it
+    for (uint16_t key : {KEY_KEYPAD_SLASH, KEY_SLASH}) {
+        SCOPED_TRACE(key);
+        Open(Lines(100));
+        KeyAt(VIEWING, key);
+        KeyAt(VIEWING + 40, KEY_ESC);  // closes the panel, if one came up
+        KeyAt(VIEWING + 80, KEY_ESC);
+        ASSERT_EQ(Run(path), 0);
+        EXPECT_EQ(Record(VIEWING + 30).linecompare < STATUS_SPLIT, key == KEY_SLASH);
+    }
+}
+
 // The frames from the quit key to the program's end, and whether the user's palette is back.
 struct Quit {
     int64_t frames;

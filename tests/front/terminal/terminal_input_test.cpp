@@ -83,7 +83,7 @@ TEST_F(TerminalInput, XtermSequencesGiveTheBiosPairs) {
         {"gray * (application keypad)", "\x1bOj", Key(0x372A)},
         {"gray + (application keypad)", "\x1bOk", Key(0x4E2B)},
         {"gray - (application keypad)", "\x1bOm", Key(0x4A2D)},
-        {"gray / (application keypad)", "\x1bOo", Key(0x352F)},
+        {"gray / (application keypad)", "\x1bOo", Key(0xE02F)},
         {"Ctrl-A", "\x01", Key(0x1E01)},
         {"Ctrl-B", "\x02", Key(0x3002)},
         {"Ctrl-C", "\x03", Key(0x2E03)},
