@@ -11,5 +11,4 @@ enum class LoopEnd { Fade, AtOnce };
 LoopEnd CommandLoop();
 void ScrollRows(int32_t n, bool smooth);
 void ScrollCols(int n, bool smooth);
-int AnimSpeedStep(uint16_t code);
 bool ScrollLockOn();

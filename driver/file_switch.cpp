@@ -49,7 +49,7 @@ void SwitchFile(int step) {
     left.left = true;
     left.lefttop = v->top;
     left.lefthoff = v->hoff;
-    SetReading(false);
+    SetInputComing(false);
     CloseViewedFile();
     char notice[160] = "";
     for (;; to += step) {

@@ -107,7 +107,7 @@ void PlaceFirstPage(TView* v) {
 
 void StartInputFeed() {
     if (!state.file.streamed) return;
-    SetReading(true);
+    SetInputComing(true);
 }
 
 void FeedInput() {
@@ -132,7 +132,7 @@ void FeedInput() {
     }
     if (st.phase == COPY_RUNNING) return;
     feed.over = true;
-    SetReading(false);
+    SetInputComing(false);
     DescribeStop(st, feed.notice, sizeof feed.notice);
     if (feed.notice[0] == '\0') return;
     ShowStatusNotice(feed.notice);

@@ -4,15 +4,15 @@
 
 namespace front {
 
-void QueueKey(KeyQueue* queue, const TerminalKey& key) {
+void QueueKey(KeyQueue* queue, const HostKey& key) {
     queue->keys.push_back(key);
 }
 
-bool FeedKeys(KeyQueue* queue, void (*deliver)(const TerminalKey&)) {
+bool FeedKeys(KeyQueue* queue, void (*deliver)(const HostKey&)) {
     bool any = false;
     while (!queue->keys.empty()) {
-        const TerminalKey key = queue->keys.front();
-        if (key.kind == TerminalKey::Kind::Key && !pc::KeyBufferHasRoom()) break;
+        const HostKey key = queue->keys.front();
+        if (key.kind == HostKey::Kind::Key && !pc::KeyBufferHasRoom()) break;
         queue->keys.pop_front();
         deliver(key);
         any = true;
@@ -21,8 +21,9 @@ bool FeedKeys(KeyQueue* queue, void (*deliver)(const TerminalKey&)) {
 }
 
 void DropQueuedKeys(KeyQueue* queue) {
-    std::erase_if(queue->keys,
-                  [](const TerminalKey& key) { return key.kind == TerminalKey::Kind::Key; });
+    std::erase_if(queue->keys, [](const HostKey& key) {
+        return key.kind == HostKey::Kind::Key || key.kind == HostKey::Kind::Wheel;
+    });
 }
 
 }  // namespace front

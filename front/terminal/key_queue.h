@@ -10,15 +10,15 @@
 namespace front {
 
 struct KeyQueue {
-    std::deque<TerminalKey> keys;
+    std::deque<HostKey> keys;
 };
 
-void QueueKey(KeyQueue* queue, const TerminalKey& key);
+void QueueKey(KeyQueue* queue, const HostKey& key);
 // Hands the waiting keys on through deliver, in order, while the BIOS buffer has room for a
 // key (Scroll Lock and Print Screen take none). True when any was handed on.
-bool FeedKeys(KeyQueue* queue, void (*deliver)(const TerminalKey&));
-// The program threw its waiting keys away: those waiting here go too. Scroll Lock and Print
-// Screen, which take no place in the BIOS buffer, stay.
+bool FeedKeys(KeyQueue* queue, void (*deliver)(const HostKey&));
+// The program threw its waiting keys away: those waiting here go too, and the wheel's notches,
+// which become keys. Scroll Lock and Print Screen, which take no place in the buffer, stay.
 void DropQueuedKeys(KeyQueue* queue);
 
 }  // namespace front
