@@ -267,6 +267,8 @@ pc::Display TerminalDisplay(const TerminalSettings& settings) {
     term.screen.colours = ColourModeFromEnvironment();
     term.mode = settings.mode;
     OpenTerminalLog(&term.log, settings.log);
+    // The program places its first screen before the display starts: it learns the rows now.
+    if (term.fd >= 0) pc::SetDisplayRows(TerminalSize(term.fd).second);
     return {.name = "terminal",
             .start = Start,
             .present = Present,
