@@ -61,6 +61,12 @@ uint16_t ShowHelpListing(int argc, char** argv, uint16_t force) {
                 "of this list has scrolled out of your view, please use \"%s -? | more\" to view\n",
                 ProgramName);
     Cp437Printf(stdout, "all of it page by page.\n");
+    // What the command line takes as less does, beside the table's options.
+    Cp437Printf(stdout,
+                "Before or after the file name, +N opens it at line N, +G (or +) at its end\n");
+    Cp437Printf(stdout,
+                "and +/pattern at the first match. Further file names are viewed in turn: :n\n");
+    Cp437Printf(stdout, "shows the next, :p the previous, each where it was left.\n");
     EndListing();
 }
 

@@ -58,7 +58,10 @@ const std::string kHelpListing =
     "Options may also start with a slash ('/'). If you specify -?, -bugs, -keys or\n"
     "-pipe, you don't need to give any other arguments (like a filename). If part\n"
     "of this list has scrolled out of your view, please use \"vexo -? | more\" to view\n"
-    "all of it page by page.\n";
+    "all of it page by page.\n"
+    "Before or after the file name, +N opens it at line N, +G (or +) at its end\n"
+    "and +/pattern at the first match. Further file names are viewed in turn: :n\n"
+    "shows the next, :p the previous, each where it was left.\n";
 
 std::string Rule() {
     std::string r = "   ";
