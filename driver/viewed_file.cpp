@@ -26,10 +26,10 @@ int WrapMode() {
     return 0;
 }
 
-Reading TextReading() {
-    if (state.options.optCp437) return Reading::Cp437;
-    if (state.options.optUtf8) return Reading::Utf8;
-    return Reading::Detect;
+TextEncoding EncodingOfOptions() {
+    if (state.options.optCp437) return TextEncoding::Cp437;
+    if (state.options.optUtf8) return TextEncoding::Utf8;
+    return TextEncoding::Detect;
 }
 
 // Failures before the screen has changed: the prefix and the system's text for errno. An
@@ -80,7 +80,7 @@ bool OpenViewedFile(bool fatal) {
     }
     errno = 0;
     state.filemem = OpenTFileMem(nullptr, state.file.handle, state.screen.rows, WrapMode(),
-                                 BLOCK_SIZE, TextReading());
+                                 BLOCK_SIZE, EncodingOfOptions());
     if (state.filemem == nullptr) {
         if (fatal) StartupFailure(ProgramName);
         return GiveUp();
