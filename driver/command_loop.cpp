@@ -104,10 +104,12 @@ void LinesEnd(bool smooth) {
         return;
     }
     const int direction = d > 0 ? 1 : -1;
+    // A line far longer than the screen is a long way at a column a frame: a key stops it.
     while (d != 0) {
         if (moveCols(v, direction) == 0) break;
         ShowView();
         d -= direction;
+        if (kbhit()) break;
     }
 }
 

@@ -32,6 +32,8 @@ Change LookAtFile(int64_t* length) {
     if (stat(state.file.path, &named) != 0) return Change::Gone;
     if (named.st_ino != open.st_ino || named.st_dev != open.st_dev) return Change::Replaced;
     *length = open.st_size;
+    // A file emptied is being written anew: it is read again once there is something in it.
+    if (open.st_size == 0) return Change::None;
     const int64_t known = knownLength(state.filemem);
     if (open.st_size < known) return Change::Cut;
     return open.st_size > known ? Change::Grown : Change::None;

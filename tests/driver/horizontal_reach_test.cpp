@@ -77,4 +77,16 @@ TEST_F(HorizontalReach, EndBringsTheEndOfAVeryLongLineToTheRightEdge) {
     EXPECT_NE(r.statusrow.find("Quit]"), std::string::npos) << r.statusrow;
 }
 
+TEST_F(HorizontalReach, AKeyStopsEndOnItsLongWay) {
+    Open(std::string(16000, '-') + "\n" + Lines(100));
+    KeyAt(VIEWING, KEY_END);
+    KeyAt(VIEWING + 50, KEY_PGDN);
+    KeyAt(VIEWING + 100, KEY_ESC);
+    ASSERT_EQ(Run(path), 0);
+    const FrameRecord& r = Record(VIEWING + 90);
+    EXPECT_GT(r.hoff, 30);
+    EXPECT_LT(r.hoff, 60) << "the way was cut short";
+    EXPECT_EQ(r.top, 24) << "and the key carried out";
+}
+
 }  // namespace
