@@ -131,6 +131,9 @@ bool KeyBufferEmpty();
 // test for waiting keys between the steps of some work (or a loop that throws waiting keys
 // away) takes.
 bool ProgramAwaitsKey();
+// The program waits in the BIOS key read itself, as a prompt does (the viewer's command loop
+// only tests for keys): a paste is typed for it now.
+bool ProgramWaitsInKeyRead();
 // Sets or clears bits of the shift flag byte (Alt held, Scroll Lock toggled ...).
 void SetShiftFlags(uint8_t set, uint8_t clear);
 // The Print Screen key: raises interrupt 05h at the program's next step.

@@ -281,13 +281,14 @@ void RenderFrame(TerminalScreen* s, const pc::Frame& frame, std::string* out) {
 const char* TakeOverSequence() {
     // Alternate screen, no autowrap, cursor hidden, application keypad (the gray keys report
     // themselves), colours reset, screen cleared; mouse buttons reported (the wheel scrolls) in
-    // the SGR form. Terminals keep their own text selection for a drag with Shift held.
-    return "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[0m\x1b[2J\x1b[?1000h\x1b[?1006h";
+    // the SGR form. Terminals keep their own text selection for a drag with Shift held. A
+    // paste comes bracketed, so that it is told from typing.
+    return "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[0m\x1b[2J\x1b[?1000h\x1b[?1006h\x1b[?2004h";
 }
 
 const char* RestoreSequence() {
     // CAN first: it ends an escape sequence that a signal may have cut in half.
-    return "\x18\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?7h\x1b>\x1b[0 q\x1b[?25h\x1b[?1049l";
+    return "\x18\x1b[?2004l\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?7h\x1b>\x1b[0 q\x1b[?25h\x1b[?1049l";
 }
 
 }  // namespace front

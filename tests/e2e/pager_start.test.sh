@@ -2,7 +2,8 @@
 # What a less user does beyond the keys, in a real terminal of 80 x 25 and of 80 x 24: the start
 # commands (+N, +G, +, +/pattern) before and after the file name, several files with a missing
 # one among them (:n, :p), following a file the test appends to (F), a match at column 391 of a
-# wide line, F7 with a paste typed with it and into the open prompt, and 100 j at once.
+# wide line, F7 with a paste typed with it and into the open prompt, a bracketed paste with no
+# prompt open, and 100 j at once.
 #   tests/e2e/pager_start.test.sh path/to/vexo
 set -euo pipefail
 
@@ -113,13 +114,27 @@ for size in 25 24; do
     wait_for "search for:" || fail "$size: F7 opens the search panel"
     settle || true
     pane_lacks "opqrstuvwxyz" || fail "$size: nothing of what came with F7 is in the prompt"
-    # Into the open prompt a paste arrives whole.
+    # Into the open prompt a paste arrives whole, as keys typed fast and as a bracketed paste.
     tmux -L "$server" paste-buffer -b typed -t e2e
     wait_for "search for: abcdefghijklmnopqrstuvwxyz0123456789" ||
         fail "$size: the paste arrives whole: '$(pane | grep 'search for')'"
+    keys C-u
+    wait_text_gone "search for: a" || fail "$size: Ctrl-U empties the prompt"
+    tmux -L "$server" paste-buffer -p -b typed -t e2e
+    wait_for "search for: abcdefghijklmnopqrstuvwxyz0123456789" ||
+        fail "$size: the bracketed paste arrives whole: '$(pane | grep 'search for')'"
     keys Escape
     wait_text_gone "search for:" || fail "$size: Esc closes the prompt"
     settle || true
+    # A bracketed paste with no prompt open is thrown away whole: the j after it moves one row
+    # from line 1, where G in the paste would have moved to the end.
+    tmux -L "$server" set-buffer -b moves "jjjjG"
+    tmux -L "$server" paste-buffer -p -b moves -t e2e
+    keys j
+    wait_row_match 1 "^line 2 *$" || fail "$size: the paste did nothing, j a row: '$(row 1)'"
+    settle || true
+    keys k
+    wait_row_match 1 "^line 1 *$" || fail "$size: k back to line 1: '$(row 1)'"
     keys -l jj
     wait_row_match 1 "^line 2 *$" || fail "$size: jj: '$(row 1)'"
     settle || true
