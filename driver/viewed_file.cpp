@@ -10,6 +10,7 @@
 #include "base/program_name.h"
 #include "base/program_state.h"
 #include "cmdline/input_copy.h"
+#include "cmdline/program_options.h"
 #include "cmdline/shown_text.h"
 #include "driver/input_feed.h"
 #include "filemem/file_memory.h"
@@ -80,7 +81,7 @@ bool OpenViewedFile(bool fatal) {
     }
     errno = 0;
     state.filemem = OpenTFileMem(nullptr, state.file.handle, state.screen.rows, WrapMode(),
-                                 BLOCK_SIZE, EncodingOfOptions());
+                                 BLOCK_SIZE, EncodingOfOptions(), DecodesEscapes(state.options));
     if (state.filemem == nullptr) {
         if (fatal) StartupFailure(ProgramName);
         return GiveUp();
