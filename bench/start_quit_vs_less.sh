@@ -31,7 +31,7 @@ keys() { tmux -L "$server" send-keys -t run "$@"; }
 
 wait_pane() {
     local deadline=$((SECONDS + 30))
-    until pane "${@:2}" | grep -qE -- "$1"; do
+    until pane "${@:2}" | grep -E -- "$1" >/dev/null; do
         [ $SECONDS -lt $deadline ] || { echo "timed out waiting for /$1/" >&2; pane >&2; exit 1; }
         sleep 0.001
     done

@@ -49,7 +49,7 @@ keys() { tmux -L "$server" send-keys -t run "$@"; }
 # 300 s.
 wait_for() {
     local regex=$1 deadline=$((SECONDS + 300))
-    until screen | grep -qE -- "$regex"; do
+    until screen | grep -E -- "$regex" >/dev/null; do
         [ $SECONDS -lt $deadline ] || { echo "timed out waiting for /$regex/" >&2; screen >&2; exit 1; }
         sleep 0.002
     done

@@ -40,7 +40,7 @@ tmux_start_shell
 start() {
     run_in_pane "$vexo text.txt"
     wait_viewer text.txt
-    row 1 | grep -q "^line 1 *$" || fail "the viewer starts at line 1"
+    row 1 | grep "^line 1 *$" >/dev/null || fail "the viewer starts at line 1"
 }
 
 # press KEY... then wait for row N to begin with TEXT.
