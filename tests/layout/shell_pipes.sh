@@ -97,7 +97,12 @@ FNR == 1 { n = 1; st[1] = "c"; pd[1] = 0; heredoc = ""; logical = "" }
                 out = out ch
                 continue
             }
-            if (ch == "<" && nx == "<" && substr($0, i + 2, 1) != "<") {
+            if (ch == "<" && nx == "<" && substr($0, i + 2, 1) == "<") {  # a here-string
+                out = out "<<<"
+                i += 2
+                continue
+            }
+            if (ch == "<" && nx == "<") {
                 if (match(substr($0, i), /^<<-?[ \t]*["'\'']?[A-Za-z_][A-Za-z_0-9]*/)) {
                     word = substr($0, i, RLENGTH)
                     heredoc_tabs_next = word ~ /^<<-/

@@ -53,7 +53,8 @@ if [ $rc -ne 0 ] || [ -n "$out" ]; then
     failed=1
 fi
 
-# FILE|LINE|TEXT: a pipe that ends early, and the line of the file the check must name.
+# FILE|LINE|TEXT: a pipe that ends early, and the line of the file the check must name (the
+# text follows a first line, the shebang).
 bad=(
     'tests/e2e/a.test.sh|2|pane | grep -qF "F1" || fail x'
     'tests/e2e/lib/b.sh|2|pane_has() { pane | grep -qF -- "$1"; }'
@@ -62,18 +63,18 @@ bad=(
     'tests/e.sh|2|fail "no message: $(pane | grep -m1 vexo:)"'
     'tests/f.sh|2|find . -name "*.txt" | grep -l x'
     'tests/g.sh|2|if pane | sed -n 1p | grep -q "^line"; then :; fi'
-    'tests/h.sh|2|pane -e |'
+    $'tests/h.sh|2|pane -e |\n    head -1 | grep -F x >/dev/null'
+    $'tests/i.sh|3|grep -q x <<<"abc"\npane | grep -q x\nabc'
+    $'tests/j.sh|5|cat <<-EOF\n\tpane | grep -q x\n\tEOF\npane | head -1'
     'scripts/run|2|dpkg-query -W "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")'
     'bench/soak|2|until screen | grep -qE -- "$regex"; do sleep 0.1; done'
 )
 for entry in "${bad[@]}"; do
-    IFS='|' read -r file line text <<<"$entry"
+    file=${entry%%|*}
+    line=${entry#*|}
+    line=${line%%|*}
     text=${entry#*|*|}
-    if [ "$file" = tests/h.sh ]; then
-        put "$file" '#!/usr/bin/env bash' "$text" '    head -1 | grep -F x >/dev/null'
-    else
-        put "$file" '#!/usr/bin/env bash' "$text"
-    fi
+    put "$file" '#!/usr/bin/env bash' "$text"
     out=$(bash "$check" "$tree")
     rc=$?
     if [ $rc -ne 1 ] || [ "$(wc -l <<<"$out")" -ne 1 ] || [[ "$out" != "$file:$line: "* ]]; then
