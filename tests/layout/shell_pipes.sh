@@ -89,6 +89,11 @@ FNR == 1 { n = 1; st[1] = "c"; pd[1] = 0; heredoc = ""; logical = "" }
             if (ch == "$" && nx == "'\''") { st[++n] = "a"; out = out "S"; i++; continue }
             if (ch == "'\''") { st[++n] = "s"; out = out "S"; continue }
             if (ch == "\"") { st[++n] = "d"; out = out "S"; continue }
+            if ((ch == "$" && nx == "(" && substr($0, i + 2, 1) == "(") || (ch == "(" && nx == "(")) {
+                # arithmetic, where << is a shift
+                st[++n] = "m"; pd[n] = 0; out = out "N"; i += ch == "$" ? 2 : 1
+                continue
+            }
             if (ch == "$" && nx == "(") { st[++n] = "c"; pd[n] = 0; out = out "$("; i++; continue }
             if (ch == "(") { pd[n]++; out = out ch; continue }
             if (ch == ")") {
@@ -115,6 +120,10 @@ FNR == 1 { n = 1; st[1] = "c"; pd[1] = 0; heredoc = ""; logical = "" }
                 }
             }
             out = out ch
+        } else if (top == "m") {
+            if (ch == "(") pd[n]++
+            else if (ch == ")" && pd[n] == 0 && nx == ")") { n--; i++ }
+            else if (ch == ")") pd[n]--
         } else if (top == "s") {
             if (ch == "'\''") n--
         } else if (top == "a") {

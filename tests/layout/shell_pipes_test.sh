@@ -65,6 +65,7 @@ bad=(
     'tests/g.sh|2|if pane | sed -n 1p | grep -q "^line"; then :; fi'
     $'tests/h.sh|2|pane -e |\n    head -1 | grep -F x >/dev/null'
     $'tests/i.sh|3|grep -q x <<<"abc"\npane | grep -q x\nabc'
+    $'tests/k.sh|3|n=$((1 << shift))\npane | grep -q x\nshift'
     $'tests/j.sh|5|cat <<-EOF\n\tpane | grep -q x\n\tEOF\npane | head -1'
     'scripts/run|2|dpkg-query -W "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")'
     'bench/soak|2|until screen | grep -qE -- "$regex"; do sleep 0.1; done'
