@@ -2,10 +2,11 @@
 
 #include <cstring>
 
+#include "filemem/line_table.h"
 #include "filemem/line_wrap.h"
 
 void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
-               int width, CellScan scan, Reading reading) {
+               int width, CellScan scan, TextEncoding encoding) {
     if (n == 0) return;
     b->used = 0;
     b->nlines = 0;
@@ -17,6 +18,6 @@ void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool
     // byte of it.
     const bool endline = last && buf[n - 1] != '\n';
     addbreak(b, 0);
-    ParseCells(b, buf, n, endline, scan, reading == Reading::Utf8, !last);
+    ParseCells(b, buf, n, endline, scan, encoding == TextEncoding::Utf8, !last);
     WrapLines(b, wrap, width);
 }

@@ -12,7 +12,7 @@
 #include "filemem/block_index.h"
 #include "filemem/parse/line_count.h"
 #include "filemem/parse/piece_sieve.h"
-#include "filemem/text_reading.h"
+#include "filemem/text_encoding.h"
 #include "pc/pc.h"
 
 namespace {
@@ -105,7 +105,7 @@ void CellsFromPiece(TFileMem* fm, uint32_t s, uint32_t got) {
     }
     const int64_t p = fm->binfo[t->blockno].offset;
     init(t, t->blockno, fm->readbuf, static_cast<uint16_t>(got), p + got >= fm->flen, fm->wrap,
-         fm->reading);
+         fm->encoding);
 }
 
 }  // namespace
@@ -160,13 +160,13 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     const auto n = static_cast<uint16_t>(got);
     LineCount count{};
     // The first piece tells how the file reads, when that is asked.
-    if (fm->reading == Reading::Detect) fm->reading = DetectReading(piece, n, last);
+    if (fm->encoding == TextEncoding::Detect) fm->encoding = DetectEncoding(piece, n, last);
     // A walk that looks for a run of cells passes over the blocks that cannot hold it and makes
     // the cells of the others at once; End of Text passes over every block it can count.
     const bool sieved = fm->sieving && fm->wrap == 0 && !PieceMayHold(fm->sieve, piece, n);
-    const bool skim =
-        fm->skim && fm->wrap == 0 && (sieved || !fm->sieving) &&
-        CountLines(fm->bsize, piece, n, last, &count, CellScan::Best, fm->reading == Reading::Utf8);
+    const bool skim = fm->skim && fm->wrap == 0 && (sieved || !fm->sieving) &&
+                      CountLines(fm->bsize, piece, n, last, &count, CellScan::Best,
+                                 fm->encoding == TextEncoding::Utf8);
     if (!skim && piece != fm->readbuf) std::memcpy(fm->readbuf, piece, n);
     if (!t) {
         const size_t before = farcoreleft();
@@ -174,14 +174,15 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
         // on) ends the filling, not the program.
         const uint16_t parse = skim ? 0 : n;
         t = fm->preloading
-                ? NewTBlockIfRoom(a, fm->bsize, fm->readbuf, parse, last, fm->wrap, fm->reading)
-                : NewTBlock(nullptr, a, fm->bsize, fm->readbuf, parse, last, fm->wrap, fm->reading);
+                ? NewTBlockIfRoom(a, fm->bsize, fm->readbuf, parse, last, fm->wrap, fm->encoding)
+                : NewTBlock(nullptr, a, fm->bsize, fm->readbuf, parse, last, fm->wrap,
+                            fm->encoding);
         if (!t && fm->preloading) return RB_NOMEM;
         if (!t) FailNoMemory(fm);
         fm->farleft -= std::min(fm->farleft, before - farcoreleft());
         fm->bdat[b] = t;
     } else if (!skim) {
-        init(t, a, fm->readbuf, n, last, fm->wrap, fm->reading);
+        init(t, a, fm->readbuf, n, last, fm->wrap, fm->encoding);
     }
     if (skim) {  // the tables as the parse would leave them, all but the lines' places
         t->blockno = a;

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filemem/text_block.h"
+#include "filemem/block_record.h"
 
 // UTF-8 when the piece is valid UTF-8 holding at least one character beyond ASCII (plain ASCII
 // reads the same either way), else code page 437. A character that the end of the piece cuts
 // short counts as valid unless the piece is the whole file (last).
-Reading DetectReading(const uint8_t* piece, size_t n, bool last);
+TextEncoding DetectEncoding(const uint8_t* piece, size_t n, bool last);

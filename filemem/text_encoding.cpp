@@ -1,8 +1,8 @@
-#include "filemem/text_reading.h"
+#include "filemem/text_encoding.h"
 
 #include "pc/pc.h"
 
-Reading DetectReading(const uint8_t* piece, size_t n, bool last) {
+TextEncoding DetectEncoding(const uint8_t* piece, size_t n, bool last) {
     size_t beyond = 0;  // characters beyond ASCII
     for (size_t j = 0; j < n;) {
         if (piece[j] < 0x80) {
@@ -11,12 +11,12 @@ Reading DetectReading(const uint8_t* piece, size_t n, bool last) {
         }
         const pc::Utf8Cells u = pc::Utf8CellsAt(piece + j, n - j);
         if (u.length == 0) {
-            if (last) return Reading::Cp437;  // the file ends inside a character
+            if (last) return TextEncoding::Cp437;  // the file ends inside a character
             break;
         }
-        if (u.length == 1) return Reading::Cp437;  // a byte that is no UTF-8
+        if (u.length == 1) return TextEncoding::Cp437;  // a byte that is no UTF-8
         ++beyond;
         j += u.length;
     }
-    return beyond > 0 ? Reading::Utf8 : Reading::Cp437;
+    return beyond > 0 ? TextEncoding::Utf8 : TextEncoding::Cp437;
 }
