@@ -91,7 +91,7 @@ void BuildObjects() {
                           farcoreleft() / 1024, (need + 1023) / 1024);
     errno = 0;
     state.filemem = OpenTFileMem(nullptr, state.file.handle, state.screen.rows, WrapMode(),
-                                 BLOCK_SIZE, EncodingOfOptions());
+                                 BLOCK_SIZE, EncodingOfOptions(), DecodesEscapes(state.options));
     if (state.filemem == nullptr) StartupFailure(ProgramName);
     errno = 0;
     state.view = NewTView(nullptr, static_cast<uint16_t>(VIEW_PAGE * state.screen.pagesize),

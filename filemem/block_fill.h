@@ -8,4 +8,5 @@
 #include "filemem/parse/cell_parser.h"
 
 void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
-               int width, CellScan scan, TextEncoding encoding = TextEncoding::Cp437);
+               int width, CellScan scan, TextEncoding encoding = TextEncoding::Cp437,
+               bool escapes = false);

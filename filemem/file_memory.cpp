@@ -77,14 +77,14 @@ TBlock* BlockWithCells(TFileMem* fm, int32_t k) {
 }  // namespace
 
 TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize,
-                      TextEncoding encoding) {
-    TFileMem* fm = OpenTFileMem(self, fd, lookahead, wrap, blocksize, encoding);
+                      TextEncoding encoding, bool escapes) {
+    TFileMem* fm = OpenTFileMem(self, fd, lookahead, wrap, blocksize, encoding, escapes);
     if (fm) preloadBlocks(fm);
     return fm;
 }
 
 TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize,
-                       TextEncoding encoding) {
+                       TextEncoding encoding, bool escapes) {
     TFileMem* fm = self ? self : static_cast<TFileMem*>(farmalloc(sizeof(TFileMem)));
     if (!fm) return nullptr;
     std::memset(fm, 0, sizeof *fm);
@@ -93,6 +93,7 @@ TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t
     fm->lookahead = lookahead;
     fm->wrap = wrap;
     fm->encoding = encoding;
+    fm->escapes = escapes;
     fm->curline = -1;
     fm->lastline = -1;
     fm->filepos = -1;

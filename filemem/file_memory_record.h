@@ -18,7 +18,8 @@ struct TFileMem {
     uint32_t nblocks;       // records filled
     uint16_t bsize;         // cell bytes of every block
     int wrap;               // 0 none, 1 column wrap, 2 word wrap
-    TextEncoding encoding;  // how the bytes become characters; Detect until block 0 is read
+    TextEncoding encoding;  // how the bytes become characters; Detect until a piece beyond ASCII
+    bool escapes;           // colour escapes and overstrikes become colours
     int lookahead;          // lines after a requested one that must be in memory with it
     int32_t curline;        // the line last returned by fetchLine or nextLine; -1 at first
     uint32_t binfocap;      // capacity of binfo (and slotof) in records

@@ -37,32 +37,32 @@ Shortage Allocate(TBlock* b, uint16_t size) {
 }  // namespace
 
 TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
-                  bool last, int wrap, TextEncoding encoding) {
+                  bool last, int wrap, TextEncoding encoding, bool escapes) {
     TBlock* b = self ? self : static_cast<TBlock*>(farmalloc(sizeof(TBlock)));
     if (!b) return nullptr;
     const Shortage shortage = Allocate(b, size);
     if (shortage == Shortage::Tables) FatalOnScreen("block init: zlen, fofs: Out of Memory.\n");
     if (shortage == Shortage::Cells) FatalOnScreen("block init: dat: Out of Memory.\n");
-    init(b, blockno, buf, n, last, wrap, encoding);
+    init(b, blockno, buf, n, last, wrap, encoding, escapes);
     return b;
 }
 
 TBlock* NewTBlockIfRoom(uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n, bool last,
-                        int wrap, TextEncoding encoding) {
+                        int wrap, TextEncoding encoding, bool escapes) {
     auto* b = static_cast<TBlock*>(farmalloc(sizeof(TBlock)));
     if (!b) return nullptr;
     if (Allocate(b, size) != Shortage::None) {
         farfree(b);
         return nullptr;
     }
-    init(b, blockno, buf, n, last, wrap, encoding);
+    init(b, blockno, buf, n, last, wrap, encoding, escapes);
     return b;
 }
 
 void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap,
-          TextEncoding encoding) {
+          TextEncoding encoding, bool escapes) {
     if (!buf) FatalOnScreen("block init: readbuf was (null).\n");
-    FillBlock(b, blockno, buf, n, last, wrap, state.screen.cols, CellScan::Best, encoding);
+    FillBlock(b, blockno, buf, n, last, wrap, state.screen.cols, CellScan::Best, encoding, escapes);
 }
 
 void destroy(TBlock* b, int flags) {

@@ -1,6 +1,31 @@
 #include "filemem/text_encoding.h"
 
+#include "filemem/parse/cpu_features.h"
 #include "pc/pc.h"
+
+namespace {
+
+// No branch a byte: the compiler makes a vector loop of it, as wide as its target allows.
+inline bool AnyHighBit(const uint8_t* piece, size_t n) {
+    uint8_t any = 0;
+    for (size_t j = 0; j < n; ++j) any |= piece[j];
+    return (any & 0x80) != 0;
+}
+
+#ifdef VEXO_X86
+__attribute__((target("avx2"))) bool AnyHighBitAvx2(const uint8_t* piece, size_t n) {
+    return AnyHighBit(piece, n);
+}
+#endif
+
+}  // namespace
+
+bool HoldsBeyondAscii(const uint8_t* piece, size_t n) {
+#ifdef VEXO_X86
+    if (HasAvx2()) return AnyHighBitAvx2(piece, n);
+#endif
+    return AnyHighBit(piece, n);
+}
 
 TextEncoding DetectEncoding(const uint8_t* piece, size_t n, bool last) {
     size_t beyond = 0;  // characters beyond ASCII

@@ -3,6 +3,7 @@
 // through the file memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "block_helpers.h"
 #include "file_fixtures.h"
 #include "filemem/block_fill.h"
+#include "filemem/file_memory_reload.h"
 #include "filemem/text_encoding.h"
 #include "pc/far_heap.h"
 
@@ -164,6 +166,35 @@ TEST(Utf8Reading, TheThreeSettings) {
         EXPECT_EQ(Chars(fetchLine(fm, 1)), c.first);
         EXPECT_EQ(encodingOf(fm), c.decided);
         destroy(fm, 1);
+    }
+    pc::ResetFarHeap(pc::kDefaultFarHeap);
+}
+
+// A Debian changelog: plain ASCII for many pieces, then a name with an accent. The reading is
+// decided on the first piece beyond ASCII, not on the first piece.
+TEST(Utf8Reading, DecidedOnTheFirstPieceBeyondAscii) {
+    state.screen = SCREEN_GEOMETRY;
+    std::string text;
+    for (int k = 0; text.size() < 40000; ++k) text += "  * Entry " + std::to_string(k) + ".\n";
+    const int ascii = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    text += " -- Andr\xC3\xA9s <a@b.c>\n";
+    const TempFile file(text);
+    for (int wrap : {0, 2}) {
+        for (bool skim : {false, true}) {
+            pc::ResetFarHeap(skim ? HeapForSlots(2) : pc::kDefaultFarHeap);
+            TFileMem* fm =
+                OpenTFileMem(nullptr, file.fd(), 25, wrap, kBlockSize, TextEncoding::Detect);
+            EXPECT_EQ(Chars(fetchLine(fm, 1)), "  * Entry 0.");
+            EXPECT_EQ(encodingOf(fm), TextEncoding::Detect)
+                << "undecided while the text is plain ASCII";
+            // End of Text counts the blocks it passes over; the last is still read as it shows.
+            if (skim) seekLine(fm, ascii + 1);
+            EXPECT_EQ(Chars(fetchLine(fm, ascii + 1)), " -- Andr\x82s <a@b.c>");
+            EXPECT_EQ(encodingOf(fm), TextEncoding::Utf8);
+            // The lines before it read as they did.
+            EXPECT_EQ(Chars(fetchLine(fm, 1)), "  * Entry 0.");
+            destroy(fm, 1);
+        }
     }
     pc::ResetFarHeap(pc::kDefaultFarHeap);
 }
