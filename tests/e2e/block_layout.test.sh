@@ -9,7 +9,7 @@ vexo=$(readlink -f "$1")
 name=block_layout
 . "$(dirname "$0")/lib/tmux.sh"
 
-status_matches() { row 25 | grep -qE -- "$1"; }
+status_matches() { row 25 | grep -E -- "$1" >/dev/null; }
 # The rows of text above the status line.
 text_rows() { pane | sed -n 1,24p | grep -v '^ *$'; }
 letters() { printf "%080d" 0 | tr 0 "$1"; }

@@ -106,8 +106,8 @@ done
 run_in_pane "$vexo endless-name.gz 2>&1"
 wait_exit || fail "endless-name.gz: the viewer did not end"
 pane_has "EXIT-STATUS=1" || fail "endless-name.gz: not exit code 1"
-pane | grep -qE "^vexo: endless-name.gz: gzip data damaged after 0 bytes: .*(name|comment)" ||
-    fail "endless-name.gz: no clear message: $(pane | grep -m1 vexo:)"
+pane | grep -E "^vexo: endless-name.gz: gzip data damaged after 0 bytes: .*(name|comment)" >/dev/null ||
+    fail "endless-name.gz: no clear message: $(pane | grep vexo: | sed -n 1p)"
 
 # No bytes compressed: an empty file like any other, not damage.
 for tool in "gzip -c" "xz -c" "bzip2 -c" "zstd -q -c"; do
@@ -116,7 +116,7 @@ for tool in "gzip -c" "xz -c" "bzip2 -c" "zstd -q -c"; do
     run_in_pane "$vexo $file 2>&1"
     wait_exit || fail "$file: the viewer did not end"
     pane_has "EXIT-STATUS=0" || fail "$file: not exit code 0"
-    pane_has "vexo: File has 0 bytes." || fail "$file: not told as an empty file: $(pane | grep -m1 vexo:)"
+    pane_has "vexo: File has 0 bytes." || fail "$file: not told as an empty file: $(pane | grep vexo: | sed -n 1p)"
     nothing_left || fail "$file: something of the copy is left in TMPDIR"
 done
 

@@ -15,7 +15,7 @@ readahead=$((64 << 20))
 slack=$((1 << 20))
 
 status_row() { row 25; }
-status_matches() { status_row | grep -qE -- "$1"; }
+status_matches() { status_row | grep -E -- "$1" >/dev/null; }
 
 # The size of the viewer's copy: the descriptor on a file of the private TMPDIR that has no name.
 copy_size() {

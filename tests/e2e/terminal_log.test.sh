@@ -28,9 +28,9 @@ for target in text.txt link.txt hard.txt log.fifo; do
         log.fifo) why="a named pipe that nobody reads" ;;
         *) why="is a file the program reads" ;;
     esac
-    pane -J | grep -qF "vexo: VEXO_TERMINAL_LOG: $work/$target" ||
+    pane -J | grep -F "vexo: VEXO_TERMINAL_LOG: $work/$target" >/dev/null ||
         fail "the log in $target: no message after the run"
-    pane -J | grep -qF "$why" || fail "the log in $target: the message does not say '$why'"
+    pane -J | grep -F "$why" >/dev/null || fail "the log in $target: the message does not say '$why'"
     expect_sane "the log in $target"
     [ "$(sha256sum <"$work/text.txt")" = "$sum" ] || fail "the viewed file was written through $target"
 done
