@@ -18,6 +18,7 @@
 #include "display/timer_tick.h"
 #include "display/vga.h"
 #include "driver/command_loop.h"
+#include "driver/fade_read_ahead.h"
 #include "driver/fatal.h"
 #include "driver/input_feed.h"
 #include "driver/program_state.h"
@@ -112,7 +113,8 @@ void ShowViewer() {
     defpal[3 * PULSE_ENTRY] = 63;
     defpal[3 * PULSE_ENTRY + 1] = 63;
     defpal[3 * PULSE_ENTRY + 2] = 21;
-    FadeIn(defpal, FADE_SPEED);
+    // An End of Text pressed while the viewer comes up has the file read for it meanwhile.
+    FadeIn(defpal, FADE_SPEED, ReadAheadForWaitingKey);
     state.oldint05 = DosGetVect(0x05);
     state.oldint1c = DosGetVect(0x1C);
     DosSetVect(0x1C, TimerTick);

@@ -1,5 +1,5 @@
-// End of Text on a file larger than memory: the busy spinner while the end is loaded, and a
-// key that stops the loading.
+// End of Text on a file larger than memory: the busy spinner while the end is loaded, a key
+// that stops the loading, and an End of Text pressed while the viewer fades in.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +81,49 @@ TEST_F(TextEnd, KeyStopsTheLoadAndTheViewShowsWhatWasLoadedLast) {
     const std::string current = std::to_string(top + 3);
     EXPECT_EQ(Record(VIEWING + 400).statusrow.substr(statuscol, current.size() + 1), current + ":");
     EXPECT_EQ(Record(VIEWING + 400).toprow[0], 'x');
+}
+
+// G pressed as the viewer fades in: the file is loaded towards its end in the waits for the
+// fade's frames, so the end is known as the fade ends and shown on the next frame; the fade
+// keeps every step of its frames. Then the lines of the start come back as they are asked for.
+TEST_F(TextEnd, EndPressedWhileFadingInIsLoadedForMeanwhile) {
+    constexpr uint16_t KEY_G = 0x2247;
+    constexpr int WHITE = 63;  // red rises 0, 3 ... 63 in the viewer's palette
+    bool dark = false, pressed = false;
+    int32_t back = 0;
+    std::vector<int32_t> last(VIEWING, 0), current(VIEWING, 0);
+    std::vector<int> red(VIEWING, -1);
+    for (uint64_t f = 1; f < VIEWING; ++f)
+        At(f, [&, f] {
+            red[f] = pc::Registers().dac[WHITE][0];
+            if (state.filemem) last[f] = lastline(state.filemem);
+            if (state.view) current[f] = currentLine(state.view);
+            if (red[f] == 0) dark = true;
+            if (dark && !pressed && red[f] == 9) {  // the fade-in's fourth step
+                pc::PushKey(KEY_G);
+                pressed = true;
+            }
+        });
+    KeyAt(VIEWING, KEY_CTRL_PGUP);
+    At(VIEWING + 5, [&] { back = currentLine(state.view); });
+    KeyAt(VIEWING + 10, KEY_ESC);
+    ASSERT_EQ(Run(path), 0);
+    ASSERT_TRUE(pressed);
+    uint64_t end = 1;
+    while (end < VIEWING && red[end] != 0) ++end;  // the fade-out's end
+    while (end < VIEWING && red[end] != 63) ++end;
+    ASSERT_LT(end, VIEWING);
+    uint64_t from = end;
+    while (from > 1 && red[from] != 0) --from;
+    std::vector<int> steps, up;
+    for (uint64_t f = from; f <= end; ++f) steps.push_back(red[f]);
+    for (int v = 0; v <= 63; v += 3) up.push_back(v);
+    EXPECT_EQ(steps, up) << "a step every frame";
+    EXPECT_LT(last[from + 3], 1) << "the end was not known when G was pressed";
+    EXPECT_EQ(last[end], LINES) << "the end was known as the fade ended";
+    EXPECT_EQ(current[end + 1], LINES) << "and shown on the frame after";
+    EXPECT_EQ(back, 1) << "Start of Text brought the start back";
+    EXPECT_EQ(Record(VIEWING + 5).shownline, 0) << "line 1 on the row below the margin";
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#include "driver/fade_read_ahead.h"
+
+#include <cstdint>
+
+#include "driver/key_read.h"
+#include "driver/program_state.h"
+#include "filemem/file_memory.h"
+#include "filemem/file_memory_reload.h"
+#include "pc/pc.h"
+
+bool ReadAheadForWaitingKey() {
+    uint16_t key = 0;
+    if (!BiosKeyAvailable(&key) || KeyRowOf(key)->cmd != CMD_TEXT_END) return false;
+    // Input still coming through a pipe has no end to load towards yet.
+    TFileMem* fm = state.filemem;
+    if (state.file.streamed || fm == nullptr || lastline(fm) >= 1) return false;
+    // The step End of Text's own walk takes (gotoLine), which then starts where this stopped.
+    const int32_t before = lastLoadedLine(fm);
+    seekLine(fm, before + 1);
+    return lastline(fm) < 1 && lastLoadedLine(fm) > before;
+}
