@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 

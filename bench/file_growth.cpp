@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/program_state.h"
 #include "bench/bench_boot.h"
 #include "bench/bench_files.h"
-#include "driver/program_state.h"
 #include "filemem/file_memory.h"
 #include "filemem/file_memory_reload.h"
 #include "pc/machine.h"

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "bench/bench_boot.h"
 #include "bench/bench_files.h"
-#include "driver/program_state.h"
 #include "filemem/file_memory_record.h"
 #include "filemem/file_memory_reload.h"
 #include "pc/far_heap.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "bench/bench_files.h"
 #include "display/console.h"
 #include "display/vga.h"
-#include "driver/program_state.h"
-#include "driver/status_line.h"
+#include "driver/first_screen.h"
 #include "editor/history.h"
 #include "filemem/file_memory.h"
 #include "filemem/file_memory_reload.h"

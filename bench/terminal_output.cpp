@@ -1,12 +1,11 @@
 // What a frame costs the displays: the terminal's sequences for a full redraw, for a few
 // changed cells and for a repeat, and the bordered picture the window and the shots make.
-#include "front/terminal_output.h"
-
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "front/frame_image.h"
+#include "front/script/frame_image.h"
+#include "front/terminal/output.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "driver/vexo_main.h"
+#include "front/picture/kitty.h"
+#include "front/picture/layout.h"
+#include "front/picture/sixel.h"
 #include "front/select.h"
-#include "front/terminal_kitty.h"
-#include "front/terminal_picture.h"
-#include "front/terminal_sixel.h"
 #include "pc/display.h"
 #include "pc/machine.h"
 

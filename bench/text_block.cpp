@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/program_state.h"
 #include "bench/bench_files.h"
-#include "driver/program_state.h"
 #include "filemem/block_fill.h"
 #include "pc/far_heap.h"
 

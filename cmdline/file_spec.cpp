@@ -9,10 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/fatal.h"
+#include "base/program_name.h"
 #include "cmdline/name_glyphs.h"
 #include "cmdline/shown_text.h"
 #include "cmdline/vevuvaroraze.h"
-#include "driver/fatal.h"
 
 namespace {
 

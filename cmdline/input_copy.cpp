@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/fatal.h"
 #include "cmdline/compressed_input.h"
 #include "cmdline/program_options.h"
 #include "cmdline/shown_text.h"
-#include "driver/fatal.h"
 #include "pc/pc.h"
 
 namespace {

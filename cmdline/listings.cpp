@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "base/fatal.h"
 #include "cmdline/cp437_out.h"
 #include "cmdline/program_options.h"
-#include "driver/fatal.h"
-#include "driver/key_table.h"
+#include "keymap/key_table.h"
 
 namespace {
 

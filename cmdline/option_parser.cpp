@@ -8,9 +8,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/fatal.h"
 #include "cmdline/cp437_out.h"
 #include "cmdline/shown_text.h"
-#include "driver/fatal.h"
 
 namespace {
 

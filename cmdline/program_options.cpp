@@ -10,13 +10,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/fatal.h"
+#include "base/program_state.h"
 #include "cmdline/file_spec.h"
 #include "cmdline/listings.h"
 #include "cmdline/pipe_input.h"
 #include "cmdline/shown_text.h"
 #include "display/title_screen.h"
-#include "driver/fatal.h"
-#include "driver/program_state.h"
 
 const char VersionText[] = "1.14\xE1\xFD";
 

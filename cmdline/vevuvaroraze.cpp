@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "cmdline/case_blind.h"
 #include "cmdline/letter_match.h"
 #include "cmdline/name_glyphs.h"
 #include "cmdline/shown_text.h"
 #include "cmdline/wildcard_match.h"
 #include "display/console.h"
-#include "driver/fatal.h"
 #include "search/upper_char.h"
 
 namespace {

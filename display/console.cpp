@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "pc/pc.h"
 
 // The console always believes in an 80 x 25 screen of 160-byte rows at 0xB800, whatever the

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/fatal.h"
+#include "base/program_state.h"
 #include "display/vga.h"
-#include "driver/fatal.h"
-#include "driver/program_state.h"
 #include "pc/pc.h"
 
 namespace {

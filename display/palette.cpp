@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "base/program_state.h"
 #include "display/vga.h"
-#include "driver/program_state.h"
 #include "pc/pc.h"
 
 namespace {

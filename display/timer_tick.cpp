@@ -1,6 +1,6 @@
 #include "display/timer_tick.h"
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "pc/pc.h"
 
 TickState tick;

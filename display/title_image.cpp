@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 
 // The title screen is drawn here as text so that it can be read and changed; the builder below
 // turns it into video cells when the program is compiled. Placeholders for the characters an

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "base/program_state.h"
 #include "display/console.h"
 #include "display/copper.h"
 #include "display/palette.h"
 #include "display/title_image.h"
 #include "display/vga.h"
-#include "driver/program_state.h"
 #include "pc/pc.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "display/vga.h"
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "pc/pc.h"
 
 namespace {

@@ -3,13 +3,13 @@
 // speed and direction keys stops it.
 #include "driver/auto_scroll.h"
 
+#include "base/program_state.h"
 #include "display/console.h"
+#include "display/status_line.h"
 #include "display/vga.h"
 #include "driver/command_loop.h"
-#include "driver/key_read.h"
-#include "driver/program_state.h"
-#include "driver/status_line.h"
 #include "filemem/file_memory.h"
+#include "keymap/key_read.h"
 #include "view/view.h"
 #include "view/view_moves.h"
 

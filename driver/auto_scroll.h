@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/key_table.h"
+#include "keymap/key_table.h"
 
 // Runs until a key ends it; that key is handed back in *pending. code: the command that
 // started it.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/key_table.h"
+#include "keymap/key_table.h"
 
 void CommandLoop();
 void ScrollRows(int32_t n, bool smooth);

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "driver/key_read.h"
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "filemem/file_memory.h"
 #include "filemem/file_memory_reload.h"
+#include "keymap/key_read.h"
 #include "pc/pc.h"
 
 bool ReadAheadForWaitingKey() {

@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/fatal.h"
+#include "base/program_name.h"
+#include "base/program_state.h"
 #include "cmdline/shown_text.h"
 #include "display/console.h"
+#include "display/status_line.h"
 #include "display/timer_tick.h"
-#include "driver/fatal.h"
-#include "driver/program_state.h"
-#include "driver/status_line.h"
 #include "filemem/file_growth.h"
 #include "view/view_moves.h"
 

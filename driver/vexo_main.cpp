@@ -9,20 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/fatal.h"
+#include "base/program_state.h"
 #include "cmdline/file_spec.h"
 #include "cmdline/input_copy.h"
 #include "cmdline/program_options.h"
 #include "cmdline/shown_text.h"
 #include "display/console.h"
 #include "display/palette.h"
+#include "display/status_line.h"
 #include "display/timer_tick.h"
 #include "display/vga.h"
 #include "driver/command_loop.h"
 #include "driver/fade_read_ahead.h"
-#include "driver/fatal.h"
 #include "driver/input_feed.h"
-#include "driver/program_state.h"
-#include "driver/status_line.h"
 #include "editor/history.h"
 #include "filemem/file_memory.h"
 #include "view/view.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "filemem/block_index.h"
 #include "filemem/line_count.h"
 #include "filemem/piece_sieve.h"

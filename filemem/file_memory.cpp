@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "filemem/block_index.h"
 #include "filemem/block_reading.h"
 #include "filemem/file_memory_record.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "filemem/block_index.h"
 #include "filemem/block_reading.h"
 #include "filemem/file_memory_record.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "driver/program_state.h"
+#include "base/fatal.h"
+#include "base/program_state.h"
 #include "filemem/block_fill.h"
 #include "pc/pc.h"
 

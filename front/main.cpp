@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "driver/vexo_main.h"
-#include "front/keyboard.h"
-#include "front/keyscript.h"
+#include "front/keys/keyboard.h"
+#include "front/script/keyscript.h"
+#include "front/script/shots.h"
 #include "front/select.h"
-#include "front/shots.h"
 #include "pc/display.h"
 #include "pc/machine.h"
 

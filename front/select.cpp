@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "front/headless.h"
-#include "front/terminal.h"
-#include "front/window.h"
+#include "front/headless/headless.h"
+#include "front/terminal/terminal.h"
+#include "front/window/window.h"
 
 namespace front {
 

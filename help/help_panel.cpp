@@ -1,8 +1,8 @@
 #include "help/help_panel.h"
 
+#include "base/program_state.h"
 #include "cmdline/program_options.h"
 #include "display/console.h"
-#include "driver/program_state.h"
 
 const char* const HelpFigure[HELP_FIGURE_LINES] = {
     "    ,    ", "   /(    ", "/\\('')_/\\", "\\__   __/", "  /   \\_ ", "  \\____/ ",

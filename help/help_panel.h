@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/key_table.h"
+#include "keymap/key_table.h"
 
 // The little picture at the right edge of the first six key lines.
 constexpr int HELP_FIGURE_LINES = 6;

@@ -1,11 +1,11 @@
 #include "help/help_screen.h"
 
+#include "base/program_state.h"
 #include "display/console.h"
 #include "display/vga.h"
-#include "driver/key_read.h"
-#include "driver/program_state.h"
 #include "help/help_panel.h"
 #include "help/print_screen.h"
+#include "keymap/key_read.h"
 
 namespace {
 

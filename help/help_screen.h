@@ -1,6 +1,6 @@
 // The F1 help panel.
 #pragma once
 
-#include "driver/key_table.h"
+#include "keymap/key_table.h"
 
 KeyEntry* HelpScreen(KeyEntry* entry);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/program_state.h"
 #include "display/beep_flash.h"
-#include "driver/program_state.h"
 #include "view/view.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // request pending.
 #include "search/search_command.h"
 
+#include "base/program_state.h"
 #include "display/beep_flash.h"
 #include "display/console.h"
+#include "display/status_line.h"
 #include "display/timer_tick.h"
-#include "driver/program_state.h"
-#include "driver/status_line.h"
 #include "search/search_panel.h"
 #include "search/search_state.h"
 #include "search/search_walk.h"

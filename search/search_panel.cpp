@@ -4,9 +4,9 @@
 // it, with no copy of anything.
 #include "search/search_panel.h"
 
+#include "base/program_state.h"
 #include "display/console.h"
 #include "display/vga.h"
-#include "driver/program_state.h"
 #include "editor/line_editor.h"
 #include "pc/pc.h"
 #include "search/search_command.h"

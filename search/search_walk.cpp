@@ -2,10 +2,10 @@
 // step of the animated approach, is drawn after a vertical retrace.
 #include "search/search_walk.h"
 
+#include "base/program_state.h"
 #include "display/console.h"
+#include "display/frame_update.h"
 #include "display/vga.h"
-#include "driver/program_state.h"
-#include "driver/status_line.h"
 #include "filemem/file_memory.h"
 #include "filemem/file_memory_reload.h"
 #include "search/matcher.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "driver/program_state.h"
+#include "base/fatal.h"
+#include "base/program_state.h"
 #include "filemem/file_memory_reload.h"
 #include "pc/pc.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "filemem/file_memory.h"
 #include "filemem/file_memory_reload.h"
 #include "pc/pc.h"

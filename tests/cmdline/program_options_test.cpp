@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/program_state.h"
 #include "cmdline/listings.h"
 #include "cmdline/pipe_input.h"
 #include "display/console.h"
 #include "display/palette.h"
-#include "driver/program_state.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "tests/cmdline/capture.h"

@@ -1,8 +1,8 @@
 #include "display_fixture.h"
 
+#include "base/program_state.h"
 #include "display/console.h"
 #include "display/timer_tick.h"
-#include "driver/program_state.h"
 
 namespace displaytest {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "display_fixture.h"
-#include "driver/program_state.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 

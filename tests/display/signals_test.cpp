@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "display/beep_flash.h"
 #include "display/timer_tick.h"
 #include "display/vga.h"
 #include "display_fixture.h"
-#include "driver/program_state.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 

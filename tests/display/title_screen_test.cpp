@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "base/program_state.h"
 #include "display/console.h"
 #include "display/copper.h"
 #include "display/palette.h"
 #include "display/title_image.h"
 #include "display/vga.h"
 #include "display_fixture.h"
-#include "driver/program_state.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 

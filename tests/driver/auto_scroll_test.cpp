@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "viewer_run.h"
 
 namespace {

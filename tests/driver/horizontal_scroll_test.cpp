@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "pc/pc.h"
 #include "viewer_run.h"
 

@@ -1,12 +1,12 @@
 // The key table and the key read that maps a key from the console to its row.
-#include "driver/key_table.h"
+#include "keymap/key_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "driver/key_read.h"
+#include "keymap/key_read.h"
 #include "pc/machine.h"
 
 namespace {

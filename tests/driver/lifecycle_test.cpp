@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "display/console.h"
 #include "display/timer_tick.h"
-#include "driver/program_state.h"
 #include "filemem/file_memory.h"
 #include "pc/pc.h"
 #include "support/vga_state.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "filemem/file_memory.h"
 #include "filemem/file_memory_record.h"
 #include "view/view.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "base/program_state.h"
 #include "driver/command_loop.h"
-#include "driver/key_table.h"
-#include "driver/program_state.h"
+#include "keymap/key_table.h"
 
 namespace {
 

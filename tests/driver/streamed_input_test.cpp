@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "display/timer_tick.h"
-#include "driver/program_state.h"
 #include "filemem/file_memory.h"
 #include "pc/pc.h"
 #include "view/view.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "display/timer_tick.h"
-#include "driver/program_state.h"
 #include "filemem/file_memory.h"
 #include "view/view.h"
 #include "viewer_run.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/program_state.h"
 #include "display/timer_tick.h"
-#include "driver/program_state.h"
 #include "driver/vexo_main.h"
 #include "view/view.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "front/headless.h"
-#include "front/keyboard.h"
+#include "front/headless/headless.h"
+#include "front/keys/keyboard.h"
 #include "pc/display.h"
 #include "pc/pc.h"
 #include "viewer_run.h"

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "front/png_writer.h"
+#include "front/script/png_writer.h"
 
 namespace {
 

@@ -34,9 +34,9 @@ done
 # The picture checkers, built from the program's own PNG reader.
 shot="$work/terminal_shot"
 probe="$work/frame_probe"
-c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/terminal_shot.cpp" "$root/front/png_writer.cpp" \
-    "$root/front/terminal_sixel.cpp" $(pkg-config --cflags --libs libpng) -o "$shot"
-c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/frame_probe.cpp" "$root/front/png_writer.cpp" \
+c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/terminal_shot.cpp" "$root/front/script/png_writer.cpp" \
+    "$root/front/picture/sixel.cpp" $(pkg-config --cflags --libs libpng) -o "$shot"
+c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/frame_probe.cpp" "$root/front/script/png_writer.cpp" \
     $(pkg-config --cflags --libs libpng) -o "$probe"
 
 start_xvfb 1600x1000x24

@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "front/png_writer.h"
-#include "front/terminal_sixel.h"
+#include "front/picture/sixel.h"
+#include "front/script/png_writer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "block_helpers.h"
-#include "driver/program_state.h"
 #include "file_fixtures.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "block_helpers.h"
-#include "driver/program_state.h"
 #include "pc/far_heap.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "block_helpers.h"
-#include "driver/program_state.h"
 #include "file_fixtures.h"
 #include "filemem/block_fill.h"
 #include "filemem/text_reading.h"

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "filemem/block_fill.h"
 #include "filemem/line_count.h"
 #include "filemem/reference_parser.h"

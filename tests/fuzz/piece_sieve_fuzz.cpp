@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "filemem/block_fill.h"
 #include "filemem/piece_sieve.h"
 #include "filemem/text_block.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "front/terminal_input.h"
+#include "front/terminal/input.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/program_state.h"
 #include "display/vga.h"
-#include "driver/program_state.h"
 #include "filemem/file_memory.h"
 #include "help/help_screen.h"
 #include "view/view.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/key_table.h"
+#include "keymap/key_table.h"
 #include "pc/machine.h"
 #include "support/keys.h"
 #include "support/vga_state.h"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/program_state.h"
 #include "display/console.h"
 #include "display/timer_tick.h"
 #include "display/vga.h"
-#include "driver/program_state.h"
 #include "help/help_panel.h"
 #include "help_fixture.h"
 #include "pc/machine.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "display/timer_tick.h"
 #include "display/vga.h"
-#include "driver/program_state.h"
 #include "help_fixture.h"
 #include "pc/machine.h"
 #include "pc/pc.h"

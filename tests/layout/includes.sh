@@ -2,16 +2,16 @@
 # The one-way flow of the house, read from the includes. Data flows from the file through the
 # viewer into the virtual PC and out to a display; nothing reaches back up:
 #   - pc/ (the virtual PC) includes nothing of the viewer or of front/.
-#   - The viewer (driver/ filemem/ view/ display/ search/ editor/ cmdline/ help/) reaches the
-#     machine only through pc/pc.h, and nothing of front/. The code page 437 tables of
-#     pc/cp437.h are part of that interface: the viewer takes them through pc/pc.h, front/ and
-#     pc/ include pc/cp437.h itself, and it includes nothing of the project, so that one table
-#     serves every side. New mappings of the character set (Unicode to code page 437 ...) go
-#     there too.
-#   - driver/ is the top of the viewer: the other viewer folders take from it only the
-#     program's record (program_state.h), its fatal ends (fatal.h), the key table and its key
-#     read (key_table.h, key_read.h) and the status line (status_line.h), which the search
-#     redraws as it walks.
+#   - The viewer (driver/ base/ keymap/ filemem/ view/ display/ search/ editor/ cmdline/ help/)
+#     reaches the machine only through pc/pc.h, and nothing of front/. The code page 437 tables
+#     of pc/cp437.h are part of that interface: the viewer takes them through pc/pc.h, front/
+#     and pc/ include pc/cp437.h itself, and it includes nothing of the project, so that one
+#     table serves every side. New mappings of the character set (Unicode to code page 437 ...)
+#     go there too.
+#   - base/ is the floor of the viewer: the program's record and its fatal ends, which every
+#     other viewer folder may take. It includes only base/ and pc/pc.h.
+#   - driver/ is the top of the viewer (the entry and the command loop): no other viewer folder
+#     includes anything of it.
 #   - front/ (the displays) reaches the machine through its host interfaces (pc/machine.h,
 #     pc/display.h, with pc/pc.h and pc/cp437.h for the keyboard flags and the character
 #     set), never its insides, and the viewer only through its entry, driver/vexo_main.h.
@@ -20,7 +20,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/../..}"
 
-viewer="driver filemem view display search editor cmdline help"
+viewer="driver base keymap filemem view display search editor cmdline help"
 is_viewer() { [[ " $viewer " == *" $1 "* ]]; }
 
 broken=0
@@ -50,20 +50,19 @@ for dir in pc front $viewer; do
             elif ! is_viewer "$target"; then
                 complain "$file" "$header" "front/ includes front/, the machine's interfaces and driver/vexo_main.h"
             fi
+        elif [ "$dir" = base ]; then
+            [ "$header" = pc/pc.h ] ||
+                complain "$file" "$header" "base/ includes only base/ and pc/pc.h"
         elif [ "$target" = pc ]; then
             [ "$header" = pc/pc.h ] ||
                 complain "$file" "$header" "the viewer reaches the machine only through pc/pc.h"
         elif [ "$target" = driver ]; then
-            case "$header" in
-                driver/program_state.h | driver/fatal.h | driver/key_table.h | driver/key_read.h | \
-                    driver/status_line.h) ;;
-                *) complain "$file" "$header" "below driver/ only its record, fatal ends, key table, key read and status line are shared" ;;
-            esac
+            complain "$file" "$header" "driver/ is the top of the viewer: nothing below it includes it"
         elif ! is_viewer "$target"; then
             complain "$file" "$header" "the viewer includes only its own folders and pc/pc.h"
         fi
     done < <(grep -H -o '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' \
-                 "$dir"/*.h "$dir"/*.cpp 2>/dev/null |
+                 "$dir"/*.h "$dir"/*.cpp "$dir"/*/*.h "$dir"/*/*.cpp 2>/dev/null |
              sed 's/:[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)"$/::\1/')
 done
 exit $broken

@@ -21,9 +21,14 @@ put pc/cp437.h
 put pc/crtc.cpp pc/crtc.h machine.h
 put front/main.cpp driver/vexo_main.h front/select.h pc/machine.h pc/cp437.h
 put driver/vexo_main.cpp driver/vexo_main.h view/view.h pc/pc.h cmdline/file_spec.h
-put search/search_walk.cpp driver/program_state.h driver/status_line.h display/console.h
-put cmdline/listings.cpp driver/key_table.h pc/pc.h
-put help/help_screen.cpp driver/key_read.h display/vga.h
+put search/search_walk.cpp base/program_state.h display/frame_update.h display/console.h
+put cmdline/listings.cpp keymap/key_table.h base/fatal.h pc/pc.h
+put help/help_screen.cpp keymap/key_read.h display/vga.h
+put base/program_state.h base/options.h pc/pc.h
+put base/fatal.cpp base/fatal.h base/program_name.h pc/pc.h
+put keymap/key_read.cpp keymap/key_read.h display/console.h
+put display/frame_update.cpp base/program_state.h display/status_line.h view/view_moves.h
+put driver/command_loop.cpp driver/command_loop.h base/program_state.h display/frame_update.h
 
 out=$(bash "$check" "$tree")
 rc=$?
@@ -36,7 +41,7 @@ fi
 # One include against each rule, each with the file the check must name.
 bad=(
     "pc/scan_out.cpp view/view.h"
-    "pc/display_link.cpp front/terminal.h"
+    "pc/display_link.cpp front/terminal/terminal.h"
     "pc/cp437.h pc/pc.h"
     "cmdline/cp437_out.cpp pc/cp437.h"
     "filemem/text_block.cpp pc/machine.h"
@@ -44,9 +49,18 @@ bad=(
     "search/search_command.cpp driver/waiting_keys.h"
     "help/help_screen.cpp driver/vexo_main.h"
     "help/help_panel.cpp driver/command_loop.h"
+    "search/search_walk.cpp driver/program_state.h"
+    "help/help_screen.cpp driver/key_read.h"
+    "display/status_line.cpp driver/input_feed.h"
+    "keymap/key_table.cpp driver/first_screen.h"
+    "base/program_state.h cmdline/program_options.h"
+    "base/fatal.cpp display/vga.h"
+    "base/fatal.cpp driver/vexo_main.h"
+    "base/program_state.h pc/machine.h"
+    "base/options.h tests/support/test_main.h"
     "front/main.cpp driver/program_state.h"
-    "front/terminal.cpp search/matcher.h"
-    "front/window.cpp pc/scan_out.h"
+    "front/terminal/terminal.cpp search/matcher.h"
+    "front/window/window.cpp pc/scan_out.h"
     "display/vga.cpp tests/driver/viewer_run.h"
 )
 for pair in "${bad[@]}"; do

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
 #include "display/console.h"
+#include "display/status_line.h"
 #include "display/timer_tick.h"
-#include "driver/program_state.h"
-#include "driver/status_line.h"
 #include "filemem/file_memory.h"
 #include "pc/machine.h"
 #include "pc/pc.h"

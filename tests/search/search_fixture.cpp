@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/program_state.h"
 #include "display/console.h"
 #include "display/vga.h"
-#include "driver/program_state.h"
-#include "driver/status_line.h"
+#include "driver/first_screen.h"
 #include "editor/history.h"
 #include "filemem/file_memory.h"
 #include "pc/machine.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "base/program_state.h"
 #include "filemem/block_helpers.h"
 #include "filemem/file_fixtures.h"
 #include "pc/machine.h"

@@ -1,0 +1,47 @@
+// The kitty graphics protocol: the picture sent as one image under one id and placement, each
+// frame replacing the one before in place, so that nothing flickers or scrolls. The picture
+// goes as a PNG (front/picture_png.h): locally through a shared-memory object that the
+// terminal reads and removes, otherwise along with the command.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "front/picture/layout.h"
+#include "front/picture/png.h"
+#include "pc/machine.h"
+
+namespace front {
+
+std::string Base64(std::string_view bytes);
+
+enum class KittyMedium { Direct, SharedMemory };
+
+struct KittyEncoder {
+    KittyMedium medium = KittyMedium::Direct;
+    PicturePng encoder;
+    std::vector<uint8_t> png;  // the picture
+    // The shared-memory objects made last; the oldest is removed when its slot comes round
+    // again (the terminal has read it long before, or never will).
+    static constexpr int kSlots = 8;
+    char names[kSlots][40]{};
+    unsigned serial = 0;
+};
+
+// Appends the commands that show the frame's picture as laid out; the cursor is left where it
+// was. With editrow (0 or more) the canvas is a band of the picture from that row, written into
+// the picture shown (the rows that changed). False when no shared-memory object could be made
+// (the caller may go on sending along).
+bool KittyPicture(KittyEncoder* encoder, const PictureLayout& layout, const PictureCanvas& canvas,
+                  const pc::Frame& frame, std::string* out, int editrow = -1);
+
+// Removes every shared-memory object the encoder made that is still there. Async-signal-safe.
+void RemoveKittyObjects(KittyEncoder* encoder);
+void FreeKittyEncoder(KittyEncoder* encoder);
+
+// The command that deletes the picture and frees it.
+const char* KittyDeleteSequence();
+
+}  // namespace front

@@ -1,0 +1,150 @@
+#include "front/terminal/pictures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace front {
+
+void SetUpPictures(TerminalPictures* p, PictureProtocol protocol, const TerminalAnswers& answers) {
+    p->protocol = protocol;
+    p->kitty.medium = answers.kittyshm ? KittyMedium::SharedMemory : KittyMedium::Direct;
+    // A terminal that does not say has the registers of most sixel terminals today.
+    const int now = answers.colourregisters, most = answers.mostcolourregisters;
+    p->sixel.registers = now > 0 ? std::min(now, 256) : 256;
+    p->moreregisters[0] = p->ownregisters[0] = 0;
+    if (protocol == PictureProtocol::Sixel && now > 0 && now < 256 && most > now) {
+        p->sixel.registers = std::min(most, 256);
+        std::snprintf(p->moreregisters, sizeof p->moreregisters, "\x1b[?1;3;%dS",
+                      p->sixel.registers);
+        std::snprintf(p->ownregisters, sizeof p->ownregisters, "\x1b[?1;3;%dS", now);
+    }
+    p->cleared = false;
+}
+
+bool LayOutPictures(TerminalPictures* p, int pixelwidth, int pixelheight, int cols, int rows,
+                    const TerminalAnswers& answers) {
+    if (pixelwidth <= 0 || pixelheight <= 0) {
+        // The terminal's answers: its text area, or its cells.
+        pixelwidth = answers.pixelwidth > 0 ? answers.pixelwidth : answers.cellwidth * cols;
+        pixelheight = answers.pixelheight > 0 ? answers.pixelheight : answers.cellheight * rows;
+    }
+    if (pixelwidth <= 0 || pixelheight <= 0 || cols <= 0 || rows <= 0) return false;
+    // Some terminals count a border around the cells in (xterm its inner border): the text
+    // area is whole cells.
+    pixelwidth = pixelwidth / cols * cols;
+    pixelheight = pixelheight / rows * rows;
+    const bool sixel = p->protocol == PictureProtocol::Sixel;
+    int mostwidth = 0, mostheight = 0;
+    if (sixel) {
+        // xterm draws a band of six rows only when the next would fit below it too.
+        mostwidth = answers.sixelwidth;
+        mostheight = (pixelheight - 6) / 6 * 6;
+        if (answers.sixelheight > 0) mostheight = std::min(mostheight, answers.sixelheight);
+    }
+    p->layout = LayOutPicture(pixelwidth, pixelheight, cols, rows, mostwidth, mostheight);
+    const PictureLayout& l = p->layout;
+    // A sixel picture starts at the screen's corner (sixel display mode): it covers the border
+    // above and left of the frame too.
+    p->canvas = sixel ? CanvasFor(l, 0, 0, l.left + l.width, l.top + l.height)
+                      : CanvasFor(l, l.left, l.top, l.width, l.height);
+    p->cleared = false;
+    return true;
+}
+
+namespace {
+
+// The frame's rows [first, end) that differ from what the terminal shows; false when none.
+bool ChangedRows(const std::vector<pc::Rgb>& shown, const pc::Frame& frame, int* first, int* end) {
+    const size_t row = pc::kFrameWidth;
+    *first = pc::kFrameHeight;
+    *end = 0;
+    for (int y = 0; y < pc::kFrameHeight; ++y) {
+        const pc::Rgb* a = shown.data() + static_cast<size_t>(y) * row;
+        const pc::Rgb* b = frame.pixels.data() + static_cast<size_t>(y) * row;
+        if (std::memcmp(a, b, row * sizeof(pc::Rgb)) == 0) continue;
+        *first = std::min(*first, y);
+        *end = y + 1;
+    }
+    return *first < *end;
+}
+
+// The canvas rows [first, end) of `canvas` that show the frame's rows [from, to).
+void CanvasRows(const PictureCanvas& canvas, int from, int to, int* first, int* end) {
+    *first = canvas.height;
+    *end = 0;
+    for (int y = 0; y < canvas.height; ++y) {
+        const int source = canvas.rowsource[static_cast<size_t>(y)];
+        if (source < from || source >= to) continue;
+        *first = std::min(*first, y);
+        *end = y + 1;
+    }
+}
+
+}  // namespace
+
+bool AppendPicture(TerminalPictures* p, const pc::Frame& frame, std::string* out) {
+    const bool whole =
+        frame.pixels.size() == static_cast<size_t>(pc::kFrameWidth) * pc::kFrameHeight;
+    int from = 0, to = pc::kFrameHeight;
+    const bool known = p->cleared && frame.border == p->clearedborder && whole &&
+                       p->shown.size() == frame.pixels.size();
+    if (known && !ChangedRows(p->shown, frame, &from, &to)) return false;
+    if (!p->cleared || !(frame.border == p->clearedborder)) {
+        char clear[64];
+        std::snprintf(clear, sizeof clear, "\x1b[0;48;2;%d;%d;%dm\x1b[2J", frame.border.r,
+                      frame.border.g, frame.border.b);
+        *out += clear;
+        p->cleared = true;
+        p->clearedborder = frame.border;
+    }
+    const PictureLayout& l = p->layout;
+    int first = 0, end = p->canvas.height;
+    if (known) CanvasRows(p->canvas, from, to, &first, &end);
+    if (p->protocol == PictureProtocol::Kitty) {
+        const bool edit = known && first > 0;
+        const PictureCanvas band =
+            edit ? CanvasFor(l, l.left, l.top + first, l.width, end - first) : PictureCanvas{};
+        if (!KittyPicture(&p->kitty, l, edit ? band : p->canvas, frame, out, edit ? first : -1)) {
+            p->kitty.medium = KittyMedium::Direct;  // shared memory failed: send along from now
+        }
+    } else if (p->protocol == PictureProtocol::Sixel) {
+        *out += "\x1b[H";
+        if (known && end < p->canvas.height) {
+            SixelPicture(&p->sixel, CanvasFor(l, 0, 0, p->canvas.width, end), frame, out, first);
+        } else {
+            SixelPicture(&p->sixel, p->canvas, frame, out, known ? first : 0);
+        }
+    }
+    if (whole) {
+        p->shown = frame.pixels;
+    } else {
+        p->shown.clear();
+    }
+    return true;
+}
+
+const char* PictureTakeOverSequence(PictureProtocol protocol) {
+    // Sixel display mode: pictures at the screen's corner, never scrolling it.
+    return protocol == PictureProtocol::Sixel ? "\x1b[?80h" : "";
+}
+
+const char* PictureRestoreSequence(PictureProtocol protocol) {
+    switch (protocol) {
+        case PictureProtocol::Kitty:
+            // ST ends a command a signal may have cut off; then the picture goes.
+            return "\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\";
+        case PictureProtocol::Sixel:
+            // CAN ends a picture cut off; sixel scrolling as terminals start with it.
+            return "\x18\x1b[?80l";
+        case PictureProtocol::None:
+            break;
+    }
+    return "";
+}
+
+void FreePictures(TerminalPictures* p) {
+    FreeKittyEncoder(&p->kitty);
+}
+
+}  // namespace front

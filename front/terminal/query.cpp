@@ -1,0 +1,221 @@
+#include "front/terminal/query.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "front/picture/kitty.h"
+#include "pc/machine.h"
+
+namespace front {
+namespace {
+
+constexpr int kProbeId = 31, kShmProbeId = 32;
+
+// A shared-memory object holding one black pixel, for kitty to read; "" when none can be made.
+std::string MakeProbeObject() {
+    char name[64];
+    std::snprintf(name, sizeof name, "/vexo-probe-%d", static_cast<int>(getpid()));
+    const int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return "";
+    const bool ok = ftruncate(fd, 3) == 0;
+    close(fd);
+    if (!ok) {
+        shm_unlink(name);
+        return "";
+    }
+    return name;
+}
+
+bool WriteQuestions(int fd, const std::string& text, int64_t deadline) {
+    size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = write(fd, text.data() + sent, text.size() - sent);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (pc::MonotonicNs() >= deadline) return false;
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 10);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AnnouncesSixel(const TerminalAnswers& answers) {
+    // The first attribute is the terminal's class; the features follow it.
+    return answers.attributes.size() > 1 &&
+           std::find(answers.attributes.begin() + 1, answers.attributes.end(), 4) !=
+               answers.attributes.end();
+}
+
+std::string TerminalQuestions() {
+    // Sixel colour registers now and at most, the largest sixel picture; the text area and a
+    // cell in pixels; the device attributes.
+    return "\x1b[?1;1;0S\x1b[?1;4;0S\x1b[?2;4;0S\x1b[14t\x1b[16t\x1b[c";
+}
+
+std::string KittyQuestions(const std::string& shmname) {
+    // One black pixel, sent along and, where asked, in shared memory: kitty checks each
+    // without showing it.
+    std::string q = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    if (!shmname.empty()) {
+        q += "\x1b_Gi=32,s=1,v=1,a=q,t=s,f=24;" + Base64(shmname) + "\x1b\\";
+    }
+    return q + "\x1b[c";
+}
+
+bool AnswersAsAVt220(const TerminalAnswers& answers) {
+    return answers.answered && !answers.attributes.empty() && answers.attributes[0] >= 62;
+}
+
+void NoteReply(TerminalAnswers* answers, const TerminalReply& reply) {
+    const std::vector<int>& p = reply.params;
+    switch (reply.kind) {
+        case TerminalReply::Kind::DeviceAttributes:
+            answers->answered = true;
+            answers->attributes = p;
+            break;
+        case TerminalReply::Kind::KittyGraphics: {
+            const bool ok = KittyReplyMessage(reply) == "OK";
+            if (KittyReplyId(reply) == kProbeId) answers->kitty = ok;
+            if (KittyReplyId(reply) == kShmProbeId) answers->kittyshm = ok;
+            break;
+        }
+        case TerminalReply::Kind::GraphicsAttribute:
+            if (p.size() < 3 || p[1] != 0) break;  // an item it does not have, or a failure
+            if (p[0] == 1) {
+                (answers->registeranswers++ == 0 ? answers->colourregisters
+                                                 : answers->mostcolourregisters) = p[2];
+            } else if (p[0] == 2 && p.size() >= 4) {
+                answers->sixelwidth = p[2];
+                answers->sixelheight = p[3];
+            }
+            break;
+        case TerminalReply::Kind::WindowPixels:
+            answers->pixelheight = p[0];
+            answers->pixelwidth = p[1];
+            break;
+        case TerminalReply::Kind::CellPixels:
+            answers->cellheight = p[0];
+            answers->cellwidth = p[1];
+            break;
+    }
+}
+
+namespace {
+
+// Reads answers until the device attributes come (again), or the deadline.
+void AwaitAnswers(int fd, int64_t deadline, TerminalAnswers* answers, ReplyScanner* scanner,
+                  std::string* keys) {
+    answers->answered = false;
+    std::vector<TerminalReply> replies;
+    while (!answers->answered) {
+        const int64_t left = deadline - pc::MonotonicNs();
+        if (left <= 0) return;
+        pollfd p{fd, POLLIN, 0};
+        timespec ts{static_cast<time_t>(left / 1'000'000'000),
+                    static_cast<long>(left % 1'000'000'000)};
+        const int ready = ppoll(&p, 1, &ts, nullptr);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+        char bytes[4096];
+        const ssize_t n = read(fd, bytes, sizeof bytes);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return;
+        replies.clear();
+        ScanReplies(scanner, std::string_view(bytes, static_cast<size_t>(n)), &replies, keys);
+        for (const TerminalReply& reply : replies) NoteReply(answers, reply);
+    }
+}
+
+}  // namespace
+
+TerminalAnswers AskTerminal(int fd, int64_t timeoutns, bool askkitty, ReplyScanner* scanner,
+                            std::string* keys) {
+    TerminalAnswers answers;
+    const int64_t start = pc::MonotonicNs();
+    const int64_t deadline = start + timeoutns;
+    if (WriteQuestions(fd, TerminalQuestions(), deadline)) {
+        AwaitAnswers(fd, deadline, &answers, scanner, keys);
+    }
+    // The kitty query only where it can mean something: a multiplexer that answers as a VT100
+    // (tmux, screen) takes it for a title.
+    if (askkitty || AnswersAsAVt220(answers)) {
+        const bool answered = answers.answered;
+        const std::string shmname = MakeProbeObject();
+        // A terminal that has answered will answer again: its second answer is awaited as long
+        // as its first, so that one slowed down (a busy machine, a remote link) is still known
+        // for what it is. One that has not answered gets no more time.
+        const int64_t kittydeadline = answered ? pc::MonotonicNs() + timeoutns : deadline;
+        if (WriteQuestions(fd, KittyQuestions(shmname), kittydeadline)) {
+            AwaitAnswers(fd, kittydeadline, &answers, scanner, keys);
+        }
+        if (!shmname.empty()) shm_unlink(shmname.c_str());
+        answers.answered |= answered;
+    }
+    answers.waitedns = pc::MonotonicNs() - start;
+    return answers;
+}
+
+PictureProtocol ChooseProtocol(pc::TerminalMode mode, const TerminalAnswers& answers) {
+    switch (mode) {
+        case pc::TerminalMode::Auto:
+            if (answers.kitty) return PictureProtocol::Kitty;
+            if (AnnouncesSixel(answers)) return PictureProtocol::Sixel;
+            return PictureProtocol::None;
+        case pc::TerminalMode::Pictures:
+            return answers.kitty ? PictureProtocol::Kitty : PictureProtocol::Sixel;
+        case pc::TerminalMode::Kitty:
+            return PictureProtocol::Kitty;
+        case pc::TerminalMode::Sixel:
+            return PictureProtocol::Sixel;
+        case pc::TerminalMode::Cells:
+            break;
+    }
+    return PictureProtocol::None;
+}
+
+const char* ProtocolName(PictureProtocol protocol) {
+    switch (protocol) {
+        case PictureProtocol::Kitty:
+            return "kitty";
+        case PictureProtocol::Sixel:
+            return "sixel";
+        case PictureProtocol::None:
+            break;
+    }
+    return "cells";
+}
+
+std::string DescribeAnswers(const TerminalAnswers& a) {
+    char line[512];
+    std::string attributes;
+    for (size_t i = 0; i < a.attributes.size(); ++i) {
+        attributes += (i ? ";" : "") + std::to_string(a.attributes[i]);
+    }
+    std::snprintf(line, sizeof line,
+                  "answers after %.1f ms: device attributes %s; kitty graphics %s%s; colour "
+                  "registers %d (at most %d); sixel pictures up to %d x %d; text area %d x %d "
+                  "pixels; cell %d x %d",
+                  static_cast<double>(a.waitedns) / 1e6, a.answered ? attributes.c_str() : "none",
+                  a.kitty ? "yes" : "no",
+                  a.kitty ? (a.kittyshm ? " (shared memory)" : " (sent along)") : "",
+                  a.colourregisters, a.mostcolourregisters, a.sixelwidth, a.sixelheight,
+                  a.pixelwidth, a.pixelheight, a.cellwidth, a.cellheight);
+    return line;
+}
+
+}  // namespace front

@@ -1,0 +1,9 @@
+// The key read that maps a key to its row of the key table.
+#pragma once
+
+#include "keymap/key_table.h"
+
+KeyEntry* ReadKey(KeyEntry* entry);
+// The row of a key the BIOS gives (scan code << 8 | ASCII code), as ReadKey would map it when
+// read: for a look at a waiting key without taking it. The sentinel row for an unknown key.
+const KeyEntry* KeyRowOf(uint16_t key);

@@ -1,0 +1,74 @@
+// Keys that wait for room in the BIOS keyboard buffer: none is lost, none overtakes another.
+#include "front/terminal/key_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/machine.h"
+#include "pc/pc.h"
+
+namespace {
+
+using front::TerminalKey;
+
+std::string handedon;  // what deliver saw, in order: the letter of a key, '*' for Scroll Lock
+
+void Deliver(const TerminalKey& key) {
+    if (key.kind == TerminalKey::Kind::ScrollLock) {
+        handedon += '*';
+        return;
+    }
+    handedon += static_cast<char>(key.key & 0xFF);
+    pc::PushKey(key.key);
+}
+
+TerminalKey Letter(char c) {
+    return {.kind = TerminalKey::Kind::Key, .key = static_cast<front::BiosKey>(c)};
+}
+
+class KeyQueueTest : public testing::Test {
+protected:
+    void SetUp() override {
+        pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true}, "");
+        handedon.clear();
+    }
+    front::KeyQueue queue;
+};
+
+// Forty letters and a Scroll Lock among them, read as a program reads them: fifteen fit at
+// once, the rest follow as the buffer empties, every one in its place.
+TEST_F(KeyQueueTest, APasteLongerThanTheBufferArrivesWholeAndInOrder) {
+    const std::string typed = "the quick brown fox jumps over the lazy ";
+    for (size_t i = 0; i < typed.size(); ++i) {
+        if (i == 20) front::QueueKey(&queue, {.kind = TerminalKey::Kind::ScrollLock});
+        front::QueueKey(&queue, Letter(typed[i]));
+    }
+    EXPECT_TRUE(front::FeedKeys(&queue, Deliver));
+    EXPECT_EQ(handedon, typed.substr(0, 15));
+    EXPECT_FALSE(pc::KeyBufferHasRoom());
+    EXPECT_FALSE(front::FeedKeys(&queue, Deliver)) << "a full buffer takes nothing";
+
+    std::string read;
+    while (read.size() < typed.size()) {
+        read += static_cast<char>(BiosReadKey() & 0xFF);
+        front::FeedKeys(&queue, Deliver);
+    }
+    EXPECT_EQ(read, typed);
+    EXPECT_EQ(handedon, typed.substr(0, 20) + "*" + typed.substr(20));
+    EXPECT_TRUE(queue.keys.empty());
+    EXPECT_FALSE(BiosKeyAvailable());
+}
+
+// Scroll Lock and Print Screen need no room in the buffer, but wait for the keys before them.
+TEST_F(KeyQueueTest, ALockKeyWaitsForTheKeysBeforeIt) {
+    for (char c : std::string(16, 'x')) front::QueueKey(&queue, Letter(c));
+    front::QueueKey(&queue, {.kind = TerminalKey::Kind::ScrollLock});
+    front::FeedKeys(&queue, Deliver);
+    EXPECT_EQ(handedon, std::string(15, 'x'));
+    BiosReadKey();
+    EXPECT_TRUE(front::FeedKeys(&queue, Deliver));
+    EXPECT_EQ(handedon, std::string(16, 'x') + "*");
+}
+
+}  // namespace

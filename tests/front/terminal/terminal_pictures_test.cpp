@@ -1,0 +1,543 @@
+// Picture mode's output: where the picture goes on the terminal, its pixels at every scale, and
+// what the sixel and kitty encodings carry, decoded again here and held against the frame.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "front/picture/kitty.h"
+#include "front/picture/layout.h"
+#include "front/picture/sixel.h"
+#include "front/terminal/pictures.h"
+#include "support/png_pixels.h"
+
+namespace {
+
+constexpr int W = pc::kFrameWidth, H = pc::kFrameHeight;
+
+// A frame with a pattern no scaling can fake: every pixel differs from its neighbours, in a few
+// colours (a text screen's handful), a border colour of its own.
+pc::Frame PatternFrame(int colours = 5) {
+    pc::Frame f;
+    f.border = {10, 20, 30};
+    f.pixels.resize(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const int k = (x * 7 + y * 3 + (x / 9) * (y / 16)) % colours;
+            f.pixels[static_cast<size_t>(y) * W + x] =
+                pc::Rgb{static_cast<uint8_t>(40 * k), static_cast<uint8_t>(255 - 30 * k),
+                        static_cast<uint8_t>(k * 17 % 256)};
+        }
+    }
+    return f;
+}
+
+pc::Rgb FramePixel(const pc::Frame& f, int x, int y) {
+    return f.pixels[static_cast<size_t>(y) * W + x];
+}
+
+TEST(PictureLayout, LargestWholeScaleCentred) {
+    const struct {
+        int pw, ph, cols, rows;
+        int scale, width, height, left, top;
+    } cases[] = {
+        {720, 400, 80, 25, 1, 720, 400, 0, 0},
+        {1440, 800, 144, 40, 2, 1440, 800, 0, 0},
+        {1439, 800, 143, 40, 1, 720, 400, 359, 200},  // one pixel short of scale 2
+        {1500, 1300, 150, 65, 2, 1440, 800, 30, 250},
+        {2900, 1210, 290, 55, 3, 2160, 1200, 370, 5},
+        // Smaller than the picture: scaled down to fit, the shape kept.
+        {600, 400, 60, 20, 0, 600, 333, 0, 33},
+        {720, 200, 72, 10, 0, 360, 200, 180, 0},
+    };
+    for (const auto& c : cases) {
+        const front::PictureLayout l = front::LayOutPicture(c.pw, c.ph, c.cols, c.rows);
+        EXPECT_EQ(l.scale, c.scale) << c.pw << "x" << c.ph;
+        EXPECT_EQ(l.width, c.width) << c.pw << "x" << c.ph;
+        EXPECT_EQ(l.height, c.height) << c.pw << "x" << c.ph;
+        EXPECT_EQ(l.left, c.left) << c.pw << "x" << c.ph;
+        EXPECT_EQ(l.top, c.top) << c.pw << "x" << c.ph;
+        EXPECT_EQ(l.cellwidth, c.pw / c.cols);
+    }
+    // A limit (a terminal's largest sixel picture) narrows the area the picture is centred in.
+    const front::PictureLayout limited = front::LayOutPicture(1600, 900, 160, 45, 1000, 1000);
+    EXPECT_EQ(limited.scale, 1);
+    EXPECT_EQ(limited.left, 140);
+    EXPECT_EQ(limited.top, 250);
+}
+
+TEST(PictureCanvas, EveryVgaPixelIsAnExactBlockWithTheBorderAround) {
+    const pc::Frame frame = PatternFrame();
+    for (int scale : {1, 2, 3}) {
+        const front::PictureLayout l = front::LayOutPicture(W * scale + 20, H * scale + 12, 10, 10);
+        ASSERT_EQ(l.scale, scale);
+        // The whole text area, to see the border on every side.
+        const front::PictureCanvas canvas =
+            front::CanvasFor(l, 0, 0, W * scale + 20, H * scale + 12);
+        std::vector<uint8_t> rgb;
+        front::PaintCanvas(canvas, frame, &rgb);
+        int wrong = 0;
+        for (int y = 0; y < canvas.height; ++y) {
+            for (int x = 0; x < canvas.width; ++x) {
+                const uint8_t* p = &rgb[(static_cast<size_t>(y) * canvas.width + x) * 3];
+                const int fx = x - l.left, fy = y - l.top;
+                const bool inside = fx >= 0 && fy >= 0 && fx < l.width && fy < l.height;
+                const pc::Rgb want =
+                    inside ? FramePixel(frame, fx / scale, fy / scale) : frame.border;
+                wrong += !(pc::Rgb{p[0], p[1], p[2]} == want);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "scale " << scale;
+    }
+}
+
+TEST(PictureCanvas, ScaledDownLeavesRowsAndColumnsOutEvenly) {
+    const front::PictureLayout l = front::LayOutPicture(480, 300, 48, 15);
+    ASSERT_EQ(l.scale, 0);
+    ASSERT_EQ(l.width, 480);
+    const front::PictureCanvas c = front::CanvasFor(l, l.left, l.top, l.width, l.height);
+    // Two thirds of the columns: every third one is left out, never two side by side.
+    std::vector<int> shown;
+    for (const auto& run : c.columns) {
+        ASSERT_EQ(run.count, 1);
+        shown.push_back(run.source);
+    }
+    ASSERT_EQ(shown.size(), 480u);
+    for (size_t i = 1; i < shown.size(); ++i) {
+        const int step = shown[i] - shown[i - 1];
+        EXPECT_TRUE(step == 1 || step == 2) << "column " << i << " steps " << step;
+    }
+    EXPECT_LE(shown.front(), 1);
+    EXPECT_GE(shown.back(), W - 2);
+}
+
+// ---- Sixel, decoded again ---------------------------------------------------------------------
+
+struct SixelImage {
+    int width = 0, height = 0;
+    std::vector<int> reg;  // per pixel, -1 unset
+    std::vector<int> rgb;  // per pixel its colour's percentages, packed; -1 unset
+    std::map<int, std::array<int, 3>> colours;
+    bool transparent = false;
+};
+
+// Decodes what the encoder writes: DCS P1;P2;P3 q, raster attributes, colour definitions in RGB
+// percent, repeats, $ and -.
+SixelImage DecodeSixel(const std::string& s, SixelImage img = {}) {
+    const std::vector<int> before = img.rgb;
+    size_t i = s.find("\x1bP");
+    EXPECT_NE(i, std::string::npos);
+    const size_t q = s.find('q', i);
+    EXPECT_EQ(s.substr(i + 2, q - i - 2), "0;1;0");
+    img.transparent = true;
+    i = q + 1;
+    auto number = [&]() {
+        int n = 0;
+        while (i < s.size() && isdigit(static_cast<unsigned char>(s[i])))
+            n = n * 10 + (s[i++] - '0');
+        return n;
+    };
+    EXPECT_EQ(s[i], '"');
+    ++i;
+    number(), ++i, number(), ++i;
+    img.width = number();
+    ++i;
+    img.height = number();
+    img.reg.assign(static_cast<size_t>(img.width) * img.height, -1);
+    img.rgb.assign(img.reg.size(), -1);
+    // An update: the pixels it leaves unset keep what was there.
+    for (size_t k = 0; k < before.size() && k < img.rgb.size(); ++k) img.rgb[k] = before[k];
+    int x = 0, band = 0, current = 0;
+    while (i < s.size() && s[i] != '\x1b') {
+        const char c = s[i];
+        if (c == '#') {
+            ++i;
+            current = number();
+            if (s[i] == ';') {
+                ++i;
+                EXPECT_EQ(number(), 2);
+                std::array<int, 3> rgb{};
+                for (int& v : rgb) ++i, v = number();
+                img.colours[current] = rgb;
+            }
+        } else if (c == '$') {
+            x = 0, ++i;
+        } else if (c == '-') {
+            x = 0, ++band, ++i;
+        } else {
+            int count = 1;
+            if (c == '!') {
+                ++i;
+                count = number();
+            }
+            const int bits = s[i++] - 63;
+            EXPECT_GE(bits, 0);
+            for (int k = 0; k < count; ++k, ++x) {
+                if (bits == 0) continue;
+                for (int b = 0; b < 6; ++b) {
+                    const int y = band * 6 + b;
+                    if (!(bits >> b & 1)) continue;
+                    EXPECT_TRUE(x < img.width && y < img.height) << x << "," << y;
+                    if (x < img.width && y < img.height) {
+                        const std::array<int, 3> colour = img.colours[current];
+                        img.reg[static_cast<size_t>(y) * img.width + x] = current;
+                        img.rgb[static_cast<size_t>(y) * img.width + x] =
+                            colour[0] << 16 | colour[1] << 8 | colour[2];
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(s.substr(i), "\x1b\\");
+    return img;
+}
+
+std::array<int, 3> Percent(pc::Rgb c) {
+    return {front::SixelPercent(c.r), front::SixelPercent(c.g), front::SixelPercent(c.b)};
+}
+
+TEST(SixelPicture, CarriesEveryPixelInItsOwnColour) {
+    const pc::Frame frame = PatternFrame(7);
+    for (int scale : {1, 2}) {
+        const front::PictureLayout l = front::LayOutPicture(W * scale + 8, H * scale + 9, 8, 9);
+        const front::PictureCanvas canvas =
+            front::CanvasFor(l, 0, 0, l.left + l.width, l.top + l.height);
+        front::SixelEncoder encoder;
+        std::string out;
+        front::SixelPicture(&encoder, canvas, frame, &out);
+        const SixelImage img = DecodeSixel(out);
+        ASSERT_EQ(img.width, canvas.width);
+        ASSERT_EQ(img.height, canvas.height);
+        EXPECT_EQ(img.colours.size(), 8u) << "seven colours and the border";
+        int wrong = 0;
+        for (int y = 0; y < img.height; ++y) {
+            for (int x = 0; x < img.width; ++x) {
+                const int r = img.reg[static_cast<size_t>(y) * img.width + x];
+                const int fx = x - l.left, fy = y - l.top;
+                const pc::Rgb want =
+                    fx >= 0 && fy >= 0 ? FramePixel(frame, fx / scale, fy / scale) : frame.border;
+                wrong += r < 0 || img.colours.at(r) != Percent(want);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "scale " << scale;
+    }
+}
+
+TEST(SixelPicture, MoreColoursThanRegistersKeepTheCommonestAndMapTheRestToTheNearest) {
+    // A copper bar: a grey per scan line over black, with some cyan text.
+    pc::Frame frame;
+    frame.pixels.assign(static_cast<size_t>(W) * H, pc::Rgb{0, 0, 0});
+    for (int y = 100; y < 164; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const uint8_t g = static_cast<uint8_t>((y - 100) * 4);
+            frame.pixels[static_cast<size_t>(y) * W + x] =
+                x % 9 < 3 ? pc::Rgb{0, 170, 170} : pc::Rgb{g, g, g};
+        }
+    }
+    const front::PictureLayout l = front::LayOutPicture(W, H, 80, 25);
+    const front::PictureCanvas canvas = front::CanvasFor(l, 0, 0, W, H);
+    front::SixelEncoder encoder;
+    encoder.registers = 16;
+    std::string out;
+    front::SixelPicture(&encoder, canvas, frame, &out);
+    const SixelImage img = DecodeSixel(out);
+    EXPECT_EQ(img.colours.size(), 16u);
+    for (int y = 0; y < H; ++y) {
+        const int x = 4;  // grey, or black outside the bar
+        const pc::Rgb want = FramePixel(frame, x, y);
+        const std::array<int, 3> got = img.colours.at(img.reg[static_cast<size_t>(y) * W + x]);
+        const std::array<int, 3> pw = Percent(want);
+        EXPECT_LE(std::abs(got[0] - pw[0]), 8) << "scan line " << y;
+        EXPECT_TRUE(got[0] == got[1] && got[1] == got[2]) << "a grey stays grey, line " << y;
+    }
+    // The text's colour and black, shown by the most pixels, keep their own registers.
+    EXPECT_EQ(img.colours.at(img.reg[static_cast<size_t>(120) * W]), Percent({0, 170, 170}));
+    EXPECT_EQ(img.colours.at(img.reg[0]), Percent({0, 0, 0}));
+}
+
+// ---- Kitty, decoded again ---------------------------------------------------------------------
+
+struct KittyCommand {
+    std::map<std::string, std::string> keys;
+    std::string payload;
+};
+
+std::vector<KittyCommand> KittyCommands(const std::string& s) {
+    std::vector<KittyCommand> commands;
+    size_t at = 0;
+    while ((at = s.find("\x1b_G", at)) != std::string::npos) {
+        const size_t end = s.find("\x1b\\", at);
+        const std::string body = s.substr(at + 3, end - at - 3);
+        const size_t semi = body.find(';');
+        KittyCommand c;
+        c.payload = semi == std::string::npos ? "" : body.substr(semi + 1);
+        std::string keys = body.substr(0, semi);
+        size_t k = 0;
+        while (k < keys.size()) {
+            size_t comma = keys.find(',', k);
+            if (comma == std::string::npos) comma = keys.size();
+            const std::string pair = keys.substr(k, comma - k);
+            c.keys[pair.substr(0, pair.find('='))] = pair.substr(pair.find('=') + 1);
+            k = comma + 1;
+        }
+        commands.push_back(c);
+        at = end + 2;
+    }
+    return commands;
+}
+
+std::string Unbase64(const std::string& text) {
+    std::string out;
+    int bits = 0, value = 0;
+    for (char c : text) {
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* p = std::strchr(digits, c);
+        if (c == '=' || !p) break;
+        value = value << 6 | static_cast<int>(p - digits);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>(value >> bits & 0xFF);
+        }
+    }
+    return out;
+}
+
+TEST(KittyPicture, Base64) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"/vexo-1", "L3ZleG8tMQ=="}};
+    for (const auto& [plain, coded] : cases) EXPECT_EQ(front::Base64(plain), coded);
+}
+
+class KittyPictures : public testing::Test {
+protected:
+    void SetUp() override {
+        layout = front::LayOutPicture(1500, 850, 150, 50);  // scale 2 at 30, 25: cells 10 × 17
+        canvas = front::CanvasFor(layout, layout.left, layout.top, layout.width, layout.height);
+        front::PaintCanvas(canvas, frame, &expected);
+    }
+    void TearDown() override { front::FreeKittyEncoder(&encoder); }
+    void ExpectPlacement(const KittyCommand& c) {
+        EXPECT_EQ(c.keys.at("a"), "T");
+        EXPECT_EQ(c.keys.at("i"), "1");
+        EXPECT_EQ(c.keys.at("p"), "1");
+        EXPECT_EQ(c.keys.at("f"), "100");  // a PNG
+        EXPECT_EQ(c.keys.at("X"), "0");    // 30 is cell 3's left edge
+        EXPECT_EQ(c.keys.at("Y"), "8");    // 25 is 8 rows into cell row 1
+        EXPECT_EQ(c.keys.at("q"), "2");
+        EXPECT_EQ(c.keys.at("C"), "1");
+    }
+    pc::Frame frame = PatternFrame();
+    front::PictureLayout layout;
+    front::PictureCanvas canvas;
+    std::vector<uint8_t> expected;
+    front::KittyEncoder encoder;
+};
+
+TEST_F(KittyPictures, SentAlongInChunks) {
+    std::string out;
+    ASSERT_TRUE(front::KittyPicture(&encoder, layout, canvas, frame, &out));
+    EXPECT_NE(out.find("\x1b[2;4H"), std::string::npos) << "to the picture's cell";
+    const auto commands = KittyCommands(out);
+    ASSERT_GE(commands.size(), 2u);
+    ExpectPlacement(commands[0]);
+    std::string data;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        EXPECT_LE(commands[i].payload.size(), 4096u);
+        EXPECT_EQ(commands[i].keys.at("m"), i + 1 < commands.size() ? "1" : "0");
+        data += commands[i].payload;
+    }
+    const std::string png = Unbase64(data);
+    const PngPixels shown = ReadPngPixels(png.data(), png.size());
+    ASSERT_TRUE(shown.ok);
+    EXPECT_EQ(shown.width, 1440);
+    EXPECT_EQ(shown.height, 800);
+    EXPECT_TRUE(shown.rgb == expected);
+}
+
+// The rows from one on, written into the picture shown: every chunk says so, as kitty takes a
+// chunk without the edit's keys for the start of a new frame.
+TEST_F(KittyPictures, AnEditSentAlongCarriesItsKeysInEveryChunk) {
+    const int from = 100;
+    const front::PictureCanvas band = front::CanvasFor(layout, layout.left, layout.top + from,
+                                                       layout.width, layout.height - from);
+    std::string out;
+    ASSERT_TRUE(front::KittyPicture(&encoder, layout, band, frame, &out, from));
+    const auto commands = KittyCommands(out);
+    ASSERT_GE(commands.size(), 2u);
+    std::string data;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const auto& keys = commands[i].keys;
+        const auto key = [&](const char* name) {
+            const auto it = keys.find(name);
+            return it == keys.end() ? std::string("(none)") : it->second;
+        };
+        EXPECT_EQ(key("a"), "f") << "chunk " << i;
+        EXPECT_EQ(key("r"), "1") << "chunk " << i;
+        EXPECT_EQ(key("i"), "1") << "chunk " << i;
+        EXPECT_EQ(key("y"), std::to_string(from)) << "chunk " << i;
+        EXPECT_EQ(key("m"), i + 1 < commands.size() ? "1" : "0");
+        data += commands[i].payload;
+    }
+    const std::string png = Unbase64(data);
+    const PngPixels shown = ReadPngPixels(png.data(), png.size());
+    ASSERT_TRUE(shown.ok);
+    EXPECT_EQ(shown.height, layout.height - from);
+    EXPECT_TRUE(std::equal(shown.rgb.begin(), shown.rgb.end(),
+                           expected.begin() + static_cast<long>(from) * layout.width * 3))
+        << "the rows from 100 on";
+}
+
+TEST_F(KittyPictures, LocallyThroughSharedMemory) {
+    encoder.medium = front::KittyMedium::SharedMemory;
+    std::string out;
+    ASSERT_TRUE(front::KittyPicture(&encoder, layout, canvas, frame, &out));
+    const auto commands = KittyCommands(out);
+    ASSERT_EQ(commands.size(), 1u);
+    ExpectPlacement(commands[0]);
+    EXPECT_EQ(commands[0].keys.at("t"), "s");
+    const std::string name = Unbase64(commands[0].payload);
+    // The terminal's part: open, read as many bytes as it is told, remove.
+    const int fd = shm_open(name.c_str(), O_RDONLY, 0);
+    ASSERT_GE(fd, 0) << name;
+    std::vector<uint8_t> png(std::stoul(commands[0].keys.at("S")) + 1);
+    EXPECT_EQ(read(fd, png.data(), png.size()), static_cast<ssize_t>(png.size() - 1));
+    close(fd);
+    const PngPixels shown = ReadPngPixels(png.data(), png.size() - 1);
+    ASSERT_TRUE(shown.ok);
+    EXPECT_TRUE(shown.rgb == expected);
+    // A frame the terminal never read is removed when its slot comes round, or at the end.
+    for (int i = 0; i < front::KittyEncoder::kSlots; ++i) {
+        out.clear();
+        front::KittyPicture(&encoder, layout, canvas, frame, &out);
+    }
+    EXPECT_LT(shm_open(name.c_str(), O_RDONLY, 0), 0);
+    const std::string last = Unbase64(KittyCommands(out)[0].payload);
+    front::RemoveKittyObjects(&encoder);
+    EXPECT_LT(shm_open(last.c_str(), O_RDONLY, 0), 0);
+}
+
+// A picture mode's output for two frames, the second differing from the first in a few rows:
+// the second sends only those, and what the terminal then shows is the second frame.
+TEST(TerminalPictures, OnlyTheRowsThatChangedGoOut) {
+    pc::Frame first = PatternFrame(), second = first;
+    for (int y = 390; y < 396; ++y) {
+        for (int x = 0; x < W; ++x) second.pixels[static_cast<size_t>(y) * W + x] = {255, 255, 85};
+    }
+    front::TerminalAnswers answers;
+    front::TerminalPictures p;
+    front::SetUpPictures(&p, front::PictureProtocol::Sixel, answers);
+    ASSERT_TRUE(front::LayOutPictures(&p, 732, 429, 122, 33, answers));
+    std::string full, update, none;
+    ASSERT_TRUE(front::AppendPicture(&p, first, &full));
+    ASSERT_TRUE(front::AppendPicture(&p, second, &update));
+    EXPECT_FALSE(front::AppendPicture(&p, second, &none)) << "nothing changed";
+    EXPECT_TRUE(none.empty());
+    EXPECT_LT(update.size() * 10, full.size()) << "a few rows cost a few rows";
+    EXPECT_EQ(update.find("\x1b[2J"), std::string::npos) << "the cells stay as they are";
+    const SixelImage shown = DecodeSixel(update.substr(update.find("\x1bP")),
+                                         DecodeSixel(full.substr(full.find("\x1bP"))));
+    const front::PictureLayout& l = p.layout;
+    int wrong = 0;
+    for (int y = l.top; y < l.top + H; ++y) {
+        for (int x = l.left; x < l.left + W; ++x) {
+            const std::array<int, 3> want = Percent(FramePixel(second, x - l.left, y - l.top));
+            wrong += shown.rgb[static_cast<size_t>(y) * shown.width + x] !=
+                     (want[0] << 16 | want[1] << 8 | want[2]);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "the terminal shows the second frame";
+
+    // Kitty: the changed rows written into the picture shown, from the first changed row.
+    front::TerminalPictures k;
+    front::SetUpPictures(&k, front::PictureProtocol::Kitty, answers);
+    ASSERT_TRUE(front::LayOutPictures(&k, 1500, 850, 150, 50, answers));
+    full.clear();
+    update.clear();
+    ASSERT_TRUE(front::AppendPicture(&k, first, &full));
+    ASSERT_TRUE(front::AppendPicture(&k, second, &update));
+    const auto commands = KittyCommands(update);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0].keys.at("a"), "f");
+    EXPECT_EQ(commands[0].keys.at("r"), "1");
+    const int s = k.layout.scale;
+    EXPECT_EQ(commands[0].keys.at("y"), std::to_string(390 * s));
+    std::string data;
+    for (const auto& c : commands) data += c.payload;
+    const std::string png = Unbase64(data);
+    const PngPixels band = ReadPngPixels(png.data(), png.size());
+    ASSERT_TRUE(band.ok);
+    EXPECT_EQ(band.width, W * s);
+    ASSERT_EQ(band.height, 6 * s) << "the rows that changed";
+    wrong = 0;
+    for (int y = 0; y < band.height; ++y) {
+        for (int x = 0; x < band.width; ++x) {
+            const pc::Rgb want = FramePixel(second, x / s, 390 + y / s);
+            const uint8_t* got = &band.rgb[(static_cast<size_t>(y) * band.width + x) * 3];
+            wrong += got[0] != want.r || got[1] != want.g || got[2] != want.b;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "the band shows the second frame's rows";
+    front::FreePictures(&k);
+}
+
+TEST(TerminalPictures, ASixelTerminalIsGivenMoreColourRegistersWhereItAllowsThem) {
+    const struct {
+        int now, most;
+        int registers;
+        const char* more;
+        const char* own;
+    } cases[] = {
+        {16, 1024, 256, "\x1b[?1;3;256S", "\x1b[?1;3;16S"},
+        {16, 64, 64, "\x1b[?1;3;64S", "\x1b[?1;3;16S"},
+        {16, 16, 16, "", ""},       // no more to be had
+        {1024, 1024, 256, "", ""},  // enough already
+        {0, 0, 256, "", ""},        // a terminal that does not say
+    };
+    for (const auto& c : cases) {
+        front::TerminalAnswers answers;
+        answers.colourregisters = c.now;
+        answers.mostcolourregisters = c.most;
+        front::TerminalPictures p;
+        front::SetUpPictures(&p, front::PictureProtocol::Sixel, answers);
+        EXPECT_EQ(p.sixel.registers, c.registers) << c.now << " of " << c.most;
+        EXPECT_STREQ(p.moreregisters, c.more) << c.now << " of " << c.most;
+        EXPECT_STREQ(p.ownregisters, c.own) << c.now << " of " << c.most;
+    }
+}
+
+TEST(TerminalPictures, TheCellsTakeTheBorderColourWhenItChanges) {
+    front::TerminalPictures p;
+    front::TerminalAnswers answers;
+    front::SetUpPictures(&p, front::PictureProtocol::Sixel, answers);
+    ASSERT_TRUE(front::LayOutPictures(&p, 736, 420, 122, 32, answers));
+    // The text area is whole cells (732 × 416), and a sixel picture keeps a band clear of the
+    // bottom.
+    EXPECT_EQ(p.layout.left, 6);
+    EXPECT_EQ(p.layout.top, 4);
+    pc::Frame frame = PatternFrame();
+    std::string out;
+    front::AppendPicture(&p, frame, &out);
+    EXPECT_EQ(out.find("\x1b[0;48;2;10;20;30m\x1b[2J"), 0u);
+    out.clear();
+    front::AppendPicture(&p, frame, &out);
+    EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << "the same border: the cells stay";
+    frame.border = {1, 2, 3};
+    out.clear();
+    front::AppendPicture(&p, frame, &out);
+    EXPECT_EQ(out.find("\x1b[0;48;2;1;2;3m\x1b[2J"), 0u);
+    // No size in pixels from the terminal, nor its cells: no layout.
+    EXPECT_FALSE(front::LayOutPictures(&p, 0, 0, 80, 25, answers));
+    answers.cellwidth = 9, answers.cellheight = 18;
+    EXPECT_TRUE(front::LayOutPictures(&p, 0, 0, 80, 25, answers));
+    EXPECT_EQ(p.layout.cellwidth, 9);
+}
+
+}  // namespace
