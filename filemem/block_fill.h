@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "filemem/cell_parser.h"
+#include "filemem/parse/cell_parser.h"
 #include "filemem/text_block.h"
 
 void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,

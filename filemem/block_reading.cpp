@@ -10,8 +10,8 @@
 
 #include "base/fatal.h"
 #include "filemem/block_index.h"
-#include "filemem/line_count.h"
-#include "filemem/piece_sieve.h"
+#include "filemem/parse/line_count.h"
+#include "filemem/parse/piece_sieve.h"
 #include "filemem/text_reading.h"
 #include "pc/pc.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "filemem/file_memory.h"
-#include "filemem/piece_sieve.h"
+#include "filemem/parse/piece_sieve.h"
 
 struct TFileMem {
     uint8_t* readbuf;   // bsize / 2 bytes: every piece of the file is read into it

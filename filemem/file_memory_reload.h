@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "filemem/file_memory.h"
-#include "filemem/piece_sieve.h"
+#include "filemem/parse/piece_sieve.h"
 
 LineRef fetchLine(TFileMem* fm, int32_t line);
 // Loads as fetchLine (line) does, for a walk towards a line far ahead that looks at none of

@@ -6,11 +6,6 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define VEXO_X86 1
-#endif
-
 namespace {
 
 inline bool Either(uint8_t ch, uint8_t a, uint8_t b) {
@@ -206,61 +201,62 @@ __attribute__((target("avx2"))) const uint8_t* LastPair32(const uint8_t* p, cons
     return Backward<32>(p, end, PairMask32{Set32(a1, b1), Set32(a2, b2), off});
 }
 
-bool usewide = __builtin_cpu_supports("avx2");
+// The 32-byte scans for Avx2 and Best where the processor has them, the 16-byte ones for the
+// rest.
+inline bool Wide(CellScan scan) {
+    return (scan == CellScan::Best || scan == CellScan::Avx2) && HasAvx2();
+}
 
 #endif
 
 }  // namespace
 
-bool UseWideCellScan(bool wide) {
+const uint8_t* FindCellChar(const uint8_t* cells, const uint8_t* end, uint8_t a, uint8_t b,
+                            CellScan scan) {
 #if VEXO_X86
-    usewide = wide && __builtin_cpu_supports("avx2");
-    return usewide;
+    return Wide(scan) ? Char32(cells, end, a, b) : Char16(cells, end, a, b);
 #else
-    (void)wide;
-    return false;
-#endif
-}
-
-const uint8_t* FindCellChar(const uint8_t* cells, const uint8_t* end, uint8_t a, uint8_t b) {
-#if VEXO_X86
-    return usewide ? Char32(cells, end, a, b) : Char16(cells, end, a, b);
-#else
+    (void)scan;
     return ScalarChar(cells, end, a, b);
 #endif
 }
 
-const uint8_t* FindLastCellChar(const uint8_t* cells, const uint8_t* end, uint8_t a, uint8_t b) {
+const uint8_t* FindLastCellChar(const uint8_t* cells, const uint8_t* end, uint8_t a, uint8_t b,
+                                CellScan scan) {
 #if VEXO_X86
-    return usewide ? LastChar32(cells, end, a, b) : LastChar16(cells, end, a, b);
+    return Wide(scan) ? LastChar32(cells, end, a, b) : LastChar16(cells, end, a, b);
 #else
+    (void)scan;
     return ScalarLastChar(cells, end, a, b);
 #endif
 }
 
 const uint8_t* FindCellPair(const uint8_t* cells, const uint8_t* end, uint8_t a1, uint8_t b1,
-                            uint8_t a2, uint8_t b2) {
-    return FindCellPairApart(cells, end, a1, b1, a2, b2, 1);
+                            uint8_t a2, uint8_t b2, CellScan scan) {
+    return FindCellPairApart(cells, end, a1, b1, a2, b2, 1, scan);
 }
 
 const uint8_t* FindCellPairApart(const uint8_t* cells, const uint8_t* end, uint8_t a1, uint8_t b1,
-                                 uint8_t a2, uint8_t b2, uint32_t apart) {
+                                 uint8_t a2, uint8_t b2, uint32_t apart, CellScan scan) {
     const uint32_t off = 2 * apart;
 #if VEXO_X86
-    return usewide ? Pair32(cells, end, a1, b1, a2, b2, off)
-                   : Pair16(cells, end, a1, b1, a2, b2, off);
+    return Wide(scan) ? Pair32(cells, end, a1, b1, a2, b2, off)
+                      : Pair16(cells, end, a1, b1, a2, b2, off);
 #else
+    (void)scan;
     return ScalarPair(cells, end, a1, b1, a2, b2, off);
 #endif
 }
 
 const uint8_t* FindLastCellPairApart(const uint8_t* cells, const uint8_t* end, uint8_t a1,
-                                     uint8_t b1, uint8_t a2, uint8_t b2, uint32_t apart) {
+                                     uint8_t b1, uint8_t a2, uint8_t b2, uint32_t apart,
+                                     CellScan scan) {
     const uint32_t off = 2 * apart;
 #if VEXO_X86
-    return usewide ? LastPair32(cells, end, a1, b1, a2, b2, off)
-                   : LastPair16(cells, end, a1, b1, a2, b2, off);
+    return Wide(scan) ? LastPair32(cells, end, a1, b1, a2, b2, off)
+                      : LastPair16(cells, end, a1, b1, a2, b2, off);
 #else
+    (void)scan;
     return ScalarLastPair(cells, end, a1, b1, a2, b2, off);
 #endif
 }

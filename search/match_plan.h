@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "filemem/parse/cpu_features.h"
+
 enum class MatchKind : uint8_t {
     NEVER,         // null or empty pattern, or a backslash left with nothing to escape
     START,         // Regular, begins with '^'
@@ -25,6 +27,7 @@ struct MatchPlan {
     bool havekey, havesecond;
     size_t keyindex;
     uint8_t a1, b1, a2, b2;
+    CellScan scan;  // the width of the cell scans that look for the key
 };
 
 // One element of a pattern: a character, or in Regular mode a backslash with the character it

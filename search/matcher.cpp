@@ -76,9 +76,10 @@ uint8_t* Unanchored(const MatchPlan& plan, uint8_t* line, uint8_t* lineend) {
     const uint8_t* from = line + keyoffset;
     const uint8_t* const keyend = candidatesend + keyoffset;
     while (from < keyend) {
-        const uint8_t* hit = plan.havesecond
-                                 ? FindCellPair(from, keyend, plan.a1, plan.b1, plan.a2, plan.b2)
-                                 : FindCellChar(from, keyend, plan.a1, plan.b1);
+        const uint8_t* hit =
+            plan.havesecond
+                ? FindCellPair(from, keyend, plan.a1, plan.b1, plan.a2, plan.b2, plan.scan)
+                : FindCellChar(from, keyend, plan.a1, plan.b1, plan.scan);
         if (hit == keyend) break;
         uint8_t* s = line + (hit - line) - keyoffset;
         if (Accept(plan, line, lineend, s)) return s;
@@ -112,9 +113,10 @@ void PlanKey(MatchPlan& plan) {
 
 }  // namespace
 
-MatchPlan PlanMatch(const char* pattern, uint8_t mode) {
+MatchPlan PlanMatch(const char* pattern, uint8_t mode, CellScan scan) {
     MatchPlan plan{};
     plan.kind = MatchKind::NEVER;
+    plan.scan = CellScanFor(scan);
     plan.regular = (mode & SEARCH_REGULAR) != 0;
     plan.fold = (mode & SEARCH_CASE) != 0;
     plan.words = (mode & SEARCH_WORDS) != 0;
@@ -171,11 +173,11 @@ uint8_t* FindPlanned(const MatchPlan& plan, uint8_t* line, uint32_t len) {
     return nullptr;
 }
 
-uint8_t* FindInLine(uint8_t* line, uint32_t len, const char* pattern, uint8_t mode) {
+uint8_t* FindInLine(uint8_t* line, uint32_t len, const char* pattern, uint8_t mode, CellScan scan) {
     if (line == nullptr || pattern == nullptr || len <= 1 || line[0] == 0 || *pattern == 0) {
         return nullptr;
     }
-    return FindPlanned(PlanMatch(pattern, mode), line, len);
+    return FindPlanned(PlanMatch(pattern, mode, scan), line, len);
 }
 
 uint16_t MatchLength(const char* pattern, bool regular) {

@@ -48,12 +48,13 @@ int RarestTwo(const MatchPlan& plan, Candidate out[2]) {
 
 const uint8_t* Hit(const RunPlan& plan, const uint8_t* lo, const uint8_t* hi, bool backward) {
     if (plan.pair) {
-        return backward
-                   ? FindLastCellPairApart(lo, hi, plan.a1, plan.b1, plan.a2, plan.b2, plan.apart)
-                   : FindCellPairApart(lo, hi, plan.a1, plan.b1, plan.a2, plan.b2, plan.apart);
+        return backward ? FindLastCellPairApart(lo, hi, plan.a1, plan.b1, plan.a2, plan.b2,
+                                                plan.apart, plan.match.scan)
+                        : FindCellPairApart(lo, hi, plan.a1, plan.b1, plan.a2, plan.b2, plan.apart,
+                                            plan.match.scan);
     }
-    return backward ? FindLastCellChar(lo, hi, plan.a1, plan.b1)
-                    : FindCellChar(lo, hi, plan.a1, plan.b1);
+    return backward ? FindLastCellChar(lo, hi, plan.a1, plan.b1, plan.match.scan)
+                    : FindCellChar(lo, hi, plan.a1, plan.b1, plan.match.scan);
 }
 
 RunHit LineByLine(const RunPlan& plan, const LineRun& run, uint32_t from, uint32_t to,
@@ -108,9 +109,9 @@ bool SieveRun(const MatchPlan& plan, CellRun* run) {
 
 }  // namespace
 
-RunPlan PlanRun(const char* pattern, uint8_t mode) {
+RunPlan PlanRun(const char* pattern, uint8_t mode, CellScan scan) {
     RunPlan plan{};
-    plan.match = PlanMatch(pattern, mode);
+    plan.match = PlanMatch(pattern, mode, scan);
     const MatchKind kind = plan.match.kind;
     if (kind == MatchKind::UNANCHORED || kind == MatchKind::START ||
         kind == MatchKind::END_ANCHORED) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "filemem/piece_sieve.h"
+#include "filemem/parse/piece_sieve.h"
 #include "search/match_plan.h"
 
 // Lines in cells: line k is the fofs[k] / 2-th cell on, zlen[k] bytes long. The lines follow one
@@ -38,7 +38,7 @@ struct RunPlan {
     CellRun sieve;
 };
 
-RunPlan PlanRun(const char* pattern, uint8_t mode);
+RunPlan PlanRun(const char* pattern, uint8_t mode, CellScan scan = CellScan::Best);
 
 struct RunHit {
     int32_t index;  // the line, or -1 when no line of the range matches

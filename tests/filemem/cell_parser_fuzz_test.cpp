@@ -11,7 +11,7 @@
 
 #include "block_helpers.h"
 #include "filemem/block_fill.h"
-#include "filemem/line_count.h"
+#include "filemem/parse/line_count.h"
 #include "pc/far_heap.h"
 #include "reference_parser.h"
 

@@ -2,7 +2,7 @@
 // of what each kind of byte makes of a run, read as code page 437 and as UTF-8, with every
 // scan, held against the cells the block parse makes of the same piece wherever the sieve says
 // that the run cannot be there.
-#include "filemem/piece_sieve.h"
+#include "filemem/parse/piece_sieve.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 
 #include "base/program_state.h"
 #include "filemem/block_fill.h"
-#include "filemem/line_count.h"
+#include "filemem/parse/line_count.h"
 #include "filemem/reference_parser.h"
 #include "filemem/text_block.h"
 #include "pc/cp437.h"

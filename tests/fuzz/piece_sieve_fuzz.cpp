@@ -21,7 +21,7 @@
 
 #include "base/program_state.h"
 #include "filemem/block_fill.h"
-#include "filemem/piece_sieve.h"
+#include "filemem/parse/piece_sieve.h"
 #include "filemem/text_block.h"
 #include "pc/far_heap.h"
 #include "search/case_fold.h"

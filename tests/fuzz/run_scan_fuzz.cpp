@@ -76,20 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool backward = flags & 1;
     const uint32_t from = (flags >> 2) % (lines + 1);
     const uint32_t to = from + length % (lines - from + 1);
-    UseWideCellScan((flags & 2) == 0);
+    const CellScan width = flags & 2 ? CellScan::Sse2 : CellScan::Best;
 
     Found want{-1, -1};
     for (uint32_t n = 0; n < to - from; ++n) {
         const uint32_t k = backward ? to - 1 - n : from + n;
         uint8_t* line = cells.data() + fofs[k];
-        if (uint8_t* hit = FindInLine(line, zlen[k], pattern.c_str(), mode)) {
+        if (uint8_t* hit = FindInLine(line, zlen[k], pattern.c_str(), mode, width)) {
             want = Found{static_cast<int32_t>(k), (hit - line) / 2};
             break;
         }
     }
     const RunHit hit =
-        FindInRun(PlanRun(pattern.c_str(), mode), LineRun{cells.data(), fofs.data(), zlen.data()},
-                  from, to, backward);
+        FindInRun(PlanRun(pattern.c_str(), mode, width),
+                  LineRun{cells.data(), fofs.data(), zlen.data()}, from, to, backward);
     Found got{hit.index, -1};
     if (hit.index >= 0) got.cell = (hit.cell - (cells.data() + fofs[hit.index])) / 2;
     if (got.line != want.line || got.cell != want.cell) Differ("differ", want, got, pattern, mode);

@@ -2,8 +2,9 @@
 # The one-way flow of the house, read from the includes. Data flows from the file through the
 # viewer into the virtual PC and out to a display; nothing reaches back up:
 #   - pc/ (the virtual PC) includes nothing of the viewer or of front/.
-#   - The viewer (driver/ base/ keymap/ filemem/ view/ display/ search/ editor/ cmdline/ help/)
-#     reaches the machine only through pc/pc.h, and nothing of front/. The code page 437 tables
+#   - The viewer (driver/ base/ keymap/ filemem/ view/ display/ search/ editor/ cmdline/ help/,
+#     and the rooms inside them: filemem/parse/) reaches the machine only through pc/pc.h, and
+#     nothing of front/. The code page 437 tables
 #     of pc/cp437.h are part of that interface: the viewer takes them through pc/pc.h, front/
 #     and pc/ include pc/cp437.h itself, and it includes nothing of the project, so that one
 #     table serves every side. New mappings of the character set (Unicode to code page 437 ...)

@@ -29,6 +29,7 @@ put base/fatal.cpp base/fatal.h base/program_name.h pc/pc.h
 put keymap/key_read.cpp keymap/key_read.h display/console.h
 put display/frame_update.cpp base/program_state.h display/status_line.h view/view_moves.h
 put driver/command_loop.cpp driver/command_loop.h base/program_state.h display/frame_update.h
+put filemem/parse/cell_parser.cpp filemem/parse/cell_parser.h filemem/text_block.h pc/pc.h
 
 out=$(bash "$check" "$tree")
 rc=$?
@@ -45,6 +46,8 @@ bad=(
     "pc/cp437.h pc/pc.h"
     "cmdline/cp437_out.cpp pc/cp437.h"
     "filemem/text_block.cpp pc/machine.h"
+    "filemem/parse/line_count.cpp pc/cp437.h"
+    "filemem/parse/cell_parser.cpp front/frame.h"
     "view/view.cpp front/displays.h"
     "search/search_command.cpp driver/waiting_keys.h"
     "help/help_screen.cpp driver/vexo_main.h"

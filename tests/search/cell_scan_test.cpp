@@ -12,15 +12,15 @@
 
 namespace {
 
-class CellScan : public testing::TestWithParam<bool> {
+class CellScanWidth : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        if (UseWideCellScan(GetParam()) != GetParam()) GTEST_SKIP() << "no AVX2 here";
+        if (GetParam() && !CellScanAvailable(CellScan::Avx2)) GTEST_SKIP() << "no AVX2 here";
     }
-    void TearDown() override { UseWideCellScan(true); }
+    CellScan Width() const { return GetParam() ? CellScan::Avx2 : CellScan::Sse2; }
 };
 
-INSTANTIATE_TEST_SUITE_P(ScanWidth, CellScan, testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(ScanWidth, CellScanWidth, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& width) {
                              return std::string(width.param ? "wide" : "narrow");
                          });
@@ -56,7 +56,7 @@ long Index(const uint8_t* got, const std::vector<uint8_t>& c, long n) {
     return (got - base) / 2;
 }
 
-TEST_P(CellScan, AgreesWithPlainLoops) {
+TEST_P(CellScanWidth, AgreesWithPlainLoops) {
     std::mt19937 rng(18);
     const std::string alphabet = "abcxyzXZ ";
     auto pick = [&] { return static_cast<uint8_t>(alphabet[rng() % alphabet.size()]); };
@@ -83,22 +83,23 @@ TEST_P(CellScan, AgreesWithPlainLoops) {
                                  " apart " + std::to_string(apart);
 
         const long first = PlainFirst(only, n, a1, b1);
-        ASSERT_EQ(Index(FindCellChar(obegin, oend, a1, b1), only, n), first) << what;
-        ASSERT_EQ(Index(FindLastCellChar(obegin, oend, a1, b1), only, n),
+        ASSERT_EQ(Index(FindCellChar(obegin, oend, a1, b1, Width()), only, n), first) << what;
+        ASSERT_EQ(Index(FindLastCellChar(obegin, oend, a1, b1, Width()), only, n),
                   PlainLast(only, n, a1, b1))
             << what;
         const long pair = PlainPair(c, n, a1, b1, a2, b2, apart, false);
-        ASSERT_EQ(Index(FindCellPairApart(begin, end, a1, b1, a2, b2, static_cast<uint32_t>(apart)),
+        ASSERT_EQ(Index(FindCellPairApart(begin, end, a1, b1, a2, b2, static_cast<uint32_t>(apart),
+                                          Width()),
                         c, n),
                   pair)
             << what;
-        ASSERT_EQ(
-            Index(FindLastCellPairApart(begin, end, a1, b1, a2, b2, static_cast<uint32_t>(apart)),
-                  c, n),
-            PlainPair(c, n, a1, b1, a2, b2, apart, true))
+        ASSERT_EQ(Index(FindLastCellPairApart(begin, end, a1, b1, a2, b2,
+                                              static_cast<uint32_t>(apart), Width()),
+                        c, n),
+                  PlainPair(c, n, a1, b1, a2, b2, apart, true))
             << what;
         if (apart == 1) {
-            ASSERT_EQ(Index(FindCellPair(begin, end, a1, b1, a2, b2), c, n), pair) << what;
+            ASSERT_EQ(Index(FindCellPair(begin, end, a1, b1, a2, b2, Width()), c, n), pair) << what;
         }
         hits += first >= 0;
         hits += pair >= 0;

@@ -191,9 +191,9 @@ std::optional<size_t> RefFind(const std::string& line, size_t len, const std::st
 class MatcherFuzz : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        if (UseWideCellScan(GetParam()) != GetParam()) GTEST_SKIP() << "no AVX2 here";
+        if (GetParam() && !CellScanAvailable(CellScan::Avx2)) GTEST_SKIP() << "no AVX2 here";
     }
-    void TearDown() override { UseWideCellScan(true); }
+    CellScan Width() const { return GetParam() ? CellScan::Avx2 : CellScan::Sse2; }
 };
 
 INSTANTIATE_TEST_SUITE_P(ScanWidth, MatcherFuzz, testing::Values(false, true),
@@ -230,7 +230,7 @@ TEST_P(MatcherFuzz, AgreesWithReference) {
         size_t len = cells.size();
         if (len > 0 && round % 7 == 0) --len;  // odd lengths
         uint8_t* got = FindInLine(cells.empty() ? nullptr : cells.data(),
-                                  static_cast<uint32_t>(len), pattern.c_str(), mode);
+                                  static_cast<uint32_t>(len), pattern.c_str(), mode, Width());
         const std::optional<size_t> want =
             cells.empty() ? std::nullopt : RefFind(line, len, pattern, mode);
         if (want) ++found;

@@ -66,11 +66,11 @@ std::ostream& operator<<(std::ostream& os, const Result& r) {
 // What the matcher gives, asked line by line from the start of the range (from its end when
 // backward): the first line it finds the pattern in.
 Result ByLine(Cells& run, const std::string& pattern, uint8_t mode, uint32_t from, uint32_t to,
-              bool backward) {
+              bool backward, CellScan scan) {
     for (uint32_t n = 0; n < to - from && from < to; ++n) {
         const uint32_t k = backward ? to - 1 - n : from + n;
         uint8_t* line = run.cells.data() + run.fofs[k];
-        if (uint8_t* hit = FindInLine(line, run.zlen[k], pattern.c_str(), mode)) {
+        if (uint8_t* hit = FindInLine(line, run.zlen[k], pattern.c_str(), mode, scan)) {
             return Result{static_cast<int32_t>(k), (hit - line) / 2};
         }
     }
@@ -78,20 +78,21 @@ Result ByLine(Cells& run, const std::string& pattern, uint8_t mode, uint32_t fro
 }
 
 Result Scanned(Cells& run, const std::string& pattern, uint8_t mode, uint32_t from, uint32_t to,
-               bool backward) {
-    const RunHit hit = FindInRun(PlanRun(pattern.c_str(), mode), run.View(), from, to, backward);
+               bool backward, CellScan scan) {
+    const RunHit hit =
+        FindInRun(PlanRun(pattern.c_str(), mode, scan), run.View(), from, to, backward);
     if (hit.index < 0) return Result{-1, -1};
     return Result{hit.index, (hit.cell - (run.cells.data() + run.fofs[hit.index])) / 2};
 }
 
 // Every range of the run, both ways: the scan and the matcher line by line agree.
 void ExpectSameOnEveryRange(Cells& run, const std::string& pattern, uint8_t mode,
-                            const std::string& what) {
+                            const std::string& what, CellScan scan) {
     for (uint32_t from = 0; from <= run.size(); ++from) {
         for (uint32_t to = from; to <= run.size(); ++to) {
             for (bool backward : {false, true}) {
-                const Result want = ByLine(run, pattern, mode, from, to, backward);
-                EXPECT_EQ(Scanned(run, pattern, mode, from, to, backward), want)
+                const Result want = ByLine(run, pattern, mode, from, to, backward, scan);
+                EXPECT_EQ(Scanned(run, pattern, mode, from, to, backward, scan), want)
                     << what << ": lines " << from << " to " << to
                     << (backward ? " backward" : " forward");
             }
@@ -102,9 +103,9 @@ void ExpectSameOnEveryRange(Cells& run, const std::string& pattern, uint8_t mode
 class RunScan : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        if (UseWideCellScan(GetParam()) != GetParam()) GTEST_SKIP() << "no AVX2 here";
+        if (GetParam() && !CellScanAvailable(CellScan::Avx2)) GTEST_SKIP() << "no AVX2 here";
     }
-    void TearDown() override { UseWideCellScan(true); }
+    CellScan Width() const { return GetParam() ? CellScan::Avx2 : CellScan::Sse2; }
 };
 
 INSTANTIATE_TEST_SUITE_P(ScanWidth, RunScan, testing::Values(false, true),
@@ -119,7 +120,7 @@ TEST_P(RunScan, MatcherCasesAmongOtherLines) {
     for (const matchcases::MatchCase& c : matchcases::kMatchCases) {
         const uint8_t attr = c.pattern.empty() ? 'a' : static_cast<uint8_t>(c.pattern[0]);
         Cells alone = MakeRun({{c.line, c.len}}, attr);
-        EXPECT_EQ(Scanned(alone, c.pattern, c.mode, 0, 1, false),
+        EXPECT_EQ(Scanned(alone, c.pattern, c.mode, 0, 1, false, Width()),
                   (c.expected == NONE ? Result{-1, -1} : Result{0, c.expected}))
             << c.name;
         const std::string backwards(c.pattern.rbegin(), c.pattern.rend());
@@ -132,7 +133,7 @@ TEST_P(RunScan, MatcherCasesAmongOtherLines) {
                                {c.line, c.len},
                                {backwards + " " + shorter}},
                               attr);
-        ExpectSameOnEveryRange(among, c.pattern, c.mode, c.name);
+        ExpectSameOnEveryRange(among, c.pattern, c.mode, c.name, Width());
     }
 }
 
@@ -207,8 +208,9 @@ const RunCase kRunCases[] = {
 TEST_P(RunScan, RunsWhereSkippingALineWouldGoWrong) {
     for (const RunCase& c : kRunCases) {
         Cells run = MakeRun(c.lines, static_cast<uint8_t>(c.pattern[0]));
-        EXPECT_EQ(Scanned(run, c.pattern, c.mode, 0, run.size(), c.backward), c.expected) << c.name;
-        ExpectSameOnEveryRange(run, c.pattern, c.mode, c.name);
+        EXPECT_EQ(Scanned(run, c.pattern, c.mode, 0, run.size(), c.backward, Width()), c.expected)
+            << c.name;
+        ExpectSameOnEveryRange(run, c.pattern, c.mode, c.name, Width());
     }
 }
 
@@ -235,8 +237,8 @@ TEST_P(RunScan, RandomRunsAgreeWithTheMatcher) {
         const uint32_t from = run.size() ? static_cast<uint32_t>(rng() % run.size()) : 0;
         const uint32_t to = from + static_cast<uint32_t>(rng() % (run.size() - from + 1));
         const bool backward = rng() % 2;
-        const Result want = ByLine(run, pattern, mode, from, to, backward);
-        ASSERT_EQ(Scanned(run, pattern, mode, from, to, backward), want)
+        const Result want = ByLine(run, pattern, mode, from, to, backward, Width());
+        ASSERT_EQ(Scanned(run, pattern, mode, from, to, backward, Width()), want)
             << "round " << round << " pattern '" << pattern << "' mode " << int(mode);
         found += want.line >= 0;
     }

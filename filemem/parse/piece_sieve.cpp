@@ -1,8 +1,8 @@
-#include "filemem/piece_sieve.h"
+#include "filemem/parse/piece_sieve.h"
 
 #include <array>
 
-#include "filemem/cell_copy.h"
+#include "filemem/parse/cell_copy.h"
 #include "pc/pc.h"
 
 namespace {
@@ -178,9 +178,8 @@ constexpr NextStart kAvx2[6] = {NextStartAvx2<1>, NextStartAvx2<2>, NextStartAvx
 #endif
 
 NextStart ScanFor(const PieceSieve& s, CellScan scan) {
-    if (scan == CellScan::Best)
-        scan = CellScanAvailable(CellScan::Avx2) ? CellScan::Avx2 : CellScan::Sse2;
-    if (!CellScanAvailable(scan) || s.count == 0) scan = CellScan::Word;
+    scan = CellScanFor(scan);
+    if (s.count == 0) scan = CellScan::Word;
 #ifdef VEXO_X86
     if (scan == CellScan::Avx2) return s.utf8 ? NextStartTableAvx2 : kAvx2[s.count - 1];
     if (scan == CellScan::Sse2) return kSse2[s.count - 1][s.high];

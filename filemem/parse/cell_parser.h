@@ -6,12 +6,8 @@
 
 #include <cstdint>
 
+#include "filemem/parse/cpu_features.h"
 #include "filemem/text_block.h"
-
-// The scan used to find the bytes below 0x20. Best picks the widest one this processor has;
-// the others exist so that each can be checked against the plain parse.
-enum class CellScan { Best, Avx2, Sse2, Word };
-bool CellScanAvailable(CellScan scan);
 
 // Parses buf[0 .. n) into b, whose tables hold the single line start 0 on entry. endline: the
 // piece is the file's last and its last byte is no line feed, so the end of the piece ends the

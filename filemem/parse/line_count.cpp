@@ -1,8 +1,8 @@
-#include "filemem/line_count.h"
+#include "filemem/parse/line_count.h"
 
 #include <cstring>
 
-#include "filemem/cell_copy.h"
+#include "filemem/parse/cell_copy.h"
 
 namespace {
 
@@ -196,9 +196,7 @@ bool CountLines(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last, Lin
     } else {
         endline = buf[n - 1] != '\n';
     }
-    if (scan == CellScan::Best)
-        scan = CellScanAvailable(CellScan::Avx2) ? CellScan::Avx2 : CellScan::Sse2;
-    if (!CellScanAvailable(scan)) scan = CellScan::Word;
+    scan = CellScanFor(scan);
     // Prose: when its only bytes below 0x20 are line ends, and neither the table nor the cells
     // come near their ends (a blank at the start counted, and a cell for every other byte, as
     // many as a UTF-8 character can take), nothing stops the parse early, and each line feed

@@ -8,11 +8,7 @@
 #include <cstring>
 
 #include "filemem/line_ref.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define VEXO_X86 1
-#endif
+#include "filemem/parse/cpu_features.h"
 
 namespace cellcopy {
 

@@ -1,10 +1,10 @@
-#include "filemem/cell_parser.h"
+#include "filemem/parse/cell_parser.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
-#include "filemem/cell_copy.h"
+#include "filemem/parse/cell_copy.h"
 #include "pc/pc.h"
 
 namespace {
@@ -793,49 +793,16 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) bool ParseAvx2(TBlock* 
 }
 #endif
 
-bool HasAvx2() {
-#ifdef VEXO_X86
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    return has;
-#else
-    return false;
-#endif
-}
-
-}  // namespace
-
-bool CellScanAvailable(CellScan scan) {
-    switch (scan) {
-        case CellScan::Best:
-        case CellScan::Word:
-            return true;
-        case CellScan::Sse2:
-#ifdef VEXO_X86
-            return true;
-#else
-            return false;
-#endif
-        case CellScan::Avx2:
-            return HasAvx2();
-    }
-    return false;
-}
-
-namespace {
-
 bool ParseWith(CellScan scan, bool utf8, TBlock* b, const uint8_t* buf, uint32_t n, bool endline,
                bool cut) {
+    scan = CellScanFor(scan);
 #ifdef VEXO_X86
-    if (scan == CellScan::Best) scan = HasAvx2() ? CellScan::Avx2 : CellScan::Sse2;
-    if (scan == CellScan::Avx2 && HasAvx2())
+    if (scan == CellScan::Avx2)
         return utf8 ? ParseAvx2<true>(b, buf, n, endline, cut)
                     : ParseAvx2<false>(b, buf, n, endline, cut);
-    if (scan != CellScan::Word)
+    if (scan == CellScan::Sse2)
         return utf8 ? ParseSse2<true>(b, buf, n, endline, cut)
                     : ParseSse2<false>(b, buf, n, endline, cut);
-#else
-    (void)scan;
 #endif
     return utf8 ? ParseWord<true>(b, buf, n, endline, cut)
                 : ParseWord<false>(b, buf, n, endline, cut);

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "filemem/cell_parser.h"
+#include "filemem/parse/cell_parser.h"
 
 constexpr int MAX_SIEVE_RUN = 16;
 

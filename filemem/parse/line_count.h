@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "filemem/cell_parser.h"
+#include "filemem/parse/cell_parser.h"
 
 struct LineCount {
     uint16_t nlines, used;
