@@ -28,6 +28,13 @@ void Spin() {
     tick.spincount = static_cast<uint8_t>((tick.spincount + 1) & 15);
 }
 
+// The spinner turns for either reason; once neither holds, the busy cell shows its colon again.
+
+void SpinFor(uint16_t& reason, bool on) {
+    reason = on ? 1 : 0;
+    if (!on && !tick.busyon && !tick.incoming && busycell != nullptr) *busycell = ':';
+}
+
 }  // namespace
 
 void TimerTick() {
@@ -37,7 +44,7 @@ void TimerTick() {
     }
     tick.tickgate = 0;
     Pulse();
-    if (tick.busyon || tick.readingon) Spin();
+    if (tick.busyon || tick.incoming) Spin();
     // The previous handler hears only every second tick.
     if (state.oldint1c != nullptr) CallInterruptHandler(state.oldint1c);
 }
@@ -48,19 +55,9 @@ void PrintScreenHook() {
 }
 
 void SetBusy(bool on) {
-    if (on) {
-        tick.busyon = 1;
-        return;
-    }
-    tick.busyon = 0;
-    if (!tick.readingon && busycell != nullptr) *busycell = ':';
+    SpinFor(tick.busyon, on);
 }
 
-void SetReading(bool on) {
-    if (on) {
-        tick.readingon = 1;
-        return;
-    }
-    tick.readingon = 0;
-    if (!tick.busyon && busycell != nullptr) *busycell = ':';
+void SetInputComing(bool on) {
+    SpinFor(tick.incoming, on);
 }

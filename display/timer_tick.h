@@ -14,7 +14,7 @@ struct TickState {
     uint8_t pulselevel = 0;  // blue of DAC entry 20 at the next animation tick, 0 to 62
     int8_t pulsestep = 2;    // +2 or -2
     uint16_t busyon = 0;     // the spinner turns while set
-    uint16_t readingon = 0;  // ... or while this is: input still coming in
+    uint16_t incoming = 0;   // ... or while this is: input still coming in
     uint8_t spincount = 0;   // spinner phase, 0 to 15
 };
 
@@ -23,5 +23,5 @@ extern TickState tick;
 void TimerTick();
 void PrintScreenHook();
 void SetBusy(bool on);
-// The spinner turns while the input is still being read too, whatever SetBusy says.
-void SetReading(bool on);
+// The spinner turns while the input is still coming in too, whatever SetBusy says.
+void SetInputComing(bool on);

@@ -7,7 +7,6 @@
 #include "display/console.h"
 #include "display/status_line.h"
 #include "display/vga.h"
-#include "driver/command_loop.h"
 #include "filemem/file_memory.h"
 #include "keymap/key_read.h"
 #include "view/view.h"
@@ -209,4 +208,21 @@ void AutoScroll(KeyEntry* pending, uint16_t code) {
             DownwardCycle(run);
     }
     *pending = run.last;
+}
+
+int AnimSpeedStep(uint16_t code) {
+    const int cellh = state.screen.cellh;
+    if (code == CMD_ANIM_FASTER) {
+        // The speeds -1, 0 and 1 are one: the next step up is 2 scan lines a frame.
+        if (animspeed >= -1 && animspeed <= 1)
+            animspeed = 2;
+        else if (animspeed < cellh)
+            ++animspeed;
+    } else if (code == CMD_ANIM_SLOWER) {
+        if (animspeed >= -1 && animspeed <= 1)
+            animspeed = -2;
+        else if (animspeed > -25)
+            --animspeed;
+    }
+    return animspeed > 1 ? animspeed : 1;
 }

@@ -313,23 +313,6 @@ void ScrollCols(int n, bool smooth) {
     }
 }
 
-int AnimSpeedStep(uint16_t code) {
-    const int cellh = state.screen.cellh;
-    if (code == CMD_ANIM_FASTER) {
-        // The speeds -1, 0 and 1 are one: the next step up is 2 scan lines a frame.
-        if (animspeed >= -1 && animspeed <= 1)
-            animspeed = 2;
-        else if (animspeed < cellh)
-            ++animspeed;
-    } else if (code == CMD_ANIM_SLOWER) {
-        if (animspeed >= -1 && animspeed <= 1)
-            animspeed = -2;
-        else if (animspeed > -25)
-            --animspeed;
-    }
-    return animspeed > 1 ? animspeed : 1;
-}
-
 bool ScrollLockOn() {
     return (BiosShiftFlags() & KF_SCROLL) != 0;
 }

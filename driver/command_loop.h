@@ -8,5 +8,4 @@
 void CommandLoop();
 void ScrollRows(int32_t n, bool smooth);
 void ScrollCols(int n, bool smooth);
-int AnimSpeedStep(uint16_t code);
 bool ScrollLockOn();

@@ -138,7 +138,7 @@ void PlaceFirstPage(TView* v) {
 
 void StartInputFeed() {
     if (!state.file.streamed) return;
-    SetReading(true);
+    SetInputComing(true);
 }
 
 void FeedInput() {
@@ -163,7 +163,7 @@ void FeedInput() {
     }
     if (st.phase == COPY_RUNNING) return;
     feed.over = true;
-    SetReading(false);
+    SetInputComing(false);
     DescribeStop(st, feed.notice, sizeof feed.notice);
     if (feed.notice[0] == '\0') return;
     ShowNotice(feed.notice);

@@ -95,6 +95,33 @@ TEST_F(SignalsTest, StoppingTheSpinnerAlwaysLeavesTheColon) {
     TimerTick();
 }
 
+// Busy work and input still coming each keep the spinner turning; the colon comes back only
+// once both have stopped, in either order.
+TEST_F(SignalsTest, TheSpinnerTurnsWhileEitherReasonHolds) {
+    uint8_t* cell = MK_FP(0xB800, 2 * 40);
+    busycell = cell;
+    struct Order {
+        void (*first)(bool);
+        void (*second)(bool);
+    };
+    for (const Order order : {Order{SetBusy, SetInputComing}, Order{SetInputComing, SetBusy}}) {
+        cell[0] = ':';
+        order.first(true);
+        order.second(true);
+        for (int i = 0; i < 8; ++i) TimerTick();
+        ASSERT_NE(cell[0], ':') << "turning";
+        order.first(false);
+        EXPECT_NE(cell[0], ':') << "the other reason still holds";
+        const uint8_t before = cell[0];
+        for (int i = 0; i < 8; ++i) TimerTick();
+        EXPECT_NE(cell[0], before) << "and it goes on turning";
+        order.second(false);
+        EXPECT_EQ(cell[0], ':');
+        for (int i = 0; i < 16; ++i) TimerTick();
+        EXPECT_EQ(cell[0], ':') << "stopped";
+    }
+}
+
 TEST_F(SignalsTest, InstalledTheHandlerRunsFromTheTimer) {
     state.oldint1c = DosGetVect(0x1C);
     DosSetVect(0x1C, TimerTick);

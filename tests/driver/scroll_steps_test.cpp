@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/program_state.h"
-#include "driver/command_loop.h"
+#include "driver/auto_scroll.h"
 #include "keymap/key_table.h"
 
 namespace {

@@ -1,0 +1,19 @@
+// The frames as pictures on a terminal that shows them: each sent when the pacing allows,
+// laid out anew when the terminal changes size, and the terminal's own colour registers given
+// back at the end.
+#pragma once
+
+#include "front/terminal/terminal_state.h"
+
+namespace front {
+
+// Sends the newest frame's picture if the pacing allows it now.
+void SendPictureIfDue(Terminal* term);
+// The picture laid out anew for the terminal's size, and sent when the pacing allows. After a
+// stop (resumed) what was on its way was cut off by the restore; otherwise it is let finish.
+void RedrawPicture(Terminal* term, bool resumed);
+// Gives a sixel terminal its own number of colour registers back, and takes its answer while
+// the input is still raw (echoed, it would show on the shell's screen).
+void GiveRegistersBack(Terminal* term);
+
+}  // namespace front
