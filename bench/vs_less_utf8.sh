@@ -14,7 +14,9 @@
 #
 # What "done" is on the pane: for vexo, its status line's position field with the colon back in
 # place of the busy spinner; for less, "(END)" and "Pattern not found"; for most, "100%" and
-# "Search failed". vexo's search includes sliding the panel out and the failure beep.
+# "Search failed". vexo's search includes sliding the panel out and the failure beep. most's
+# search, which maps the whole file first and takes it many times longer, is timed in the first
+# round only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -66,9 +68,11 @@ screen() { tmux -L "$server" capture-pane -p -t run; }
 keys() { tmux -L "$server" send-keys -t run "$@"; }
 
 # Polls the pane until a line of it matches the extended regular expression; fails after
-# 300 s. The pane is captured into a variable first: grep may stop reading early.
+# $limit seconds (300 unless set). The pane is captured into a variable first: grep may stop
+# reading early.
+limit=300
 wait_for() {
-    local regex=$1 deadline=$((SECONDS + 300)) shown
+    local regex=$1 deadline=$((SECONDS + limit)) shown
     while :; do
         shown=$(screen)
         grep -qE -- "$regex" <<<"$shown" && return 0
@@ -156,21 +160,26 @@ for round in $(seq 1 "$rounds"); do
     less_miss+=("$(since "$t0" 'Pattern not found')")
     stop q
 
-    start 'MOST: manpages-utf8-1g' most "$file"
+    start 'MOST: .*manpages-utf8-1g' most "$file"
     t0=$(now)
     keys B
     most_end+=("$(since "$t0" '100%')")
     stop Q
 
-    start 'MOST: manpages-utf8-1g' most "$file"
-    keys /
-    sleep 0.2
-    keys -l "$word"
-    sleep 0.2
-    t0=$(now)
-    keys Enter
-    most_miss+=("$(since "$t0" 'Search failed')")
-    stop Q
+    # most maps the whole file for a search, which takes it far longer: once.
+    if [ "$round" -eq 1 ]; then
+        start 'MOST: .*manpages-utf8-1g' most "$file"
+        keys /
+        sleep 0.2
+        keys -l "$word"
+        sleep 0.2
+        t0=$(now)
+        keys Enter
+        limit=1800
+        most_miss+=("$(since "$t0" 'Search failed')")
+        limit=300
+        stop Q
+    fi
 
     t0=$(now)
     grep -c -F "$word" "$file" >/dev/null || true
