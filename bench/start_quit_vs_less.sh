@@ -3,10 +3,11 @@
 # started from a shell in an 80 x 25 tmux pane on the same small file, and timed from the Enter
 # that starts it to its first text on the pane, and from the key that ends it (vexo Esc and q,
 # less q) to the shell's next prompt. Prints the median of the rounds with the targets: the
-# viewer's own fade-in and fade-out (22 frames each, 314 ms) plus 50 ms, and the ratio of the
-# first text to less's (goal: at most 2). Then a listing alone, `vexo -?` against
-# `less --version` (exec to exit, the best of a few runs in each of the rounds, alternating;
-# goal: at most 3 times less).
+# viewer's own fade-in and fade-out (22 frames each, 314 ms) plus 50 ms; for q, which quits
+# without the fade-out, twice less's time and 10 ms (bench/pager_vs_less.sh times G too); and
+# the ratio of the first text to less's (goal: at most 2). Then a listing alone, `vexo -?`
+# against `less --version` (exec to exit, the best of 20 runs in each of the rounds; goal: at
+# most 3 times less).
 #   bench/start_quit_vs_less.sh [ROUNDS [VEXO]]   default 10 rounds of build/vexo (scripts/dev
 #                                                 build); VEXO times another build of it
 #
@@ -120,8 +121,9 @@ printf '%-36s %8s %8s\n' "start to first text" "$(printf '%s\n' "${vt[@]}" | med
 printf '%-36s %8s %8s %8s\n' "start to the end of the fade-in" \
     "$(printf '%s\n' "${vw[@]}" | median)" "" "$target"
 printf '%-36s %8s %8s %8s\n' "Esc to prompt (fade-out)" "$(printf '%s\n' "${ve[@]}" | median)" "" "$target"
-printf '%-36s %8s %8s %8s\n' "q to prompt (fade-out)" "$(printf '%s\n' "${vq[@]}" | median)" \
-    "$(printf '%s\n' "${lq[@]}" | median)" "$target"
+lessq=$(printf '%s\n' "${lq[@]}" | median)
+printf '%-36s %8s %8s %8s\n' "q to prompt (at once)" "$(printf '%s\n' "${vq[@]}" | median)" \
+    "$lessq" "$(awk -v l="$lessq" 'BEGIN { printf "%.3f", 2 * l + 0.010 }')"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 tv=$(printf '%s\n' "${vt[@]}" | median)
 tl=$(printf '%s\n' "${lt[@]}" | median)

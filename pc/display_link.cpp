@@ -26,6 +26,7 @@ bool bootmarked = false;
 uint64_t bootversion = 0;
 std::vector<uint8_t> bootvideo(kVideoBytes);
 bool unseen = false;
+int displayrows = kTextRows;
 // Where the boot screen is the user's own: every frame since it has been black, as the
 // screen the display shows first is.
 bool darksinceboot = false;
@@ -51,6 +52,10 @@ void RequestDisplayStart() {
 }
 
 }  // namespace
+
+void SetDisplayRows(int rows) {
+    displayrows = rows < kTextRows ? kTextRows - 1 : kTextRows;
+}
 
 void AttachDisplay(const Display& d) {
     StopDisplay();  // a new display starts afresh; the old one gives its screen back
@@ -155,6 +160,12 @@ void SleepWithDisplayUntil(uint64_t dots) {
     }
 }
 
+void DropDisplayTypeAhead() {
+    if (!display.droptypeahead) return;
+    HostCode host;
+    display.droptypeahead();
+}
+
 void DisplaySpeaker(unsigned hz) {
     if (display.speaker) display.speaker(hz);
 }
@@ -187,3 +198,7 @@ void AbandonDisplay() {
 }
 
 }  // namespace pc
+
+int DisplayRows() {
+    return pc::displayrows;
+}

@@ -53,6 +53,7 @@ void Redraw(const pc::Frame& frame) {
     auto [cols, rows] = TerminalSize(term.fd);
     term.screen.cols = cols;
     term.screen.rows = rows;
+    pc::SetDisplayRows(rows);
     term.screen.valid = false;
     term.screen.sgrknown = false;
     term.screen.shapeknown = false;
@@ -111,6 +112,8 @@ void Start() {
         std::exit(1);
     }
     term.screen = TerminalScreen{.cols = cols, .rows = rows, .colours = term.screen.colours};
+    // Pictures show every row, scaled to the terminal; cells leave one out in 24 rows.
+    pc::SetDisplayRows(ShowsPictures(term) ? pc::kTextRows : rows);
     TakeOver();
     term.taken = true;
 }
@@ -182,6 +185,13 @@ bool WaitForKeys(int64_t timeoutns) {
         if (term.escdeadline != 0 && pc::MonotonicNs() >= term.escdeadline) any |= TakeKeys(&term);
         if (any || pc::MonotonicNs() >= deadline) return any;
     }
+}
+
+// The program threw its waiting keys away (DOS's keyboard flush): so are those it would have
+// had next, the ones waiting here and the ones the terminal has sent that are not read yet.
+void DropTypeAhead() {
+    if (term.fd >= 0 && term.taken) ReadKeys(&term);
+    DropQueuedKeys(&term.keys);
 }
 
 // The keys that wait, in order, then the wheel's next step once none does.
@@ -257,6 +267,8 @@ pc::Display TerminalDisplay(const TerminalSettings& settings) {
     term.screen.colours = ColourModeFromEnvironment();
     term.mode = settings.mode;
     OpenTerminalLog(&term.log, settings.log);
+    // The program places its first screen before the display starts: it learns the rows now.
+    if (term.fd >= 0) pc::SetDisplayRows(TerminalSize(term.fd).second);
     return {.name = "terminal",
             .start = Start,
             .present = Present,
@@ -264,6 +276,7 @@ pc::Display TerminalDisplay(const TerminalSettings& settings) {
             .speaker = Speaker,
             .stop = Stop,
             .emergencystop = EmergencyStop,
+            .droptypeahead = DropTypeAhead,
             .hidesterminal = true,
             // The boot screen is the terminal the program was started from.
             .showsbootscreen = false};
