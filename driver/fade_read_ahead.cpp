@@ -10,11 +10,14 @@
 
 bool ReadAheadForWaitingKey() {
     uint16_t key = 0;
-    if (!BiosKeyAvailable(&key) || KeyRowOf(key)->cmd != CMD_TEXT_END) return false;
+    if (!BiosKeyAvailable(&key)) return false;
+    const uint16_t cmd = KeyRowOf(key)->cmd;
+    if (cmd != CMD_TEXT_END && cmd != CMD_LAST_SCREEN) return false;
     // Input still coming through a pipe has no end to load towards yet.
     TFileMem* fm = state.filemem;
     if (state.file.streamed || fm == nullptr || lastline(fm) >= 1) return false;
-    // The step End of Text's own walk takes (gotoLine), which then starts where this stopped.
+    // The step the walk of End of Text and Last Screenful takes (gotoLine), which then starts
+    // where this stopped.
     const int32_t before = lastLoadedLine(fm);
     seekLine(fm, before + 1);
     return lastline(fm) < 1 && lastLoadedLine(fm) > before;

@@ -83,7 +83,8 @@ void ShowViewer() {
     defpal[3 * PULSE_ENTRY] = 63;
     defpal[3 * PULSE_ENTRY + 1] = 63;
     defpal[3 * PULSE_ENTRY + 2] = 21;
-    // An End of Text pressed while the viewer comes up has the file read for it meanwhile.
+    // An End of Text or Last Screenful pressed while the viewer comes up has the file read for
+    // it meanwhile.
     if (!quitting)
         quitting = FadeInUnless(defpal, FADE_SPEED, QuitKeyWaiting, ReadAheadForWaitingKey);
     if (quitting) {

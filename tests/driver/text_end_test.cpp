@@ -83,11 +83,20 @@ TEST_F(TextEnd, KeyStopsTheLoadAndTheViewShowsWhatWasLoadedLast) {
     EXPECT_EQ(Record(VIEWING + 400).toprow[0], 'x');
 }
 
-// G pressed as the viewer fades in: the file is loaded towards its end in the waits for the
-// fade's frames, so the end is known as the fade ends and shown on the next frame; the fade
-// keeps every step of its frames. Then the lines of the start come back as they are asked for.
-TEST_F(TextEnd, EndPressedWhileFadingInIsLoadedForMeanwhile) {
-    constexpr uint16_t KEY_G = 0x2247;
+// End of Text (Ctrl-End) or Last Screenful (G) pressed as the viewer fades in: the file is
+// loaded towards its end in the waits for the fade's frames, so the end is known as the fade
+// ends and the command's place is shown on the next frame; the fade keeps every step of its
+// frames. Then the lines of the start come back as they are asked for.
+struct FadeKeyCase {
+    const char* name;
+    uint16_t key;     // Ctrl-End 0x7500, G 0x2247
+    int32_t nearest;  // the fewest lines before the end the current line may stand
+};
+
+class FadeKey : public TextEnd, public testing::WithParamInterface<FadeKeyCase> {};
+
+TEST_P(FadeKey, PressedWhileFadingInIsLoadedForMeanwhile) {
+    const FadeKeyCase c = GetParam();
     constexpr int WHITE = 63;  // red rises 0, 3 ... 63 in the viewer's palette
     bool dark = false, pressed = false;
     int32_t back = 0;
@@ -100,7 +109,7 @@ TEST_F(TextEnd, EndPressedWhileFadingInIsLoadedForMeanwhile) {
             if (state.view) current[f] = currentLine(state.view);
             if (red[f] == 0) dark = true;
             if (dark && !pressed && red[f] == 9) {  // the fade-in's fourth step
-                pc::PushKey(KEY_G);
+                pc::PushKey(c.key);
                 pressed = true;
             }
         });
@@ -119,11 +128,20 @@ TEST_F(TextEnd, EndPressedWhileFadingInIsLoadedForMeanwhile) {
     for (uint64_t f = from; f <= end; ++f) steps.push_back(red[f]);
     for (int v = 0; v <= 63; v += 3) up.push_back(v);
     EXPECT_EQ(steps, up) << "a step every frame";
-    EXPECT_LT(last[from + 3], 1) << "the end was not known when G was pressed";
+    EXPECT_LT(last[from + 3], 1) << "the end was not known when the key was pressed";
     EXPECT_EQ(last[end], LINES) << "the end was known as the fade ended";
-    EXPECT_EQ(current[end + 1], LINES) << "and shown on the frame after";
+    EXPECT_EQ(current[end + 1], current[VIEWING - 1]) << "the command's place, the frame after";
+    EXPECT_GE(current[end + 1], LINES - c.nearest);
+    EXPECT_LE(current[end + 1], LINES);
     EXPECT_EQ(back, 1) << "Start of Text brought the start back";
     EXPECT_EQ(Record(VIEWING + 5).shownline, 0) << "line 1 on the row below the margin";
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, FadeKey,
+                         testing::Values(FadeKeyCase{"EndOfText", 0x7500, 0},
+                                         FadeKeyCase{"LastScreenful", 0x2247, 25}),
+                         [](const testing::TestParamInfo<FadeKeyCase>& key) {
+                             return std::string(key.param.name);
+                         });
 
 }  // namespace
