@@ -110,9 +110,7 @@ bool OpenDecompression(int fd, Compression kind, char* why, size_t whysize) {
         dec.kind = kind;
         dec.started = false;
         dec.given = 0;
-        if (OpenGzip(&dec.gzip)) return true;
-        std::snprintf(why, whysize, "%s", std::strerror(ENOMEM));
-        return false;
+        return OpenGzip(&dec.gzip, why, whysize);
     }
     dec.calls = Archive(why, whysize);
     if (dec.calls == nullptr) return false;

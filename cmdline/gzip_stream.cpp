@@ -15,9 +15,9 @@ long Fail(char* why, size_t whysize, const char* text) {
 
 // A new member: its header is read with a bound, and its check starts afresh.
 bool StartMember(GzipStream* g) {
-    if (inflateReset(&g->z) != Z_OK) return false;
+    if (g->zlib->inflate_reset(&g->z) != Z_OK) return false;
     g->head = gz_header{};
-    if (inflateGetHeader(&g->z, &g->head) != Z_OK) return false;
+    if (g->zlib->inflate_get_header(&g->z, &g->head) != Z_OK) return false;
     g->headin = 0;
     g->inmember = true;
     return true;
@@ -25,15 +25,21 @@ bool StartMember(GzipStream* g) {
 
 }  // namespace
 
-bool OpenGzip(GzipStream* g) {
+bool OpenGzip(GzipStream* g, char* why, size_t whysize) {
     std::memset(g, 0, sizeof *g);
-    if (inflateInit2(&g->z, kGzipWindow) != Z_OK) return false;
+    g->zlib = Zlib(why, whysize);
+    if (g->zlib == nullptr) return false;
+    if (g->zlib->inflate_init2(&g->z, kGzipWindow, ZLIB_VERSION, static_cast<int>(sizeof g->z)) !=
+        Z_OK) {
+        std::snprintf(why, whysize, "%s", std::strerror(ENOMEM));
+        return false;
+    }
     g->open = true;
     return true;
 }
 
 void CloseGzip(GzipStream* g) {
-    if (g->open) inflateEnd(&g->z);
+    if (g->open) g->zlib->inflate_end(&g->z);
     g->open = false;
 }
 
@@ -60,7 +66,7 @@ long ReadGzip(GzipStream* g, uint8_t* buf, size_t size, uint8_t* in, size_t insi
         g->z.next_out = buf;
         g->z.avail_out = static_cast<uInt>(size);
         const uInt before = g->z.avail_in;
-        const int r = inflate(&g->z, Z_NO_FLUSH);
+        const int r = g->zlib->inflate_step(&g->z, Z_NO_FLUSH);
         if (g->head.done == 0) {
             g->headin += before - g->z.avail_in;
             if (g->headin > GZIP_HEADER_BOUND && r != Z_STREAM_END)

@@ -2,15 +2,16 @@
 // member's CRC-32 and length nor bounds the file name and comment of its header.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstddef>
 #include <cstdint>
+
+#include "cmdline/zlib_calls.h"
 
 // The header's name, comment and extra field together may take this many bytes at most.
 constexpr uint64_t GZIP_HEADER_BOUND = 64 * 1024;
 
 struct GzipStream {
+    const ZlibCalls* zlib;  // zlib as loaded
     z_stream z;
     gz_header head;
     bool open;         // inflateInit2 has been done
@@ -19,7 +20,8 @@ struct GzipStream {
     char damage[160];  // damage found behind bytes that were handed out first
 };
 
-bool OpenGzip(GzipStream* g);
+// false with the reason in why when zlib cannot be loaded or has no memory.
+bool OpenGzip(GzipStream* g, char* why, size_t whysize);
 void CloseGzip(GzipStream* g);
 // Decompressed bytes into buf from the compressed bytes that refill gives: the count, 0 at the
 // end of the last member, -1 with the reason in why at damage (a bad header, a bad block, a

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What the program loads: on the terminal, and for its listings, nothing of the window (SDL2 and
 # its sound and desktop libraries), of picture files (libpng), of compressed files (libarchive),
-# nor FreeType or zlib; a compressed file loads libarchive as it is read. The program is linked
-# against none of them.
+# nor FreeType or zlib; a compressed file loads its decoder as it is read (zlib for gzip,
+# libarchive for the others). The program is linked against none of them.
 # $1: the vexo binary.
 set -u
 vexo=$(readlink -f "$1")
@@ -45,15 +45,23 @@ fi
 keys Escape
 wait_for "EXIT-STATUS=0" || fail "plain.txt: Esc"
 
-run_in_pane "$vexo packed.gz"
-wait_viewer packed.gz
-pane_has "packed line 1" || fail "packed.gz: the text is not shown"
-libs=$(mapped "$(viewer_pid)")
-grep -E 'libarchive' <<<"$libs" >/dev/null || fail "packed.gz is read without libarchive loaded"
-if grep -E 'lib(SDL2|png|freetype)' <<<"$libs" >/dev/null; then
-    fail "packed.gz loads $(grep -E 'lib(SDL2|png|freetype)' <<<"$libs" | tr '\n' ' ')"
-fi
-keys Escape
-wait_for "EXIT-STATUS=0" || fail "packed.gz: Esc"
+# Each compressed file loads its own decoder and nothing of the window or of pictures; gzip,
+# which zlib reads, not libarchive either (libarchive itself needs zlib, so xz loads both).
+packed() {
+    local file=$1 decoder=$2 other=$3
+    run_in_pane "$vexo $file"
+    wait_viewer "$file"
+    pane_has "packed line 1" || fail "$file: the text is not shown"
+    libs=$(mapped "$(viewer_pid)")
+    grep -E "$decoder" <<<"$libs" >/dev/null || fail "$file is read without $decoder loaded"
+    if grep -E "lib(SDL2|png|freetype|$other)" <<<"$libs" >/dev/null; then
+        fail "$file loads $(grep -E "lib(SDL2|png|freetype|$other)" <<<"$libs" | tr '\n' ' ')"
+    fi
+    keys Escape
+    wait_for "EXIT-STATUS=0" || fail "$file: Esc"
+}
+seq -f 'packed line %g' 1 3000 | xz >"$work/packed.xz"
+packed packed.gz 'libz\.so' archive
+packed packed.xz libarchive freetype
 
 finish
