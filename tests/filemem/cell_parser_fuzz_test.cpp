@@ -378,4 +378,48 @@ TEST(CellParserFuzz, LineCountStopsWhereTheParseStops) {
     }
 }
 
+// Text with a tab here and there is counted at once too, read either way, where the cells the
+// tabs may reach stay clear of the end of dat; where they may not, the count declines or agrees
+// with the parse, which stops where the tabs fill the cells.
+TEST(CellParserFuzz, LineCountTakesTabsWhereTheirCellsStayClear) {
+    struct Case {
+        const char* name;
+        uint16_t size;
+        std::string piece;
+        bool last, counted;
+    };
+    const std::string line = "\tint x;\t// a tab or two\n";
+    const std::string utf8 = "\tGr\xC3\xBC\xC3\x9F\xE2\x80\x94\xD0\x96\xE3\x81\x82\n";
+    const Case cases[] = {
+        {"a few tabs", 32766, Repeat(line, 40), false, true},
+        {"a few tabs, the last line added", 32766, Repeat(line, 40) + "\tend", true, true},
+        {"tabs and UTF-8", 32766, Repeat(utf8, 60), false, true},
+        {"tabs and carriage returns", 32766, Repeat("a\tb\r\n", 300), false, true},
+        // 1,800 bytes in 2,048 cells, but 200 tabs reach 8 cells each: the cells fill first.
+        {"tabs that fill the cells", 4096, std::string(200, '\t') + std::string(1599, 'x') + "\n",
+         false, false},
+        {"tabs on the edge", 4096, std::string(40, '\t') + std::string(1700, 'x') + "\n", false,
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> piece = Bytes(c.piece);
+        for (bool asutf8 : {false, true}) {
+            const ReferenceBlock want = ReferenceParse(c.size, piece, c.last, 0, 80, asutf8);
+            for (CellScan scan : {CellScan::Best, CellScan::Avx2, CellScan::Sse2}) {
+                if (!CellScanAvailable(scan)) continue;
+                LineCount got{};
+                const bool counted =
+                    CountLines(c.size, piece.data(), static_cast<uint16_t>(piece.size()), c.last,
+                               &got, scan, asutf8);
+                if (c.counted) {
+                    EXPECT_TRUE(counted) << c.name;
+                }
+                if (!counted) continue;
+                EXPECT_EQ(got.nlines, want.fofs.size()) << c.name;
+                EXPECT_EQ(got.used, want.used) << c.name;
+            }
+        }
+    }
+}
+
 }  // namespace
