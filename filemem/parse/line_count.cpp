@@ -71,12 +71,10 @@ __attribute__((flatten)) bool ChunksSse2(uint32_t size, uint32_t linecap, const 
 }
 #endif
 
-// The line feeds, carriage returns and tabs of buf[0, n), and whether any other byte below 0x20
-// is there: most prose and much text beside it have nothing else, and then its lines are
-// counted at once.
+// The line feeds, carriage returns, tabs and form feeds of buf[0, n): the other bytes below
+// 0x20 take a cell each, as ordinary bytes do, so that these alone tell the lines.
 struct LineEnds {
-    uint32_t linefeeds, returns, tabs;
-    bool others;
+    uint32_t linefeeds, returns, tabs, formfeeds;
 };
 
 LineEnds LineEndsByte(const uint8_t* buf, uint32_t p, uint32_t n, LineEnds e) {
@@ -85,8 +83,7 @@ LineEnds LineEndsByte(const uint8_t* buf, uint32_t p, uint32_t n, LineEnds e) {
         e.linefeeds += kind == ByteClass::LineFeed;
         e.returns += kind == ByteClass::Return;
         e.tabs += kind == ByteClass::Tab;
-        e.others |= kind != ByteClass::Ordinary && kind != ByteClass::LineFeed &&
-                    kind != ByteClass::Return && kind != ByteClass::Tab;
+        e.formfeeds += kind == ByteClass::FormFeed;
     }
     return e;
 }
@@ -95,68 +92,63 @@ LineEnds LineEndsByte(const uint8_t* buf, uint32_t p, uint32_t n, LineEnds e) {
 // The vector loops count in bytes, summed every 255 steps before they can wrap.
 __attribute__((target("avx2"))) LineEnds LineEndsAvx2(const uint8_t* buf, uint32_t n) {
     const __m256i lf = _mm256_set1_epi8(BYTE_LINE_FEED), cr = _mm256_set1_epi8(BYTE_RETURN);
-    const __m256i tab = _mm256_set1_epi8(BYTE_TAB);
-    const __m256i top = _mm256_set1_epi8(FIRST_ORDINARY - 1), zero = _mm256_setzero_si256();
-    __m256i others = zero, sums = zero, tabsums = zero;
+    const __m256i tab = _mm256_set1_epi8(BYTE_TAB), ff = _mm256_set1_epi8(BYTE_FORM_FEED);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i sums = zero, othersums = zero;
     uint32_t p = 0;
     while (p + 32 <= n) {
-        __m256i lfs = zero, crs = zero, tabs = zero;
+        __m256i lfs = zero, crs = zero, tabs = zero, ffs = zero;
         for (int k = 0; k < 255 && p + 32 <= n; ++k, p += 32) {
             const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
-            const __m256i islf = _mm256_cmpeq_epi8(x, lf), iscr = _mm256_cmpeq_epi8(x, cr);
-            const __m256i istab = _mm256_cmpeq_epi8(x, tab);
-            lfs = _mm256_sub_epi8(lfs, islf);
-            crs = _mm256_sub_epi8(crs, iscr);
-            tabs = _mm256_sub_epi8(tabs, istab);
-            const __m256i low = _mm256_cmpeq_epi8(_mm256_max_epu8(x, top), top);
-            const __m256i known = _mm256_or_si256(_mm256_or_si256(islf, iscr), istab);
-            others = _mm256_or_si256(others, _mm256_andnot_si256(known, low));
+            lfs = _mm256_sub_epi8(lfs, _mm256_cmpeq_epi8(x, lf));
+            crs = _mm256_sub_epi8(crs, _mm256_cmpeq_epi8(x, cr));
+            tabs = _mm256_sub_epi8(tabs, _mm256_cmpeq_epi8(x, tab));
+            ffs = _mm256_sub_epi8(ffs, _mm256_cmpeq_epi8(x, ff));
         }
-        // Line feeds in the even 64-bit lanes, carriage returns in the odd ones.
+        // Line feeds and tabs in the low halves of the 64-bit lanes, carriage returns and form
+        // feeds in the high ones.
         sums = _mm256_add_epi64(sums, _mm256_sad_epu8(lfs, zero));
         sums = _mm256_add_epi64(sums, _mm256_slli_epi64(_mm256_sad_epu8(crs, zero), 32));
-        tabsums = _mm256_add_epi64(tabsums, _mm256_sad_epu8(tabs, zero));
+        othersums = _mm256_add_epi64(othersums, _mm256_sad_epu8(tabs, zero));
+        othersums = _mm256_add_epi64(othersums, _mm256_slli_epi64(_mm256_sad_epu8(ffs, zero), 32));
     }
-    alignas(32) uint64_t lanes[4], tablanes[4];
+    alignas(32) uint64_t lanes[4], others[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(tablanes), tabsums);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(others), othersums);
     const uint64_t both = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    const uint64_t rest = others[0] + others[1] + others[2] + others[3];
     const LineEnds e{static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32),
-                     static_cast<uint32_t>(tablanes[0] + tablanes[1] + tablanes[2] + tablanes[3]),
-                     _mm256_movemask_epi8(others) != 0};
+                     static_cast<uint32_t>(rest), static_cast<uint32_t>(rest >> 32)};
     return LineEndsByte(buf, p, n, e);
 }
 
 LineEnds LineEndsSse2(const uint8_t* buf, uint32_t n) {
     const __m128i lf = _mm_set1_epi8(BYTE_LINE_FEED), cr = _mm_set1_epi8(BYTE_RETURN);
-    const __m128i tab = _mm_set1_epi8(BYTE_TAB);
-    const __m128i top = _mm_set1_epi8(FIRST_ORDINARY - 1), zero = _mm_setzero_si128();
-    __m128i others = zero, sums = zero, tabsums = zero;
+    const __m128i tab = _mm_set1_epi8(BYTE_TAB), ff = _mm_set1_epi8(BYTE_FORM_FEED);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero, othersums = zero;
     uint32_t p = 0;
     while (p + 16 <= n) {
-        __m128i lfs = zero, crs = zero, tabs = zero;
+        __m128i lfs = zero, crs = zero, tabs = zero, ffs = zero;
         for (int k = 0; k < 255 && p + 16 <= n; ++k, p += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p));
-            const __m128i islf = _mm_cmpeq_epi8(x, lf), iscr = _mm_cmpeq_epi8(x, cr);
-            const __m128i istab = _mm_cmpeq_epi8(x, tab);
-            lfs = _mm_sub_epi8(lfs, islf);
-            crs = _mm_sub_epi8(crs, iscr);
-            tabs = _mm_sub_epi8(tabs, istab);
-            const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(x, top), top);
-            const __m128i known = _mm_or_si128(_mm_or_si128(islf, iscr), istab);
-            others = _mm_or_si128(others, _mm_andnot_si128(known, low));
+            lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(x, lf));
+            crs = _mm_sub_epi8(crs, _mm_cmpeq_epi8(x, cr));
+            tabs = _mm_sub_epi8(tabs, _mm_cmpeq_epi8(x, tab));
+            ffs = _mm_sub_epi8(ffs, _mm_cmpeq_epi8(x, ff));
         }
         sums = _mm_add_epi64(sums, _mm_sad_epu8(lfs, zero));
         sums = _mm_add_epi64(sums, _mm_slli_epi64(_mm_sad_epu8(crs, zero), 32));
-        tabsums = _mm_add_epi64(tabsums, _mm_sad_epu8(tabs, zero));
+        othersums = _mm_add_epi64(othersums, _mm_sad_epu8(tabs, zero));
+        othersums = _mm_add_epi64(othersums, _mm_slli_epi64(_mm_sad_epu8(ffs, zero), 32));
     }
-    alignas(16) uint64_t lanes[2], tablanes[2];
+    alignas(16) uint64_t lanes[2], others[2];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
-    _mm_store_si128(reinterpret_cast<__m128i*>(tablanes), tabsums);
+    _mm_store_si128(reinterpret_cast<__m128i*>(others), othersums);
     const uint64_t both = lanes[0] + lanes[1];
+    const uint64_t rest = others[0] + others[1];
     const LineEnds e{static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32),
-                     static_cast<uint32_t>(tablanes[0] + tablanes[1]),
-                     _mm_movemask_epi8(others) != 0};
+                     static_cast<uint32_t>(rest), static_cast<uint32_t>(rest >> 32)};
     return LineEndsByte(buf, p, n, e);
 }
 #endif
@@ -208,13 +200,15 @@ bool CountLines(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last, Lin
         endline = buf[n - 1] != '\n';
     }
     scan = CellScanFor(scan);
-    // Prose: when its only bytes below 0x20 are line ends and tabs, and neither the table nor
-    // the cells come near their ends (a blank at the start counted, a cell for every other byte,
-    // as many as a UTF-8 character can take, and for a tab as many as it can reach), nothing
-    // stops the parse early, and each line feed ends a line.
+    // With neither the table nor the cells near their ends (a blank at the start counted, a cell
+    // for every other byte, as many as a UTF-8 character can take, and for a tab as many as it
+    // can reach), nothing stops the parse early: each line feed ends a line, each form feed
+    // ends one and is one, and the other bytes below 0x20 take a cell each, as ordinary ones do.
+    // A middle piece must end in a line feed for that: the bytes after the last form feed
+    // would begin a line that it does not complete.
     LineEnds ends{};
-    if (LineEndsWith(scan, buf, len, &ends) && !ends.others) {
-        const uint32_t entries = 1 + ends.linefeeds + (endline ? 1 : 0);
+    if ((last || buf[len - 1] == '\n') && LineEndsWith(scan, buf, len, &ends)) {
+        const uint32_t entries = 1 + ends.linefeeds + 2 * ends.formfeeds + (endline ? 1 : 0);
         const uint32_t cells = len - ends.linefeeds - ends.returns + 1 + (TAB_STOP - 1) * ends.tabs;
         if (entries > 1 && entries + 1 < linecap && 2 * cells + 4 < size) {
             count->nlines = static_cast<uint16_t>(entries - 1);

@@ -378,9 +378,10 @@ TEST(CellParserFuzz, LineCountStopsWhereTheParseStops) {
     }
 }
 
-// Text with a tab here and there is counted at once too, read either way, where the cells the
-// tabs may reach stay clear of the end of dat; where they may not, the count declines or agrees
-// with the parse, which stops where the tabs fill the cells.
+// Text with a tab here and there, form feeds and other control bytes is counted at once too,
+// read either way, where the cells the tabs may reach stay clear of the end of dat; where they
+// may not, the count declines or agrees with the parse, which stops where the tabs fill the
+// cells.
 TEST(CellParserFuzz, LineCountTakesTabsWhereTheirCellsStayClear) {
     struct Case {
         const char* name;
@@ -395,6 +396,12 @@ TEST(CellParserFuzz, LineCountTakesTabsWhereTheirCellsStayClear) {
         {"a few tabs, the last line added", 32766, Repeat(line, 40) + "\tend", true, true},
         {"tabs and UTF-8", 32766, Repeat(utf8, 60), false, true},
         {"tabs and carriage returns", 32766, Repeat("a\tb\r\n", 300), false, true},
+        {"form feeds between lines", 32766, Repeat("page\n\f\tline\n", 100), false, true},
+        {"a form feed ends the last piece", 32766, Repeat("page\n\f", 100), true, true},
+        {"form feeds and other control bytes", 32766,
+         Repeat(std::string("\x01\f\x1B[m\0\n", 7), 100), false, true},
+        {"a form feed but no line feed", 32766, std::string(300, 'x') + "\f" + "tail", false,
+         false},
         // 1,800 bytes in 2,048 cells, but 200 tabs reach 8 cells each: the cells fill first.
         {"tabs that fill the cells", 4096, std::string(200, '\t') + std::string(1599, 'x') + "\n",
          false, false},
