@@ -97,10 +97,26 @@ bool RunAt(const PieceSieve& s, const uint8_t* buf, uint32_t n, uint32_t p, uint
     return false;
 }
 
+// Whether the start at p is worth a look: a byte that is a cell of its own is followed by one
+// that can go on with the run.
+inline bool Worth(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint32_t n) {
+    return !s.single[buf[p]] || s.run.n == 1 || (p + 1 < n && s.second[buf[p + 1]]);
+}
+
+// The first start worth a look among those of the 64 bytes from p that m marks; n for none.
+inline uint32_t WorthIn(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint64_t m,
+                        uint32_t n) {
+    for (; m; m &= m - 1) {
+        const uint32_t q = p + static_cast<uint32_t>(__builtin_ctzll(m));
+        if (Worth(s, buf, q, n)) return q;
+    }
+    return n;
+}
+
 // The scans for the next byte that can give the run's first cell: the first p at or after from
-// with start[buf[p]], or n.
+// with start[buf[p]] whose start is worth a look, or n.
 uint32_t NextStartWord(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint32_t n) {
-    while (p < n && !s.start[buf[p]]) ++p;
+    while (p < n && !(s.start[buf[p]] && Worth(s, buf, p, n))) ++p;
     return p;
 }
 
@@ -122,7 +138,10 @@ uint32_t NextStartSse2(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint
             for (int k = 0; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, want[k]));
             m |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))} << (16 * part);
         }
-        if (m) return p + static_cast<uint32_t>(__builtin_ctzll(m));
+        if (m) {
+            const uint32_t q = WorthIn(s, buf, p, m, n);
+            if (q < n) return q;
+        }
     }
     return NextStartWord(s, buf, p, n);
 }
@@ -142,7 +161,10 @@ __attribute__((target("avx2"))) uint32_t NextStartAvx2(const PieceSieve& s, cons
         }
         const uint64_t m = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hx))} |
                            uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hy))} << 32;
-        if (m) return p + static_cast<uint32_t>(__builtin_ctzll(m));
+        if (m) {
+            const uint32_t q = WorthIn(s, buf, p, m, n);
+            if (q < n) return q;
+        }
     }
     return NextStartWord(s, buf, p, n);
 }
@@ -177,7 +199,10 @@ __attribute__((target("avx2"))) uint32_t NextStartTableAvx2(const PieceSieve& s,
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
         const uint64_t m = uint64_t{StartsIn(x, low0, low1)} | uint64_t{StartsIn(y, low0, low1)}
                                                                    << 32;
-        if (m) return p + static_cast<uint32_t>(__builtin_ctzll(m));
+        if (m) {
+            const uint32_t q = WorthIn(s, buf, p, m, n);
+            if (q < n) return q;
+        }
     }
     return NextStartWord(s, buf, p, n);
 }
@@ -260,6 +285,17 @@ PieceSieve MakePieceSieve(const CellRun& run, bool utf8) {
     if (s.count == 0) s.starts[s.count++] = 0x80;
     for (int b = 0; b < 0x100; ++b)
         if (s.start[b]) s.nibbles[b >> 7][b & 15] |= static_cast<uint8_t>(1u << (b >> 4 & 7));
+    for (int b = 0; b < 0x100; ++b) {
+        const ByteRule r = kByteRules[b];
+        const bool high = utf8 && b >= 0x80;  // a byte of a character, whose cells it alone
+                                              // does not tell
+        const bool cell = r.kind == ByteClass::Ordinary || r.kind == ByteClass::Control ||
+                          r.kind == ByteClass::Nul;
+        s.single[b] = cell && !high;
+        // A tab's first cell is its marker; a carriage return gives none.
+        s.second[b] = run.n == 1 || high || r.kind == ByteClass::Return ||
+                      ((cell || r.kind == ByteClass::Tab) && Accepts(run, 1, r.glyph));
+    }
     return s;
 }
 
