@@ -169,6 +169,32 @@ __attribute__((target("avx2"))) uint32_t NextStartAvx2(const PieceSieve& s, cons
     return NextStartWord(s, buf, p, n);
 }
 
+// Read as UTF-8, with few bytes below 0xF0 to look for: those, and every byte from 0xF0 up.
+template <int N>
+__attribute__((target("avx2"))) uint32_t NextStartBelowAvx2(const PieceSieve& s, const uint8_t* buf,
+                                                            uint32_t p, uint32_t n) {
+    __m256i want[N];
+    for (int k = 0; k < N; ++k) want[k] = _mm256_set1_epi8(static_cast<char>(s.below[k]));
+    const __m256i four = _mm256_set1_epi8(static_cast<char>(0xF0));
+    for (; p + 64 <= n; p += 64) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
+        __m256i hx = _mm256_cmpeq_epi8(_mm256_max_epu8(x, four), x);
+        __m256i hy = _mm256_cmpeq_epi8(_mm256_max_epu8(y, four), y);
+        for (int k = 0; k < N; ++k) {
+            hx = _mm256_or_si256(hx, _mm256_cmpeq_epi8(x, want[k]));
+            hy = _mm256_or_si256(hy, _mm256_cmpeq_epi8(y, want[k]));
+        }
+        const uint64_t m = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hx))} |
+                           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hy))} << 32;
+        if (m) {
+            const uint32_t q = WorthIn(s, buf, p, m, n);
+            if (q < n) return q;
+        }
+    }
+    return NextStartWord(s, buf, p, n);
+}
+
 // The bytes of x that are in the sieve's start table, as a mask: each byte's low nibble picks
 // the high nibbles that make a start with it (nibbles), and its high nibble picks its bit.
 __attribute__((target("avx2"))) inline uint32_t StartsIn(__m256i x, __m256i low0, __m256i low1) {
@@ -215,13 +241,18 @@ constexpr NextStart kSse2[6][2] = {{NextStartSse2<1, false>, NextStartSse2<1, tr
                                    {NextStartSse2<6, false>, NextStartSse2<6, true>}};
 constexpr NextStart kAvx2[6] = {NextStartAvx2<1>, NextStartAvx2<2>, NextStartAvx2<3>,
                                 NextStartAvx2<4>, NextStartAvx2<5>, NextStartAvx2<6>};
+constexpr NextStart kBelowAvx2[6] = {NextStartBelowAvx2<1>, NextStartBelowAvx2<2>,
+                                     NextStartBelowAvx2<3>, NextStartBelowAvx2<4>,
+                                     NextStartBelowAvx2<5>, NextStartBelowAvx2<6>};
 #endif
 
 NextStart ScanFor(const PieceSieve& s, CellScan scan) {
     scan = CellScanFor(scan);
     if (s.count == 0) scan = CellScan::Word;
 #ifdef VEXO_X86
-    if (scan == CellScan::Avx2) return s.utf8 ? NextStartTableAvx2 : kAvx2[s.count - 1];
+    if (scan == CellScan::Avx2 && s.utf8)
+        return s.nbelow ? kBelowAvx2[s.nbelow - 1] : NextStartTableAvx2;
+    if (scan == CellScan::Avx2) return kAvx2[s.count - 1];
     if (scan == CellScan::Sse2) return kSse2[s.count - 1][s.high];
 #endif
     return NextStartWord;
@@ -285,6 +316,17 @@ PieceSieve MakePieceSieve(const CellRun& run, bool utf8) {
     if (s.count == 0) s.starts[s.count++] = 0x80;
     for (int b = 0; b < 0x100; ++b)
         if (s.start[b]) s.nibbles[b >> 7][b & 15] |= static_cast<uint8_t>(1u << (b >> 4 & 7));
+    if (utf8) {
+        uint32_t below = 0;
+        for (int b = 0; b < 0xF0; ++b) {
+            if (!s.start[b]) continue;
+            if (below < std::size(s.below)) s.below[below] = static_cast<uint8_t>(b);
+            ++below;
+        }
+        // None at all: one that changes nothing, as for the compare scans.
+        if (below == 0) s.below[below++] = 0xF0;
+        s.nbelow = below <= std::size(s.below) ? static_cast<uint8_t>(below) : 0;
+    }
     for (int b = 0; b < 0x100; ++b) {
         const ByteRule r = kByteRules[b];
         const bool high = utf8 && b >= 0x80;  // a byte of a character, whose cells it alone

@@ -178,6 +178,8 @@ TEST(PieceSieve, WhatEachByteMakesOfARun) {
          true},
         {"a character's byte looked at as it stands: may, though not there", "\xe2\x80\x80x\n",
          Cells("\x80x"), true, true, true},
+        {"a byte from 0xF0 up that begins no character", ProseWith(300, 100, "\xf0x"),
+         Cells("\xf0x"), true, true, true},
         {"a character of four bytes", "\xf0\x9f\xa6\x93x\n", Cells("\xfe\xfex"), true, true, true},
         {"long UTF-8 prose without it",
          [] {
