@@ -11,63 +11,66 @@ namespace {
 constexpr uint32_t kChunk = 64;
 
 // The count as it stands: the next byte, the cells so far, the table's entries (the open line's
-// start among them), and the bytes covered by complete lines.
+// start among them), and the bytes covered by complete lines. A tab takes as many cells as it
+// can reach: once one has come (tabs), cells is no more than a bound, and the count holds only
+// where that stays clear of the end of dat.
 struct Tally {
     uint32_t j, cells, entries, used;
+    bool tabs;
 };
 
 // One byte at a time, as the parse takes them, from where the chunks left off to the end.
-// False at a tab.
-bool CountTail(uint32_t size, uint32_t linecap, const uint8_t* buf, uint32_t n, bool endline,
+void CountTail(uint32_t size, uint32_t linecap, const uint8_t* buf, uint32_t n, bool endline,
                Tally& t) {
     const uint32_t total = n + (endline ? 1 : 0);  // past the piece: the last line's end
     for (; t.j < total && 2 * t.cells < size && t.entries < linecap; ++t.j) {
         const ByteRule r = kByteRules[t.j < n ? buf[t.j] : BYTE_LINE_FEED];
-        if (r.kind == ByteClass::Tab) return false;
         if (r.kind == ByteClass::FormFeed && size - 2 * t.cells < 4) break;  // no room for it
         if (r.entries) t.used = std::min(t.j + 1, n);
         t.entries += r.entries;
+        const bool tab = r.kind == ByteClass::Tab;
+        t.tabs |= tab;
         // A line end at the very start of the cells leaves a blank.
-        t.cells = std::max(t.cells + r.cells, 1u);
+        t.cells = std::max(t.cells + (tab ? TAB_STOP : r.cells), 1u);
     }
-    return true;
 }
 
 // Chunks of 64 bytes, for as long as neither the piece, nor the cells, nor the table can end
-// inside one; a chunk with special bytes other than line ends is counted byte by byte. False
-// at a tab.
+// inside one; a chunk with special bytes other than line ends and tabs is counted byte by byte.
 template <class Copy>
-inline bool CountChunks(uint32_t size, uint32_t linecap, const uint8_t* buf, uint32_t n, Tally& t) {
+inline void CountChunks(uint32_t size, uint32_t linecap, const uint8_t* buf, uint32_t n, Tally& t) {
     while (t.j + kChunk <= n && 2 * (t.cells + kChunk) < size) {
         const cellcopy::ChunkMasks m = Copy::Masks(buf + t.j);
-        if (m.tabs) return false;
         const auto lines = static_cast<uint32_t>(__builtin_popcountll(m.linefeeds));
-        if (m.special & ~m.removed) {  // form feeds, NULs, other control bytes
+        const auto tabs = static_cast<uint32_t>(__builtin_popcountll(m.tabs));
+        if (2 * (t.cells + kChunk + (TAB_STOP - 1) * tabs) >= size) break;
+        if (m.special & ~(m.removed | m.tabs)) {  // form feeds, NULs, other control bytes
             const uint32_t end = t.j + kChunk;
-            if (!CountTail(size, linecap, buf, end, false, t)) return false;
+            CountTail(size, linecap, buf, end, false, t);
             if (t.j != end) break;
             continue;
         }
         if (t.entries + lines >= linecap) break;  // the table fills inside: byte by byte
         t.entries += lines;
-        t.cells += kChunk - static_cast<uint32_t>(__builtin_popcountll(m.removed));
+        t.cells +=
+            kChunk - static_cast<uint32_t>(__builtin_popcountll(m.removed)) + (TAB_STOP - 1) * tabs;
+        t.tabs |= tabs != 0;
         if (m.linefeeds)
             t.used = t.j + kChunk - static_cast<uint32_t>(__builtin_clzll(m.linefeeds));
         t.j += kChunk;
     }
-    return true;
 }
 
 #ifdef VEXO_X86
-__attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) bool ChunksAvx2(uint32_t size,
+__attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) void ChunksAvx2(uint32_t size,
                                                                          uint32_t linecap,
                                                                          const uint8_t* buf,
                                                                          uint32_t n, Tally& t) {
-    return CountChunks<cellcopy::Avx2>(size, linecap, buf, n, t);
+    CountChunks<cellcopy::Avx2>(size, linecap, buf, n, t);
 }
-__attribute__((flatten)) bool ChunksSse2(uint32_t size, uint32_t linecap, const uint8_t* buf,
+__attribute__((flatten)) void ChunksSse2(uint32_t size, uint32_t linecap, const uint8_t* buf,
                                          uint32_t n, Tally& t) {
-    return CountChunks<cellcopy::Sse2>(size, linecap, buf, n, t);
+    CountChunks<cellcopy::Sse2>(size, linecap, buf, n, t);
 }
 #endif
 
@@ -169,17 +172,19 @@ bool LineEndsWith(CellScan scan, const uint8_t* buf, uint32_t n, LineEnds* e) {
     }
 }
 
-bool CountWith(CellScan scan, uint32_t size, uint32_t linecap, const uint8_t* buf, uint32_t n,
+void CountWith(CellScan scan, uint32_t size, uint32_t linecap, const uint8_t* buf, uint32_t n,
                Tally& t) {
     switch (scan) {
 #ifdef VEXO_X86
         case CellScan::Avx2:
-            return ChunksAvx2(size, linecap, buf, n, t);
+            ChunksAvx2(size, linecap, buf, n, t);
+            break;
         case CellScan::Sse2:
-            return ChunksSse2(size, linecap, buf, n, t);
+            ChunksSse2(size, linecap, buf, n, t);
+            break;
 #endif
         default:
-            return true;  // the tail counts it all
+            break;  // the tail counts it all
     }
 }
 
@@ -216,15 +221,15 @@ bool CountLines(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last, Lin
             return true;
         }
     }
-    Tally t{0, 0, 1, 0};
+    Tally t{0, 0, 1, 0, false};
     // The first byte alone: a line end there leaves a blank cell.
-    if (!CountTail(size, linecap, buf, 1, false, t)) return false;
-    if (!CountWith(scan, size, linecap, buf, len, t)) return false;
-    if (!CountTail(size, linecap, buf, len, endline, t)) return false;
-    // Read as UTF-8 a character takes as many cells as it has bytes at most: where the count of
-    // one a byte stays clear of the end of dat, the cells decide nothing, and the lines are
-    // where the bytes put them.
-    if (utf8 && (t.entries == 1 || 2 * t.cells + 4 >= size)) return false;
+    CountTail(size, linecap, buf, 1, false, t);
+    CountWith(scan, size, linecap, buf, len, t);
+    CountTail(size, linecap, buf, len, endline, t);
+    // Read as UTF-8 a character takes as many cells as it has bytes at most, and a tab as many
+    // as it can reach: where that bound stays clear of the end of dat, the cells decide
+    // nothing, and the lines are where the bytes put them.
+    if ((utf8 || t.tabs) && (t.entries == 1 || 2 * t.cells + 4 >= size)) return false;
     if (t.entries > 1) {
         count->nlines = static_cast<uint16_t>(t.entries - 1);
         count->used = static_cast<uint16_t>(t.used);
