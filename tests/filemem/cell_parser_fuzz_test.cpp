@@ -251,10 +251,10 @@ std::vector<uint8_t> EveryShortCharacter(std::mt19937& rng) {
     return text;
 }
 
-TEST(CellParserFuzz, EveryShortCharacterMatchesThePlainParse) {
+// The text parsed piece after piece as the file memory parses it, read as UTF-8: each block
+// as the plain parse makes it, with every scan.
+void ExpectUtf8AsThePlainParse(const std::vector<uint8_t>& text) {
     pc::ResetFarHeap(pc::kDefaultFarHeap);
-    std::mt19937 rng(20261222);
-    const std::vector<uint8_t> text = EveryShortCharacter(rng);
     const CellScan scans[] = {CellScan::Avx2, CellScan::Sse2, CellScan::Word};
     std::vector<uint8_t> buf(kBlockSize / 2);
     TBlock* b = NewTBlock(nullptr, 0, kBlockSize, buf.data(), 0, false, 0);
@@ -274,13 +274,44 @@ TEST(CellParserFuzz, EveryShortCharacterMatchesThePlainParse) {
             ExpectSame(
                 want, b,
                 "offset " + std::to_string(p) + " scan " + std::to_string(static_cast<int>(scan)));
-            if (HasFatalFailure()) return;
+            if (::testing::Test::HasFatalFailure()) return;
         }
         ASSERT_GT(want.used, 0u);
         p += want.used;
     }
     destroy(b, 1);
     EXPECT_GT(blocks, 20);
+}
+
+TEST(CellParserFuzz, EveryShortCharacterMatchesThePlainParse) {
+    std::mt19937 rng(20261222);
+    ExpectUtf8AsThePlainParse(EveryShortCharacter(rng));
+}
+
+// Runs of characters of two bytes, one to twenty long, through every one of them in turn (the
+// marks of no width and the soft hyphen among them), each run ended by what may end one: a
+// blank, a line end, a tab, a letter, a character of three bytes, an overlong form, a stray
+// continuation byte, a first byte without its second.
+TEST(CellParserFuzz, RunsOfTwoByteCharactersMatchThePlainParse) {
+    std::mt19937 rng(20270104);
+    const std::vector<std::vector<uint8_t>> ends = {
+        {' '}, {'\n'}, {'\t'}, {'a'}, {0xE2, 0x80, 0x94}, {0xC1, 0x81}, {0x80}, {0xD0, 'x'}};
+    std::vector<uint8_t> text;
+    char32_t cp = 0x80;
+    for (int round = 0; round < 24; ++round) {
+        for (uint32_t length = 1; length <= 20; ++length) {
+            for (int k = 0; k < 40; ++k) {
+                for (uint32_t c = 0; c < length; ++c) {
+                    text.push_back(static_cast<uint8_t>(0xC0 | cp >> 6));
+                    text.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+                    cp = cp + 1 < 0x800 ? cp + 1 : 0x80;
+                }
+                const std::vector<uint8_t>& end = ends[rng() % ends.size()];
+                text.insert(text.end(), end.begin(), end.end());
+            }
+        }
+    }
+    ExpectUtf8AsThePlainParse(text);
 }
 
 // The count that End of Text makes of the blocks it passes over: the lines and bytes used of the
