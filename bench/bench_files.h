@@ -135,6 +135,47 @@ inline std::string Utf8Text(size_t bytes) {
     return Utf8Words(bytes, words, sizeof words / sizeof *words, 3);
 }
 
+// Russian as a translated manual page has it: runs of two-byte letters between blanks, with
+// some ASCII (options, names, roff requests).
+inline std::string Utf8CyrillicText(size_t bytes) {
+    static const char* words[] = {
+        "\u0444\u0430\u0439\u043b",                                // file
+        "\u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u0430",  // program
+        "\u0438",
+        "\u0432",
+        "\u0441\u0442\u0440\u043e\u043a\u0430",  // line
+        "\u0435\u0441\u043b\u0438",              // if
+        "\u0432\u044b\u0432\u043e\u0434\u0438\u0442",
+        "\u043a\u043e\u043c\u0430\u043d\u0434\u0430",
+        "\u043f\u0430\u0440\u0430\u043c\u0435\u0442\u0440",
+        "\u0437\u043d\u0430\u0447\u0435\u043d\u0438\u0435",
+        "-v",
+        ".B",
+        "\u00ab\u0442\u0435\u043a\u0441\u0442\u00bb",
+        "\u2014",
+    };
+    return Utf8Words(bytes, words, sizeof words / sizeof *words, 5);
+}
+
+// Japanese, Chinese and Korean as such manual pages have them: runs of three-byte characters
+// (kana, ideographs, Hangul syllables), all of them wide, with their punctuation and some
+// ASCII.
+inline std::string Utf8CjkText(size_t bytes) {
+    static const char* words[] = {
+        "\u30d5\u30a1\u30a4\u30eb\u3092",        // katakana, hiragana
+        "\u8868\u793a\u3059\u308b",              // ideographs, hiragana
+        "\u30aa\u30d7\u30b7\u30e7\u30f3\u3002",  // katakana, full stop
+        "\u6587\u4ef6\u7cfb\u7edf",              // ideographs
+        "\u3001",
+        "\ud30c\uc77c\uc744",  // Hangul
+        "\uba85\ub839\uc5b4",
+        "\u300c\u6a19\u6e96\u300d",
+        "-l",
+        ".TP",
+    };
+    return Utf8Words(bytes, words, sizeof words / sizeof *words, 7);
+}
+
 // One character beyond ASCII in about 12 bytes: accented words, quotes, dashes, signs, an
 // ellipsis, wide characters.
 inline std::string Utf8DenseText(size_t bytes) {

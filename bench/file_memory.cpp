@@ -196,6 +196,43 @@ BENCHMARK(BM_GotoEnd)
     ->UseManualTime()
     ->Iterations(3);  // each run starts up untimed, which can take longer than the End
 
+// arg: 1 to read the file as UTF-8. End of Text on a file of the user's, named by
+// $VEXO_BENCH_END_FILE (bench/vs_less_utf8.sh's corpus of manual pages, say), with the far heap
+// the program has, after the slots have filled as they do while the program waits for the key:
+// only the End is timed. Skipped when it is not set.
+void BM_GotoEndOfFile(benchmark::State& st) {
+    const char* path = std::getenv("VEXO_BENCH_END_FILE");
+    const int fd = path ? open(path, O_RDONLY) : -1;
+    if (fd < 0) {
+        st.SkipWithError("VEXO_BENCH_END_FILE names no file");
+        return;
+    }
+    const TextEncoding encoding = st.range(0) ? TextEncoding::Utf8 : TextEncoding::Cp437;
+    int32_t last = 0;
+    for (auto _ : st) {
+        bench::BootForFileMemory(pc::kDefaultFarHeap);
+        TFileMem* fm = NewTFileMem(nullptr, fd, 25, 0, 32766, encoding);
+        TView* v = NewTView(nullptr, 16000, 3, fm);
+        const auto t0 = std::chrono::steady_clock::now();
+        gotoLine(v, 0, kEndOfText);
+        st.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        last = lastline(fm);
+        benchmark::DoNotOptimize(v->rowtab[3].text);
+        destroy(v, 3);
+        destroy(fm, 1);
+    }
+    close(fd);
+    st.counters["lines"] = last;
+    st.SetLabel(path);
+}
+BENCHMARK(BM_GotoEndOfFile)
+    ->ArgName("utf8")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
 // arg: far heap in MiB. What the program's start waits for before its first page: the file
 // memory's first screen of big.txt (the rest of its blocks come while it waits for keys).
 void BM_FirstScreen(benchmark::State& st) {

@@ -25,12 +25,14 @@ const std::string& Text(int kind) {
         bench::LongLine(kTextBytes),     bench::EmptyLines(kTextBytes / 16),
         std::string(kTextBytes, '\0'),   bench::TabDenseText(kTextBytes, true),
         bench::Utf8Text(kTextBytes),     bench::Utf8DenseText(kTextBytes),
-        bench::PagerText(kTextBytes)};
+        bench::PagerText(kTextBytes),    bench::Utf8CyrillicText(kTextBytes),
+        bench::Utf8CjkText(kTextBytes)};
     return texts[kind];
 }
 
-const char* kKinds[] = {"ordinary",    "tab-dense", "one-line",    "empty-lines", "nuls",
-                        "tab-extreme", "utf-8",     "utf-8-dense", "git-and-man"};
+const char* kKinds[] = {"ordinary",    "tab-dense",      "one-line", "empty-lines",
+                        "nuls",        "tab-extreme",    "utf-8",    "utf-8-dense",
+                        "git-and-man", "utf-8-cyrillic", "utf-8-cjk"};
 
 // Bytes and tabs per line of a text, for the label.
 std::string Shape(const std::string& text) {
@@ -85,12 +87,13 @@ BENCHMARK(BM_Init)
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond);
 
-// arg: kind. Read as UTF-8: the UTF-8 prose, the dense one, and prose in plain ASCII, which a
-// file read as UTF-8 may have in many of its blocks.
+// arg: kind. Read as UTF-8: the UTF-8 prose, the dense one, Cyrillic, Japanese, Chinese and
+// Korean, and prose in plain ASCII, which a file read as UTF-8 may have in many of its blocks.
 void BM_Utf8(benchmark::State& st) {
     Parse(st, static_cast<int>(st.range(0)), 0, CellScan::Best, TextEncoding::Utf8);
 }
-BENCHMARK(BM_Utf8)->ArgName("kind")->Arg(6)->Arg(7)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8)->ArgName("kind")->Arg(6)->Arg(7)->Arg(9)->Arg(10)->Arg(0)->Unit(
+    benchmark::kMillisecond);
 
 // arg: kind. A pager's input with its colour escapes and overstrikes decoded, and prose with
 // the decoding on, which has none of them and keeps the vector parse.

@@ -267,22 +267,42 @@ const Utf8LeadTable& Utf8LeadTableOf() {
             t.length[entry] = length;
         };
         for (uint32_t k = 0; k < UTF8_TWO_BYTE_ENTRIES; ++k) put(k, kCp437CellsLow[k], 2);
-        constexpr uint32_t kHeld = CP437_CELLS_HIGH_END - CP437_CELLS_HIGH_FIRST;
-        static_assert(CP437_CELLS_HIGH_FIRST == 0x2000 && kHeld <= UTF8_PUNCTUATION_ENTRIES);
-        for (uint32_t k = 0; k < kHeld; ++k) put(UTF8_PUNCTUATION_FIRST + k, kCp437CellsHigh[k], 3);
-        const uint32_t wide = PackedCp437CellsOf(0x4E00);
-        for (uint32_t k = 0x4E00 >> 6 & 0x3F; k < 64; ++k)
-            put(UTF8_IDEOGRAPH_LEAD_FIRST + k, wide, 3);
-        put(UTF8_WIDE_ENTRY, wide, 3);
+        for (uint32_t k = 0; k < UTF8_PUNCTUATION_ENTRIES; ++k)
+            put(UTF8_PUNCTUATION_FIRST + k, PackedCp437CellsOf(0x2000 + k), 3);
+        // By second byte: the 64 characters it begins, where they show alike and are valid
+        // (no overlong form after 0xE0, no surrogate after 0xED).
+        for (uint32_t lead = 0xE0; lead < 0xF0; ++lead) {
+            for (uint32_t second = 0; second < 64; ++second) {
+                const char32_t first = (lead & 0x0F) << 12 | second << 6;
+                if (first < 0x800 || (first >= 0xD800 && first < 0xE000)) continue;
+                const uint32_t cells = PackedCp437CellsOf(first);
+                bool alike = true;
+                for (char32_t cp = first + 1; cp < first + 64 && alike; ++cp)
+                    alike = PackedCp437CellsOf(cp) == cells;
+                if (alike) put(UTF8_BY_SECOND_FIRST + 64 * (lead & 0x0F) + second, cells, 3);
+            }
+        }
         for (Utf8LeadRule& r : t.rule) r = Utf8LeadRule{UTF8_OTHER_ENTRY, 0, 0, 0, 0, 1};
         constexpr uint32_t kTwo = 0xC000, kThree = 0xC0C000;  // the continuations' top bits
         for (uint32_t lead = 0xC2; lead < 0xE0; ++lead)
             t.rule[lead] = Utf8LeadRule{
                 static_cast<uint16_t>(((lead & 0x1F) << 6) - 0x80), 0x3F, 8, 0, kTwo, 0x8000};
-        t.rule[0xE2] = Utf8LeadRule{UTF8_PUNCTUATION_FIRST, 0xFC0, 2, 0x3F, kThree, 0x808000};
-        t.rule[0xE4] = Utf8LeadRule{UTF8_IDEOGRAPH_LEAD_FIRST, 0x3F, 8, 0, kThree, 0x808000};
-        for (uint32_t lead = 0xE5; lead < 0xEA; ++lead)
-            t.rule[lead] = Utf8LeadRule{UTF8_WIDE_ENTRY, 0, 0, 0, kThree, 0x808000};
+        for (uint32_t lead = 0xE0; lead < 0xF0; ++lead)
+            t.rule[lead] =
+                Utf8LeadRule{static_cast<uint16_t>(UTF8_BY_SECOND_FIRST + 64 * (lead & 0x0F)),
+                             0x3F,
+                             8,
+                             0,
+                             kThree,
+                             0x808000};
+        for (uint32_t lead = 0xE2; lead < 0xE4; ++lead)
+            t.rule[lead] =
+                Utf8LeadRule{static_cast<uint16_t>(UTF8_PUNCTUATION_FIRST + 0x1000 * (lead - 0xE2)),
+                             0xFC0,
+                             2,
+                             0x3F,
+                             kThree,
+                             0x808000};
         return t;
     }();
     return table;

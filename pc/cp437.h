@@ -130,17 +130,16 @@ struct Utf8LeadRule {
     uint8_t shift, low;
     uint32_t mask, bits;  // the bits of the four bytes read that such a character fixes
 };
-// Two bytes (U+0080 to U+07FF, each first byte 64 of them), three from 0xE2 (U+2000 to U+2FFF,
-// of which the tables above reach U+26FF: quotes, dashes, signs, box drawing), and the
-// ideographs of China, Japan and Korea (U+4E00 to U+9FFF, all wide, all alike): those from
-// 0xE4 by their second byte, the rest one entry.
+// Two bytes (U+0080 to U+07FF, each first byte 64 of them); three from 0xE2 and 0xE3 (U+2000
+// to U+3FFF: quotes, dashes, signs, box drawing, the kana and the ideographs' punctuation), each
+// character its entry; three from the other first bytes (the ideographs of China, Japan and
+// Korea, the Hangul syllables and the rest of the basic plane) by their second byte, where
+// the 64 characters it begins all show alike.
 inline constexpr uint32_t UTF8_TWO_BYTE_ENTRIES = CP437_CELLS_LOW_END - 0x80;
 inline constexpr uint32_t UTF8_PUNCTUATION_FIRST = UTF8_TWO_BYTE_ENTRIES;
-inline constexpr uint32_t UTF8_PUNCTUATION_ENTRIES = 0x1000;
-inline constexpr uint32_t UTF8_IDEOGRAPH_LEAD_FIRST =
-    UTF8_PUNCTUATION_FIRST + UTF8_PUNCTUATION_ENTRIES;
-inline constexpr uint32_t UTF8_WIDE_ENTRY = UTF8_IDEOGRAPH_LEAD_FIRST + 64;
-inline constexpr uint32_t UTF8_OTHER_ENTRY = UTF8_WIDE_ENTRY + 1;
+inline constexpr uint32_t UTF8_PUNCTUATION_ENTRIES = 0x2000;
+inline constexpr uint32_t UTF8_BY_SECOND_FIRST = UTF8_PUNCTUATION_FIRST + UTF8_PUNCTUATION_ENTRIES;
+inline constexpr uint32_t UTF8_OTHER_ENTRY = UTF8_BY_SECOND_FIRST + 16 * 64;
 inline constexpr uint32_t UTF8_LEAD_ENTRIES = UTF8_OTHER_ENTRY + 1;
 struct Utf8LeadTable {
     uint32_t cells[UTF8_LEAD_ENTRIES];  // packed as in kCp437CellsLow

@@ -13,7 +13,8 @@ struct LineCount {
 
 // The lines and bytes used that FillBlock gives for the piece buf[0, n) in a block of size
 // bytes of cells, without wrapping; false when that cannot be told without the cells: the
-// piece holds a tab, whose cells depend on its column, or (read as UTF-8, whose characters
+// piece holds a tab (whose cells depend on its column) and the cells its tabs may reach would
+// come near the end of dat, or control bytes beside tabs, or (read as UTF-8, whose characters
 // take fewer cells than bytes) the cells would come near the end of dat, or the piece has no
 // line end, so that a character cut short at its end would end it.
 bool CountLines(uint16_t size, const uint8_t* buf, uint16_t n, bool last, LineCount* count,

@@ -92,10 +92,26 @@ bool RunAt(const PieceSieve& s, const uint8_t* buf, uint32_t n, uint32_t p, uint
     return false;
 }
 
+// Whether the start at p is worth a look: a byte that is a cell of its own is followed by one
+// that can go on with the run.
+inline bool Worth(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint32_t n) {
+    return !s.single[buf[p]] || s.run.n == 1 || (p + 1 < n && s.second[buf[p + 1]]);
+}
+
+// The first start worth a look among those of the 64 bytes from p that m marks; n for none.
+inline uint32_t WorthIn(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint64_t m,
+                        uint32_t n) {
+    for (; m; m &= m - 1) {
+        const uint32_t q = p + static_cast<uint32_t>(__builtin_ctzll(m));
+        if (Worth(s, buf, q, n)) return q;
+    }
+    return n;
+}
+
 // The scans for the next byte that can give the run's first cell: the first p at or after from
-// with start[buf[p]], or n.
+// with start[buf[p]] whose start is worth a look, or n.
 uint32_t NextStartWord(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint32_t n) {
-    while (p < n && !s.start[buf[p]]) ++p;
+    while (p < n && !(s.start[buf[p]] && Worth(s, buf, p, n))) ++p;
     return p;
 }
 
@@ -117,7 +133,10 @@ uint32_t NextStartSse2(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint
             for (int k = 0; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, want[k]));
             m |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))} << (16 * part);
         }
-        if (m) return p + static_cast<uint32_t>(__builtin_ctzll(m));
+        if (m) {
+            const uint32_t q = WorthIn(s, buf, p, m, n);
+            if (q < n) return q;
+        }
     }
     return NextStartWord(s, buf, p, n);
 }
@@ -137,7 +156,36 @@ __attribute__((target("avx2"))) uint32_t NextStartAvx2(const PieceSieve& s, cons
         }
         const uint64_t m = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hx))} |
                            uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hy))} << 32;
-        if (m) return p + static_cast<uint32_t>(__builtin_ctzll(m));
+        if (m) {
+            const uint32_t q = WorthIn(s, buf, p, m, n);
+            if (q < n) return q;
+        }
+    }
+    return NextStartWord(s, buf, p, n);
+}
+
+// Read as UTF-8, with few bytes below 0xF0 to look for: those, and every byte from 0xF0 up.
+template <int N>
+__attribute__((target("avx2"))) uint32_t NextStartBelowAvx2(const PieceSieve& s, const uint8_t* buf,
+                                                            uint32_t p, uint32_t n) {
+    __m256i want[N];
+    for (int k = 0; k < N; ++k) want[k] = _mm256_set1_epi8(static_cast<char>(s.below[k]));
+    const __m256i four = _mm256_set1_epi8(static_cast<char>(0xF0));
+    for (; p + 64 <= n; p += 64) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
+        __m256i hx = _mm256_cmpeq_epi8(_mm256_max_epu8(x, four), x);
+        __m256i hy = _mm256_cmpeq_epi8(_mm256_max_epu8(y, four), y);
+        for (int k = 0; k < N; ++k) {
+            hx = _mm256_or_si256(hx, _mm256_cmpeq_epi8(x, want[k]));
+            hy = _mm256_or_si256(hy, _mm256_cmpeq_epi8(y, want[k]));
+        }
+        const uint64_t m = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hx))} |
+                           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hy))} << 32;
+        if (m) {
+            const uint32_t q = WorthIn(s, buf, p, m, n);
+            if (q < n) return q;
+        }
     }
     return NextStartWord(s, buf, p, n);
 }
@@ -172,7 +220,10 @@ __attribute__((target("avx2"))) uint32_t NextStartTableAvx2(const PieceSieve& s,
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
         const uint64_t m = uint64_t{StartsIn(x, low0, low1)} | uint64_t{StartsIn(y, low0, low1)}
                                                                    << 32;
-        if (m) return p + static_cast<uint32_t>(__builtin_ctzll(m));
+        if (m) {
+            const uint32_t q = WorthIn(s, buf, p, m, n);
+            if (q < n) return q;
+        }
     }
     return NextStartWord(s, buf, p, n);
 }
@@ -185,13 +236,18 @@ constexpr NextStart kSse2[6][2] = {{NextStartSse2<1, false>, NextStartSse2<1, tr
                                    {NextStartSse2<6, false>, NextStartSse2<6, true>}};
 constexpr NextStart kAvx2[6] = {NextStartAvx2<1>, NextStartAvx2<2>, NextStartAvx2<3>,
                                 NextStartAvx2<4>, NextStartAvx2<5>, NextStartAvx2<6>};
+constexpr NextStart kBelowAvx2[6] = {NextStartBelowAvx2<1>, NextStartBelowAvx2<2>,
+                                     NextStartBelowAvx2<3>, NextStartBelowAvx2<4>,
+                                     NextStartBelowAvx2<5>, NextStartBelowAvx2<6>};
 #endif
 
 NextStart ScanFor(const PieceSieve& s, CellScan scan) {
     scan = CellScanFor(scan);
     if (s.count == 0) scan = CellScan::Word;
 #ifdef VEXO_X86
-    if (scan == CellScan::Avx2) return s.utf8 ? NextStartTableAvx2 : kAvx2[s.count - 1];
+    if (scan == CellScan::Avx2 && s.utf8)
+        return s.nbelow ? kBelowAvx2[s.nbelow - 1] : NextStartTableAvx2;
+    if (scan == CellScan::Avx2) return kAvx2[s.count - 1];
     if (scan == CellScan::Sse2) return kSse2[s.count - 1][s.high];
 #endif
     return NextStartWord;
@@ -255,6 +311,28 @@ PieceSieve MakePieceSieve(const CellRun& run, bool utf8) {
     if (s.count == 0) s.starts[s.count++] = 0x80;
     for (int b = 0; b < 0x100; ++b)
         if (s.start[b]) s.nibbles[b >> 7][b & 15] |= static_cast<uint8_t>(1u << (b >> 4 & 7));
+    if (utf8) {
+        uint32_t below = 0;
+        for (int b = 0; b < 0xF0; ++b) {
+            if (!s.start[b]) continue;
+            if (below < std::size(s.below)) s.below[below] = static_cast<uint8_t>(b);
+            ++below;
+        }
+        // None at all: one that changes nothing, as for the compare scans.
+        if (below == 0) s.below[below++] = 0xF0;
+        s.nbelow = below <= std::size(s.below) ? static_cast<uint8_t>(below) : 0;
+    }
+    for (int b = 0; b < 0x100; ++b) {
+        const ByteRule r = kByteRules[b];
+        const bool high = utf8 && b >= 0x80;  // a byte of a character, whose cells it alone
+                                              // does not tell
+        const bool cell = r.kind == ByteClass::Ordinary || r.kind == ByteClass::Control ||
+                          r.kind == ByteClass::Nul;
+        s.single[b] = cell && !high;
+        // A tab's first cell is its marker; a carriage return gives none.
+        s.second[b] = run.n == 1 || high || r.kind == ByteClass::Return ||
+                      ((cell || r.kind == ByteClass::Tab) && Accepts(run, 1, r.glyph));
+    }
     return s;
 }
 

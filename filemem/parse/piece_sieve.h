@@ -42,6 +42,17 @@ struct PieceSieve {
     // The same for the wide scan: byte b is in it when nibbles[b >> 7][b & 15] has bit
     // (b >> 4) & 7.
     uint8_t nibbles[2][16];
+    // Read as UTF-8, the bytes below 0xF0 that start may hold, when they are few: the wide
+    // scan then compares with them, and takes every byte from 0xF0 up (a character of four
+    // bytes, or a byte that begins none). nbelow is 0 when they are more than fit.
+    uint8_t nbelow;
+    uint8_t below[6];
+    // The bytes that are one cell of their own whose next cell is the next byte's (ordinary
+    // and control bytes; read as UTF-8, those below 0x80), and the bytes that can stand after
+    // such a start: those whose first cell can be the run's second, or that may give none.
+    // A start of the first kind with a byte after it of neither is passed over by the scans.
+    bool single[256];
+    bool second[256];
 };
 
 PieceSieve MakePieceSieve(const CellRun& run, bool utf8);

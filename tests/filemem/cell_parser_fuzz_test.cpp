@@ -251,10 +251,10 @@ std::vector<uint8_t> EveryShortCharacter(std::mt19937& rng) {
     return text;
 }
 
-TEST(CellParserFuzz, EveryShortCharacterMatchesThePlainParse) {
+// The text parsed piece after piece as the file memory parses it, read as UTF-8: each block
+// as the plain parse makes it, with every scan.
+void ExpectUtf8AsThePlainParse(const std::vector<uint8_t>& text) {
     pc::ResetFarHeap(pc::kDefaultFarHeap);
-    std::mt19937 rng(20261222);
-    const std::vector<uint8_t> text = EveryShortCharacter(rng);
     const CellScan scans[] = {CellScan::Avx2, CellScan::Sse2, CellScan::Word};
     std::vector<uint8_t> buf(kBlockSize / 2);
     TBlock* b = NewTBlock(nullptr, 0, kBlockSize, buf.data(), 0, false, 0);
@@ -274,13 +274,44 @@ TEST(CellParserFuzz, EveryShortCharacterMatchesThePlainParse) {
             ExpectSame(
                 want, b,
                 "offset " + std::to_string(p) + " scan " + std::to_string(static_cast<int>(scan)));
-            if (HasFatalFailure()) return;
+            if (::testing::Test::HasFatalFailure()) return;
         }
         ASSERT_GT(want.used, 0u);
         p += want.used;
     }
     destroy(b, 1);
     EXPECT_GT(blocks, 20);
+}
+
+TEST(CellParserFuzz, EveryShortCharacterMatchesThePlainParse) {
+    std::mt19937 rng(20261222);
+    ExpectUtf8AsThePlainParse(EveryShortCharacter(rng));
+}
+
+// Runs of characters of two bytes, one to twenty long, through every one of them in turn (the
+// marks of no width and the soft hyphen among them), each run ended by what may end one: a
+// blank, a line end, a tab, a letter, a character of three bytes, an overlong form, a stray
+// continuation byte, a first byte without its second.
+TEST(CellParserFuzz, RunsOfTwoByteCharactersMatchThePlainParse) {
+    std::mt19937 rng(20270104);
+    const std::vector<std::vector<uint8_t>> ends = {
+        {' '}, {'\n'}, {'\t'}, {'a'}, {0xE2, 0x80, 0x94}, {0xC1, 0x81}, {0x80}, {0xD0, 'x'}};
+    std::vector<uint8_t> text;
+    char32_t cp = 0x80;
+    for (int round = 0; round < 24; ++round) {
+        for (uint32_t length = 1; length <= 20; ++length) {
+            for (int k = 0; k < 40; ++k) {
+                for (uint32_t c = 0; c < length; ++c) {
+                    text.push_back(static_cast<uint8_t>(0xC0 | cp >> 6));
+                    text.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+                    cp = cp + 1 < 0x800 ? cp + 1 : 0x80;
+                }
+                const std::vector<uint8_t>& end = ends[rng() % ends.size()];
+                text.insert(text.end(), end.begin(), end.end());
+            }
+        }
+    }
+    ExpectUtf8AsThePlainParse(text);
 }
 
 // The count that End of Text makes of the blocks it passes over: the lines and bytes used of the
@@ -374,6 +405,60 @@ TEST(CellParserFuzz, LineCountStopsWhereTheParseStops) {
                 << c.name;
             EXPECT_EQ(got.nlines, want.fofs.size()) << c.name;
             EXPECT_EQ(got.used, want.used) << c.name;
+        }
+    }
+}
+
+// Text with a tab here and there, form feeds and other control bytes is counted at once too,
+// read either way, where the cells the tabs may reach stay clear of the end of dat; where they
+// may not, the count declines or agrees with the parse, which stops where the tabs fill the
+// cells.
+TEST(CellParserFuzz, LineCountTakesTabsWhereTheirCellsStayClear) {
+    struct Case {
+        const char* name;
+        uint16_t size;
+        std::string piece;
+        bool last, counted;
+    };
+    const std::string line = "\tint x;\t// a tab or two\n";
+    const std::string utf8 = "\tGr\xC3\xBC\xC3\x9F\xE2\x80\x94\xD0\x96\xE3\x81\x82\n";
+    const Case cases[] = {
+        {"a few tabs", 32766, Repeat(line, 40), false, true},
+        {"a few tabs, the last line added", 32766, Repeat(line, 40) + "\tend", true, true},
+        {"tabs and UTF-8", 32766, Repeat(utf8, 60), false, true},
+        {"tabs and carriage returns", 32766, Repeat("a\tb\r\n", 300), false, true},
+        {"short lines with tabs: the table fills first", 32766, Repeat("\tx\n", 600), false, true},
+        {"short lines with tabs, then control bytes", 32766,
+         Repeat("\tx\n", 300) + Repeat("\x01\ty\n", 300), false, true},
+        {"form feeds between lines", 32766, Repeat("page\n\f\tline\n", 100), false, true},
+        {"a form feed ends the last piece", 32766, Repeat("page\n\f", 100), true, true},
+        {"form feeds and other control bytes", 32766,
+         Repeat(std::string("\x01\f\x1B[m\0\n", 7), 100), false, true},
+        {"a form feed but no line feed", 32766, std::string(300, 'x') + "\f" + "tail", false,
+         false},
+        // 1,800 bytes in 2,048 cells, but 200 tabs reach 8 cells each: the cells fill first.
+        {"tabs that fill the cells", 4096, std::string(200, '\t') + std::string(1599, 'x') + "\n",
+         false, false},
+        {"tabs on the edge", 4096, std::string(40, '\t') + std::string(1700, 'x') + "\n", false,
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> piece = Bytes(c.piece);
+        for (bool asutf8 : {false, true}) {
+            const ReferenceBlock want = ReferenceParse(c.size, piece, c.last, 0, 80, asutf8);
+            for (CellScan scan : {CellScan::Best, CellScan::Avx2, CellScan::Sse2}) {
+                if (!CellScanAvailable(scan)) continue;
+                LineCount got{};
+                const bool counted =
+                    CountLines(c.size, piece.data(), static_cast<uint16_t>(piece.size()), c.last,
+                               &got, scan, asutf8);
+                if (c.counted) {
+                    EXPECT_TRUE(counted) << c.name;
+                }
+                if (!counted) continue;
+                EXPECT_EQ(got.nlines, want.fofs.size()) << c.name;
+                EXPECT_EQ(got.used, want.used) << c.name;
+            }
         }
     }
 }

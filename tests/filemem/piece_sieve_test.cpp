@@ -103,7 +103,20 @@ TEST(PieceSieve, WhatEachByteMakesOfARun) {
         {"the form feed line", "a\fb\n", Cells("\f"), false, true, true},
         {"nothing after the form feed cell", "a\fb\n", Cells("\fb"), false, true, false},
         {"a tab's marker", "a\tb\n", Cells("a\x1a"), false, true, true},
-        {"a tab's blanks, column unknown", "a\tb\n", Cells("a b"), false, true, true},
+        {"a tab's blanks, column unknown", "a\tb\n", Cells("a\x1a b"), false, true, true},
+        {"a tab's marker before its blanks", "a\tb\n", Cells("a b"), false, true, false},
+        {"a carriage return right after the first cell", "z\rebra\n", Cells("zebra"), false, true,
+         true},
+        {"a NUL right after the first cell", std::string("z\0\n", 3), Cells("z@"), false, true,
+         true},
+        {"a run of one cell in the last byte", "one\nz", Cells("z"), false, true, true},
+        {"first cells everywhere, never the second",
+         [] {
+             std::string t;
+             while (t.size() < 14000) t += "zap zoo zip\n";
+             return t;
+         }(),
+         Cells("zebra"), false, true, false},
         {"no blank after a leading line feed", "\nab\n", Cells(" a"), false, true, false},
         {"no blank after a leading carriage return", "\rab\n", Cells(" a"), false, true, false},
         {"a leading line feed, then the line", "\nab\n", Cells("ab"), false, true, true},
@@ -138,6 +151,10 @@ TEST(PieceSieve, WhatEachByteMakesOfARun) {
          "ze\xe2\x80\x8b"
          "bra\n",
          Cells("zebra"), true, true, true},
+        {"a zero-width space right after the first cell",
+         "z\xe2\x80\x8b"
+         "ebra\n",
+         Cells("zebra"), true, true, true},
         {"a wide character's two cells", "\xe6\x97\xa5x\n", Cells("\xfe\xfex"), true, true, true},
         {"a byte that begins no character", "\x82x\n", Cells("\x82x"), true, true, true},
         {"a character the piece cuts short", "one\nz\xc5", Cells("zebra"), true, false, true},
@@ -163,6 +180,8 @@ TEST(PieceSieve, WhatEachByteMakesOfARun) {
          true},
         {"a character's byte looked at as it stands: may, though not there", "\xe2\x80\x80x\n",
          Cells("\x80x"), true, true, true},
+        {"a byte from 0xF0 up that begins no character", ProseWith(300, 100, "\xf0x"),
+         Cells("\xf0x"), true, true, true},
         {"a character of four bytes", "\xf0\x9f\xa6\x93x\n", Cells("\xfe\xfex"), true, true, true},
         {"long UTF-8 prose without it",
          [] {
