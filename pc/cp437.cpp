@@ -99,7 +99,7 @@ constexpr uint8_t BaseOf(char32_t cp) {
 // The letters of U+00C0 to U+017F without their accents, for those the code page lacks ('.'
 // where it has the letter itself, '?' where no letter stands in).
 constexpr char kLatinBases[] =
-    "AAAA....E.EEIIIID.OOOOx?OUUU.YP....a............d....o..o....yp."
+    "AAAA....E.EEIIIID.OOOO.xOUUU.YP....a............d....o..o....yp."
     "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlL"
     "lLlNnNnNnnNnOoOoOo??RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
 static_assert(sizeof kLatinBases == 0x180 - 0xC0 + 1);

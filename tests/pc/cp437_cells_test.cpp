@@ -43,6 +43,8 @@ TEST(Cp437Cells, CharactersByKind) {
         {"sign", "\xC2\xA3", "\x9C", false},                               // £
         {"letter without its accent", "\xC3\x81", "A", false},             // Á
         {"letter of Latin Extended-A", "\xC5\x82", "l", false},            // ł
+        {"multiplication sign", "\xC3\x97", "x", false},                   // ×
+        {"letter with a stroke", "\xC3\x98", "O", false},                  // Ø
         {"typographic quote", "\xE2\x80\x9C", "\"", false},                // “
         {"apostrophe", "\xE2\x80\x99", "'", false},                        // ’
         {"en dash", "\xE2\x80\x93", "-", false},                           // –
