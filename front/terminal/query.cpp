@@ -20,9 +20,8 @@ constexpr int kProbeId = 31, kShmProbeId = 32;
 
 // A shared-memory object holding one black pixel, for kitty to read; "" when none can be made.
 std::string MakeProbeObject() {
-    char name[64];
-    std::snprintf(name, sizeof name, "/vexo-probe-%d", static_cast<int>(getpid()));
-    const int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    char name[kSharedNameSize];
+    const int fd = CreateSharedObject(name);
     if (fd < 0) return "";
     const bool ok = ftruncate(fd, 3) == 0;
     close(fd);

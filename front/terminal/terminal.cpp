@@ -25,6 +25,7 @@
 #include "front/terminal/key_queue.h"
 #include "front/terminal/log.h"
 #include "front/terminal/output.h"
+#include "front/terminal/owed_answers.h"
 #include "front/terminal/pacing.h"
 #include "front/terminal/pictures.h"
 #include "front/terminal/query.h"
@@ -44,6 +45,11 @@ constexpr int64_t kAnswerWaitNs = 120'000'000;
 // writes each key's sequence at once, so its bytes come in one read; Esc quits, and a user
 // waits this long for every quit.
 constexpr int kEscWaitMs = 20;
+// How long answers still owed are awaited when the terminal is given back: one that answered
+// before answers again, however busy it is with the pictures before; one that did not is
+// given the start's wait, and only soon after the questions.
+constexpr int64_t kOwedWaitNs = 500'000'000;
+constexpr int64_t kLateAnswerNs = 1'000'000'000;
 
 struct Terminal {
     int fd = -1;
@@ -68,6 +74,7 @@ struct Terminal {
     // encoders, the pacing; answers to the display's questions are taken out of the input.
     pc::TerminalMode mode = pc::TerminalMode::Auto;
     bool asked = false;
+    int64_t askedat = 0;
     TerminalAnswers answers;
     ReplyScanner replies;
     TerminalPictures pictures;
@@ -112,14 +119,28 @@ void WriteAll(const char* data, size_t size) {
     }
 }
 
-// Gives the terminal back: leaves the alternate screen, shows the cursor, restores the modes.
+// Takes in what the terminal still owes to the display's questions, while its input is raw.
+// Async-signal-safe.
+void SwallowAnswers() {
+    if (!term.asked) return;
+    if (term.answers.answered) {
+        SwallowOwedAnswers(term.fd, kOwedWaitNs);
+    } else if (pc::MonotonicNs() - term.askedat < kLateAnswerNs) {
+        SwallowOwedAnswers(term.fd, kAnswerWaitNs);
+    }
+}
+
+// Gives the terminal back: leaves the alternate screen, shows the cursor, gives a sixel
+// terminal its own colour registers back, takes in the answers owed, restores the modes.
 // Async-signal-safe: used by the stop handler and the emergency stop.
 void GiveBack() {
     if (term.fd < 0 || !InTerminalForeground(term.fd)) return;
     const char* pictures = PictureRestoreSequence(term.pictures.protocol);
     WriteAll(pictures, std::strlen(pictures));
+    WriteAll(term.pictures.ownregisters, std::strlen(term.pictures.ownregisters));
     const char* restore = RestoreSequence();
     WriteAll(restore, std::strlen(restore));
+    SwallowAnswers();
     if (term.savedvalid) tcsetattr(term.fd, TCSANOW, &term.saved);
 }
 
@@ -308,32 +329,13 @@ void TakeOver() {
     WriteAll(term.pictures.moreregisters, std::strlen(term.pictures.moreregisters));
 }
 
-// Gives a sixel terminal its own number of colour registers back, and takes its answer while
-// the input is still raw (echoed, it would show on the shell's screen).
-void GiveRegistersBack() {
-    if (!term.pictures.ownregisters[0]) return;
-    WriteAll(term.pictures.ownregisters, std::strlen(term.pictures.ownregisters));
-    const int64_t deadline = pc::MonotonicNs() + kAnswerWaitNs;
-    std::vector<TerminalReply> replies;
-    std::string keys;
-    while (pc::MonotonicNs() < deadline) {
-        pollfd p{term.fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>((deadline - pc::MonotonicNs()) / 1000000) + 1) <= 0) break;
-        char bytes[256];
-        const ssize_t n = read(term.fd, bytes, sizeof bytes);
-        if (n <= 0) break;
-        ScanReplies(&term.replies, std::string_view(bytes, static_cast<size_t>(n)), &replies,
-                    &keys);
-        for (const TerminalReply& reply : replies) {
-            if (reply.kind == TerminalReply::Kind::GraphicsAttribute) return;
-        }
-    }
-}
-
 void HandleSignalEvents(bool drain) {
     const TerminalEvents events = TakeTerminalEvents(drain);
     if (!term.taken) return;
-    if (events.resumed) TakeOver();
+    if (events.resumed) {
+        term.replies.held.clear();  // the rest of an answer cut off was taken in at the stop
+        TakeOver();
+    }
     if (!events.resumed && !events.resized) return;
     if (Pictures()) {
         RedrawPicture(events.resumed);
@@ -467,6 +469,7 @@ void ChooseHowToShow(bool typefit) {
             term.mode == pc::TerminalMode::Pictures || term.mode == pc::TerminalMode::Kitty;
         term.answers = AskTerminal(term.fd, kAnswerWaitNs, askkitty, &term.replies, &typed);
         term.asked = true;
+        term.askedat = pc::MonotonicNs();
         tcsetattr(term.fd, TCSANOW, &term.saved);
         LogLine(&term.log, DescribeAnswers(term.answers));
         if (term.mode != pc::TerminalMode::Cells)
@@ -505,6 +508,15 @@ void ChooseHowToShow(bool typefit) {
 
 // ---- The display's operations ------------------------------------------------------------
 
+// The start ends before the terminal is taken: the answers to its questions that are still on
+// their way are taken in first.
+void EndUntaken() {
+    if (!term.asked || !term.savedvalid) return;
+    SetRawInput();
+    SwallowAnswers();
+    tcsetattr(term.fd, TCSANOW, &term.saved);
+}
+
 void Start() {
     LeaveKeyMode();  // the modes to give back are the shell's
     if (term.fd < 0) {
@@ -517,6 +529,7 @@ void Start() {
     const std::string shortfall = TerminalTypeShortfall(std::getenv("TERM"));
     ChooseHowToShow(shortfall.empty());
     if (!shortfall.empty() && !term.answers.answered) {
+        EndUntaken();
         // The questions went out to a terminal that may have printed them.
         if (term.asked) std::fputs("\n", stderr);
         std::fputs(TerminalRefusal(shortfall).c_str(), stderr);
@@ -524,12 +537,15 @@ void Start() {
     }
     auto [cols, rows] = TerminalSize();
     if (!Pictures() && (cols < pc::kTextColumns || rows < pc::kTextRows - 1)) {
+        EndUntaken();
         std::fprintf(stderr, "vexo: the terminal is %d x %d; vexo needs at least 80 x 24.\n", cols,
                      rows);
         std::exit(1);
     }
     if (!InstallTerminalSignals(term.fd, GiveBack)) {
-        std::fprintf(stderr, "vexo: terminal: %s\n", std::strerror(errno));
+        const int error = errno;
+        EndUntaken();
+        std::fprintf(stderr, "vexo: terminal: %s\n", std::strerror(error));
         std::exit(1);
     }
     term.screen = TerminalScreen{.cols = cols, .rows = rows, .colours = term.screen.colours};
@@ -597,6 +613,7 @@ bool WaitForKeys(int64_t timeoutns) {
             // A terminal that is gone stays readable for ever, with nothing to read: the
             // program ends as the hang-up would have ended it, had SIGHUP not been ignored.
             if ((fds[0].revents & (POLLHUP | POLLERR)) && term.readended) {
+                RemoveKittyObjects(&term.pictures.kitty);
                 pc::EndForLostDisplay(true, "the terminal has gone (hang-up)");
             }
         }
@@ -643,7 +660,6 @@ void Stop() {
     RemoveTerminalSignals();
     term.pending.clear();
     term.pendingsent = 0;
-    GiveRegistersBack();
     GiveBack();
     if (Pictures()) {
         char line[96];

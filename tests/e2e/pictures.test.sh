@@ -18,12 +18,11 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 name=pictures
 . "$(dirname "$0")/lib/tmux.sh"
 . "$(dirname "$0")/lib/xvfb.sh"
+. "$(dirname "$0")/lib/xshell.sh"
 xvfb=""
-terminals=()
 
 cleanup_more() {
-    local pid
-    for pid in "${terminals[@]}"; do kill "$pid" 2>/dev/null || true; done
+    kill_terminals
     if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
 }
 
@@ -66,62 +65,6 @@ reference title "@900 x" 420 640
 frames() { ls "$work/$1"/*.png; }
 
 # ---- Terminals ----------------------------------------------------------------------------------
-
-# A shell for the terminal: a known prompt, each prompt counted in $work/prompts.
-cat >"$work/shellrc" <<EOF
-PS1='\$ '
-PROMPT_COMMAND='echo >> $work/prompts'
-EOF
-# The viewer as the test starts it from the terminal's shell: v [ARGS], its log in $work/log.
-cat >"$work/v" <<EOF
-#!/bin/sh
-exec env VEXO_DISPLAY=terminal VEXO_TERMINAL_LOG=$work/log "$vexo" "\$@"
-EOF
-# The same in a mount namespace with a /dev/shm of its own (as root, or in a user namespace).
-cat >"$work/v-apart" <<EOF
-#!/bin/sh
-[ "\$(id -u)" = 0 ] && apart="unshare -m" || apart="unshare -rm"
-exec \$apart sh -c 'mount -t tmpfs tmpfs /dev/shm && exec "\$0" "\$@"' "$work/v" "\$@"
-EOF
-chmod +x "$work/v" "$work/v-apart"
-runner=v
-
-prompts() { [ -f "$work/prompts" ] && wc -l <"$work/prompts" || echo 0; }
-more_prompts() { [ "$(prompts)" -gt "$1" ]; }
-
-# start_terminal COMMAND...: the terminal runs the shell (COMMAND ends in the option after which
-# a terminal takes the program to run); waits for its first prompt. Sets $window and
-# $terminal (its pid).
-start_terminal() {
-    rm -f "$work/prompts"
-    env -i PATH="$PATH" HOME="$work" DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 $(sanitizer_env) "$@" \
-        bash --rcfile "$work/shellrc" --noprofile -i >"$work/terminal.log" 2>&1 &
-    terminal=$!
-    terminals+=("$terminal")
-    poll more_prompts 0 || fail_now "$1 shows no shell prompt: $(cat "$work/terminal.log")"
-    window=$(xdotool search --pid "$terminal" | tail -1)
-    xdotool windowfocus --sync "$window"
-}
-
-stop_terminal() {
-    kill "$terminal" 2>/dev/null || true
-    wait "$terminal" 2>/dev/null || true
-}
-
-type_line() {
-    xdotool windowfocus --sync "$window"
-    xdotool type --delay 10 "$1"
-    xdotool key Return
-}
-press() { xdotool key "$@"; }
-
-# The viewer on ARGS from the shell; waits until it has chosen how to show the screen.
-view() {
-    rm -f "$work/log"
-    before=$(prompts)
-    type_line "clear; $work/$runner $*"
-    poll grep -q " shows " "$work/log" 2>/dev/null || fail_now "the viewer did not start: $(cat "$work/log" 2>/dev/null)"
-}
 
 # Checks the choice and how soon it was made, and reads the picture's place: sets $x $y $scale.
 expect_shows() {

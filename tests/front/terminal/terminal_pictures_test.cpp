@@ -1,5 +1,6 @@
 // Picture mode's output: where the picture goes on the terminal, its pixels at every scale, and
 // what the sixel and kitty encodings carry, decoded again here and held against the frame.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -422,6 +424,61 @@ TEST_F(KittyPictures, LocallyThroughSharedMemory) {
     const std::string last = Unbase64(KittyCommands(out)[0].payload);
     front::RemoveKittyObjects(&encoder);
     EXPECT_LT(shm_open(last.c_str(), O_RDONLY, 0), 0);
+}
+
+// Shared-memory objects: made new under names nobody could have taken first, never writing
+// into one that was there, a bounded number in flight, none left at the end.
+TEST_F(KittyPictures, SharedObjectsAreNewUnforeseeableAndFewAtATime) {
+    const std::string mine = "/vexo-" + std::to_string(getpid()) + "-";
+    // Objects someone else made, under names made of this process's number.
+    std::vector<std::string> premade;
+    for (int i = 0; i < 3 * front::KittyEncoder::kSlots; ++i) {
+        premade.push_back(mine + std::to_string(i));
+    }
+    for (const std::string& name : premade) {
+        const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "theirs", 6), 6);
+        close(fd);
+    }
+    const auto ours = [&mine] {
+        std::vector<std::string> found;
+        DIR* dir = opendir("/dev/shm");
+        while (dirent* entry = dir ? readdir(dir) : nullptr) {
+            const std::string name = std::string("/") + entry->d_name;
+            if (name.rfind(mine, 0) == 0 && name.size() == mine.size() + 16) found.push_back(name);
+        }
+        if (dir) closedir(dir);
+        return found;
+    };
+    encoder.medium = front::KittyMedium::SharedMemory;
+    std::set<std::string> names;
+    size_t most = 0;
+    for (int i = 0; i < 3 * front::KittyEncoder::kSlots; ++i) {
+        std::string out;
+        ASSERT_TRUE(front::KittyPicture(&encoder, layout, canvas, frame, &out));
+        const std::string name = Unbase64(KittyCommands(out).at(0).payload);
+        EXPECT_EQ(name.rfind(mine, 0), 0u) << name;
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdef", mine.size()), std::string::npos)
+            << name;
+        EXPECT_EQ(name.size(), mine.size() + 16) << name;
+        names.insert(name);
+        most = std::max(most, ours().size());
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(3 * front::KittyEncoder::kSlots))
+        << "each picture in an object of its own";
+    EXPECT_LE(most, static_cast<size_t>(front::KittyEncoder::kSlots)) << "objects at a time";
+    front::RemoveKittyObjects(&encoder);
+    EXPECT_TRUE(ours().empty());
+    for (const std::string& name : premade) {
+        const int fd = shm_open(name.c_str(), O_RDONLY, 0);
+        ASSERT_GE(fd, 0) << name << " is left alone";
+        char bytes[16] = {};
+        EXPECT_EQ(read(fd, bytes, sizeof bytes), 6) << name;
+        EXPECT_STREQ(bytes, "theirs") << name;
+        close(fd);
+        shm_unlink(name.c_str());
+    }
 }
 
 // A picture mode's output for two frames, the second differing from the first in a few rows:
