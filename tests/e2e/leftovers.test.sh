@@ -105,7 +105,7 @@ kill_mid_stream() {
     else
         type_line "clear; $work/v text.txt"
     fi
-    poll grep -q " shows kitty.*through shared memory" "$work/log" ||
+    poll grep -qs " shows kitty.*through shared memory" "$work/log" ||
         fail_now "kitty, $how: the viewer shows pictures through shared memory: $(cat "$work/log")"
     pid=$(pgrep -x vexo -P "$(pgrep -x bash -P "$terminal")")
     lines=$(wc -l <"$work/log")
