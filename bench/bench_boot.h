@@ -12,7 +12,6 @@ namespace bench {
 
 inline void BootForFileMemory(size_t heap) {
     pc::Settings settings;
-    settings.display = pc::DisplayKind::Headless;
     settings.virtualclock = true;
     settings.farheap = heap;
     settings.idlelimit = 1e9;

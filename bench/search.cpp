@@ -209,10 +209,7 @@ std::string WalkFile(size_t wanted, size_t* bytes, bool utf8 = false) {
 // The viewer's objects as the start-up leaves them, on the headless PC: on its real clock
 // (as a user meets it), or on the virtual one; the file read as code page 437 or UTF-8.
 int OpenViewer(const std::string& path, bool virtualclock, Reading reading = Reading::Cp437) {
-    pc::Boot(
-        pc::Settings{
-            .display = pc::DisplayKind::Headless, .virtualclock = virtualclock, .idlelimit = 1e9},
-        "vexo " + path);
+    pc::Boot(pc::Settings{.virtualclock = virtualclock, .idlelimit = 1e9}, "vexo " + path);
     state = ProgramState{};
     state.screen = SCREEN_GEOMETRY;
     std::strcpy(state.file.name, "big.txt");
@@ -394,7 +391,7 @@ BENCHMARK(BM_WalkStepsWithoutKeyTest)->Arg(1024)->Iterations(3)->Unit(benchmark:
 // (on the virtual one a repeated empty test passes a fixed step of a walk): alone, as the walk
 // calls it with nothing touching the machine in between, and after a port read each time.
 void BM_KeyTest(benchmark::State& state_) {
-    pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = false}, "");
+    pc::Boot(pc::Settings{.virtualclock = false}, "");
     const bool portread = state_.range(0) != 0;
     int hits = 0;
     for (auto _ : state_) {

@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "driver/vexo_main.h"
-#include "front/select.h"
+#include "front/display_settings.h"
+#include "front/headless/headless.h"
 #include "pc/display.h"
 #include "pc/machine.h"
 
@@ -70,8 +71,9 @@ int Child(char** argv) {
     resultfd = std::atoi(argv[2]);
     firstline = argv[4];
     const pc::Settings settings =
-        pc::WithDisplay(pc::SettingsFromEnvironment(), pc::DisplayKind::Headless);
-    pc::AttachDisplay(front::DisplayFor(settings.display, settings));
+        front::MachineSettingsFor(pc::SettingsFromEnvironment(), front::DisplayKind::Headless,
+                                  front::DisplaySettingsFromEnvironment());
+    pc::AttachDisplay(front::HeadlessDisplay(settings));
     char name[] = "vexo";
     char* args[] = {name, argv[3], nullptr};
     return pc::Run(settings, 2, args, WatchedVexo);

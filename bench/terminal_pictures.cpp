@@ -24,10 +24,11 @@
 #include <vector>
 
 #include "driver/vexo_main.h"
+#include "front/display_settings.h"
+#include "front/headless/headless.h"
 #include "front/picture/kitty.h"
 #include "front/picture/layout.h"
 #include "front/picture/sixel.h"
-#include "front/select.h"
 #include "pc/display.h"
 #include "pc/machine.h"
 
@@ -67,8 +68,9 @@ pc::Frame ViewerFrame(const char* file, uint64_t number, uint16_t key) {
         wanted = number;
         endkey = key;
         const pc::Settings settings =
-            pc::WithDisplay(pc::SettingsFromEnvironment(), pc::DisplayKind::Headless);
-        pc::AttachDisplay(front::DisplayFor(settings.display, settings));
+            front::MachineSettingsFor(pc::SettingsFromEnvironment(), front::DisplayKind::Headless,
+                                      front::DisplaySettingsFromEnvironment());
+        pc::AttachDisplay(front::HeadlessDisplay(settings));
         char name[] = "vexo";
         std::string path = file ? file : "";
         char* args[] = {name, file ? path.data() : nullptr, nullptr};

@@ -38,7 +38,8 @@ extern "C" const char* __lsan_default_options() {
 #endif
 
 int main(int argc, char** argv) {
-    pc::Settings settings = pc::SettingsFromEnvironment();
+    const pc::Settings machine = pc::SettingsFromEnvironment();
+    const front::DisplaySettings settings = front::DisplaySettingsFromEnvironment();
     std::string error;
     auto events = front::ParseKeyScript(settings.keyscript, &error);
     if (!events) {
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
     shots = std::move(*wanted);
 
     // A run without a screen gets the virtual clock whether chosen or asked for.
-    settings = pc::WithDisplay(settings, front::ChooseDisplay(settings));
-    pc::AttachDisplay(front::DisplayFor(settings.display, settings));
-    return pc::Run(settings, argc, argv, ScriptedVexo);
+    const front::DisplayKind kind = front::ChooseDisplay(settings);
+    const pc::Settings booted = front::MachineSettingsFor(machine, kind, settings);
+    pc::AttachDisplay(front::DisplayFor(kind, settings, booted));
+    return pc::Run(booted, argc, argv, ScriptedVexo);
 }

@@ -40,8 +40,8 @@ pc::Display NoDisplay() {
 
 }  // namespace
 
-pc::DisplayKind ChooseDisplay(const pc::Settings& settings) {
-    if (settings.display == pc::DisplayKind::Window) {
+DisplayKind ChooseDisplay(const DisplaySettings& settings) {
+    if (settings.display == DisplayKind::Window) {
         std::string why;
         if (!WindowCanOpen(&why)) {
             std::fprintf(stderr, "vexo: VEXO_DISPLAY=window: no window can open: %s\n",
@@ -49,24 +49,25 @@ pc::DisplayKind ChooseDisplay(const pc::Settings& settings) {
             std::exit(1);
         }
     }
-    if (settings.display != pc::DisplayKind::Auto) return settings.display;
-    if (isatty(STDOUT_FILENO)) return pc::DisplayKind::Terminal;
-    if (WindowCanOpen()) return pc::DisplayKind::Window;
-    return pc::DisplayKind::Auto;
+    if (settings.display != DisplayKind::Auto) return settings.display;
+    if (isatty(STDOUT_FILENO)) return DisplayKind::Terminal;
+    if (WindowCanOpen()) return DisplayKind::Window;
+    return DisplayKind::Auto;
 }
 
-pc::Display DisplayFor(pc::DisplayKind kind, const pc::Settings& settings) {
+pc::Display DisplayFor(DisplayKind kind, const DisplaySettings& settings,
+                       const pc::Settings& machine) {
     switch (kind) {
-        case pc::DisplayKind::Terminal:
-            return TerminalDisplay(settings);
-        case pc::DisplayKind::Window:
-            return WindowDisplay(settings);
-        case pc::DisplayKind::Auto:
+        case DisplayKind::Terminal:
+            return TerminalDisplay(settings.terminal);
+        case DisplayKind::Window:
+            return WindowDisplay(settings.window);
+        case DisplayKind::Auto:
             return NoDisplay();
-        case pc::DisplayKind::Headless:
+        case DisplayKind::Headless:
             break;
     }
-    return HeadlessDisplay(settings);
+    return HeadlessDisplay(machine);
 }
 
 }  // namespace front

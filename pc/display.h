@@ -52,6 +52,16 @@ void ForEachFatalSignal(F f) {
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
 }
 
+// Hooks handler to every fatal signal, to run once and unblocked (SA_RESETHAND | SA_NODEFER:
+// a handler that puts things right and raises the signal again dies of its default action).
+// A signal the shell told us to ignore (nohup, background jobs) stays ignored. old, when given,
+// receives the actions the hooks replace, by signal number (NSIG of them).
+void HookFatalSignals(void (*handler)(int), struct sigaction* old = nullptr);
+
+// Installs handler for sig with flags and an empty mask; old, when given, receives the action
+// it replaces.
+void HookSignal(int sig, void (*handler)(int), int flags, struct sigaction* old = nullptr);
+
 // The display the machine shows its frames on; set before Boot/Run.
 void AttachDisplay(const Display& display);
 

@@ -31,17 +31,7 @@ void InstallExitHandling() {
     if (installed) return;
     installed = true;
     std::atexit(ShutdownAtExit);
-    struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    ForEachFatalSignal([&action](int sig) {
-        struct sigaction old {};
-        sigaction(sig, nullptr, &old);
-        // A signal the shell told us to ignore (nohup, background jobs) stays ignored.
-        if (old.sa_handler == SIG_IGN) return;
-        sigaction(sig, &action, nullptr);
-    });
+    HookFatalSignals(OnFatalSignal);
 }
 
 }  // namespace pc

@@ -92,7 +92,6 @@ void EnsureBooted() {
     // Code that reaches the machine without booting it (a unit test of some other part, say)
     // finds it as after a headless boot: on the virtual clock, which never sleeps.
     Settings settings;
-    settings.display = DisplayKind::Headless;
     settings.virtualclock = true;
     Boot(settings, "");
 }

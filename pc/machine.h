@@ -14,34 +14,23 @@ namespace pc {
 
 // ---- Settings ---------------------------------------------------------------------------------
 
-enum class DisplayKind { Auto, Terminal, Window, Headless };
-// How the terminal display shows the screen: as pictures of the frame (the kitty graphics
-// protocol or sixel) or as cells. Auto asks the terminal what it can show; Pictures takes
-// whichever picture protocol the terminal answers to (sixel when it answers to none).
-enum class TerminalMode { Auto, Pictures, Kitty, Sixel, Cells };
-
+// The machine's own settings. The displays' settings are front/'s; the clock is the display's
+// choice (a headless run goes on the virtual clock), made before the machine boots.
 struct Settings {
-    DisplayKind display = DisplayKind::Auto;     // VEXO_DISPLAY: terminal, window, headless
-    size_t farheap = 0;                          // VEXO_FARHEAP: bytes (k/m suffix); 0: default
-    std::string printer;                         // VEXO_PRINTER: file or device; empty: spooler
-    bool printerutf8 = true;                     // VEXO_PRINTER_TEXT: utf8 (LF) or cp437 (CR LF)
-    size_t templimit = 0;                        // VEXO_TEMPLIMIT: largest copy; 0: half the
-                                                 // free space of the temporary folder
-    bool virtualclock = false;                   // headless runs on the virtual clock
-    std::string keyscript;                       // VEXO_KEYS: headless key script (see keyscript.h)
-    std::string shots;                           // VEXO_SHOTS: headless frames to write as PNG
-    bool window43 = false;                       // VEXO_ASPECT=4:3: the window in a VGA's shape
-    int windowscale = 0;                         // VEXO_SCALE: whole factor; 0: largest that fits
-    double idlelimit = 60;                       // virtual seconds a headless run waits for keys
-    TerminalMode terminal = TerminalMode::Auto;  // VEXO_TERMINAL: pictures or cells
-    std::string terminallog;                     // VEXO_TERMINAL_LOG: the terminal's answers
+    size_t farheap = 0;         // VEXO_FARHEAP: bytes (k/m suffix); 0: default
+    std::string printer;        // VEXO_PRINTER: file or device; empty: spooler
+    bool printerutf8 = true;    // VEXO_PRINTER_TEXT: utf8 (LF) or cp437 (CR LF)
+    size_t templimit = 0;       // VEXO_TEMPLIMIT: largest copy; 0: half the
+                                // free space of the temporary folder
+    bool virtualclock = false;  // the virtual clock instead of real time
+    double idlelimit = 60;      // virtual seconds a run on the virtual clock waits for keys
 };
 
-// Reads the VEXO_* environment variables. Bad values are reported on stderr and end the
-// program with exit code 1.
+// Reads the machine's VEXO_* environment variables. Bad values are reported on stderr and end
+// the program with exit code 1.
 Settings SettingsFromEnvironment();
-// The settings with the display kind chosen: a headless run goes on the virtual clock.
-Settings WithDisplay(Settings settings, DisplayKind kind);
+// Ends the program for a VEXO_* variable of a bad value: the message says what it should be.
+[[noreturn]] void RefuseSetting(const char* name, const std::string& value, const char* expected);
 
 // ---- The machine ------------------------------------------------------------------------------
 

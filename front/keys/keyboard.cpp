@@ -49,6 +49,33 @@ bool FeedMouseWheel() {
     return FeedWheel(&wheel, [](BiosKey key) { DeliverKey(key); });
 }
 
+void NoteHostKeyArrived(const HostKey& key) {
+    if (key.kind == HostKey::Kind::Key) StopMouseWheel();
+    if (key.kind == HostKey::Kind::Wheel) TurnMouseWheel(key.turn);
+}
+
+void HandHostKeyOn(const HostKey& key) {
+    switch (key.kind) {
+        case HostKey::Kind::Key:
+            DeliverKey(key.key, key.alt);
+            break;
+        case HostKey::Kind::ScrollLock:
+            ToggleScrollLock();
+            break;
+        case HostKey::Kind::PrintScreen:
+            DeliverPrintScreen();
+            break;
+        case HostKey::Kind::Wheel:
+        case HostKey::Kind::Suspend:
+            break;
+    }
+}
+
+void DeliverHostKey(const HostKey& key) {
+    NoteHostKeyArrived(key);
+    HandHostKeyOn(key);
+}
+
 void ResetKeyboard() {
     altheld = false;
     wheel = Wheel{};

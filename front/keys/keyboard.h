@@ -4,6 +4,7 @@
 #pragma once
 
 #include "front/keys/bios_keys.h"
+#include "front/keys/host_key.h"
 #include "front/keys/wheel.h"
 
 namespace front {
@@ -23,6 +24,14 @@ void StopMouseWheel();
 // Hands the wheel's next step over when the program is ready for it; a display calls this
 // whenever it collects input. True when one went.
 bool FeedMouseWheel();
+// A host key delivered in two steps, for a display that queues keys while the BIOS buffer is
+// full: on arrival a key stops the wheel and a notch turns it (the wheel's steps wait in the
+// wheel itself), and in its turn a key goes into the buffer, Scroll Lock toggles and Print
+// Screen is pressed. A suspend is the display's to serve and passes through both.
+void NoteHostKeyArrived(const HostKey& key);
+void HandHostKeyOn(const HostKey& key);
+// Both steps at once.
+void DeliverHostKey(const HostKey& key);
 // Forgets the held Alt and the wheel's steps (a new machine was booted).
 void ResetKeyboard();
 

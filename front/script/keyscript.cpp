@@ -106,7 +106,7 @@ struct Parser {
             if (!cp) return Fail(column, "the text is not valid UTF-8");
             auto ch = Cp437FromUnicode(*cp);
             if (!ch) return Fail(column, "the text holds a character code page 437 lacks");
-            Add({.kind = KeyEvent::Kind::Key, .key = CharacterKey(*ch)});
+            Add({.input = {.kind = HostKey::Kind::Key, .key = CharacterKey(*ch)}});
         }
         return true;
     }
@@ -126,19 +126,19 @@ struct Parser {
         }
         KeyEvent event;
         if (auto turn = WheelNamed(name)) {
-            event.kind = KeyEvent::Kind::Wheel;
-            event.turn = *turn;
+            event.input.kind = HostKey::Kind::Wheel;
+            event.input.turn = *turn;
         } else if (SameName(name, "ScrollLock")) {
-            event.kind = KeyEvent::Kind::ScrollLock;
+            event.input.kind = HostKey::Kind::ScrollLock;
         } else if (SameName(name, "PrtSc") || SameName(name, "PrintScreen")) {
-            event.kind = KeyEvent::Kind::PrintScreen;
+            event.input.kind = HostKey::Kind::PrintScreen;
         } else if (name.size() == 6 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
             auto n = Number(name.substr(2), 16);
             if (!n) return Fail(column, Quote("a raw key is 0xHHHH, not ", name, ""));
-            event.key = static_cast<BiosKey>(*n);
+            event.input.key = static_cast<BiosKey>(*n);
         } else if (auto key = BiosKeyNamed(name)) {
-            event.key = *key;
-            event.alt = name.size() > 4 && SameName(name.substr(0, 4), "alt-");
+            event.input.key = *key;
+            event.input.alt = name.size() > 4 && SameName(name.substr(0, 4), "alt-");
         } else {
             return Fail(column, Quote("unknown key ", name, ""));
         }
@@ -185,23 +185,7 @@ std::optional<std::vector<KeyEvent>> ParseKeyScript(std::string_view script, std
 
 void ScheduleKeyScript(const std::vector<KeyEvent>& events) {
     for (const KeyEvent& event : events) {
-        pc::ScheduleAt(event.frame, [event] {
-            switch (event.kind) {
-                case KeyEvent::Kind::Key:
-                    StopMouseWheel();
-                    DeliverKey(event.key, event.alt);
-                    break;
-                case KeyEvent::Kind::Wheel:
-                    TurnMouseWheel(event.turn);
-                    break;
-                case KeyEvent::Kind::ScrollLock:
-                    ToggleScrollLock();
-                    break;
-                case KeyEvent::Kind::PrintScreen:
-                    DeliverPrintScreen();
-                    break;
-            }
-        });
+        pc::ScheduleAt(event.frame, [key = event.input] { DeliverHostKey(key); });
     }
 }
 

@@ -14,7 +14,7 @@
 //   ScrollLock  toggles Scroll Lock
 //   PrtSc       presses Print Screen (also PrintScreen)
 //   WheelUp WheelDown WheelLeft WheelRight
-//               one notch of the mouse wheel (three rows or columns, see front/wheel.h)
+//               one notch of the mouse wheel (three rows or columns, see front/keys/wheel.h)
 //   # ...       a comment up to the end of the line
 // An event without @ comes one frame after the one before it (the first at frame 1). An Alt key
 // holds the Alt flag until the next event.
@@ -27,18 +27,14 @@
 #include <string_view>
 #include <vector>
 
-#include "front/keys/bios_keys.h"
-#include "front/keys/wheel.h"
+#include "front/keys/host_key.h"
 
 namespace front {
 
+// A key of the script and the frame at whose start it comes.
 struct KeyEvent {
-    enum class Kind { Key, ScrollLock, PrintScreen, Wheel };
     uint64_t frame = 0;
-    Kind kind = Kind::Key;
-    BiosKey key = 0;                   // Kind::Key
-    bool alt = false;                  // the Alt flag is held with the key
-    WheelTurn turn = WheelTurn::Down;  // Kind::Wheel
+    HostKey input;
     bool operator==(const KeyEvent&) const = default;
 };
 

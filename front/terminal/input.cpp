@@ -15,22 +15,26 @@ unsigned ModsOf(const TermKeyKey& key) {
     return mods;
 }
 
-std::optional<TerminalKey> Pair(std::optional<BiosKey> key, unsigned mods) {
+std::optional<HostKey> Pair(std::optional<BiosKey> key, unsigned mods) {
     if (!key) return std::nullopt;
-    return TerminalKey{.key = *key, .alt = (mods & kModAlt) != 0};
+    return HostKey{.key = *key, .alt = (mods & kModAlt) != 0};
 }
 
-std::optional<TerminalKey> Scan(uint8_t scancode, unsigned mods) {
+HostKey Notch(WheelTurn turn) {
+    return {.kind = HostKey::Kind::Wheel, .turn = turn};
+}
+
+std::optional<HostKey> Scan(uint8_t scancode, unsigned mods) {
     return Pair(KeyPair(scancode, mods), mods);
 }
 
 // The keypad in application mode reports its keys by name; they keep the keypad's scan codes.
-std::optional<TerminalKey> Keypad(uint8_t scancode, char ch, unsigned mods) {
-    if (mods == kModNone) return TerminalKey{.key = static_cast<BiosKey>(scancode << 8 | ch)};
+std::optional<HostKey> Keypad(uint8_t scancode, char ch, unsigned mods) {
+    if (mods == kModNone) return HostKey{.key = static_cast<BiosKey>(scancode << 8 | ch)};
     return Scan(scancode, mods);
 }
 
-std::optional<TerminalKey> FromCharacter(long codepoint, unsigned mods) {
+std::optional<HostKey> FromCharacter(long codepoint, unsigned mods) {
     if (codepoint < 0 || codepoint > 0x10FFFF) return std::nullopt;
     const auto cp = static_cast<char32_t>(codepoint);
     if (mods & (kModAlt | kModCtrl)) {
@@ -38,7 +42,7 @@ std::optional<TerminalKey> FromCharacter(long codepoint, unsigned mods) {
         if (cp >= 0x80) return std::nullopt;
         const char ch = static_cast<char>(cp);
         if ((mods & kModCtrl) && !(mods & kModAlt) && (ch == 'z' || ch == 'Z')) {
-            return TerminalKey{.kind = TerminalKey::Kind::Suspend};
+            return HostKey{.kind = HostKey::Kind::Suspend};
         }
         // Ctrl-H is what many terminals send for Backspace; the ASCII code is the same.
         if (mods == kModCtrl && (ch == 'h' || ch == 'H')) return Scan(scan::kBackspace, kModNone);
@@ -51,10 +55,10 @@ std::optional<TerminalKey> FromCharacter(long codepoint, unsigned mods) {
     }
     auto ch = Cp437FromUnicode(cp);
     if (!ch) return std::nullopt;
-    return TerminalKey{.key = CharacterKey(*ch)};
+    return HostKey{.key = CharacterKey(*ch)};
 }
 
-std::optional<TerminalKey> FromFunctionKey(int number, unsigned mods) {
+std::optional<HostKey> FromFunctionKey(int number, unsigned mods) {
     // Beyond F12, terminfo numbers the modified function keys on: F13..F24 are Shift-F1..F12,
     // then Ctrl, Ctrl-Shift, Alt (xterm's convention).
     if (number > 12) {
@@ -66,12 +70,12 @@ std::optional<TerminalKey> FromFunctionKey(int number, unsigned mods) {
         number = (number - 1) % 12 + 1;
     }
     if (number < 1) return std::nullopt;
-    if (number == 11) return TerminalKey{.kind = TerminalKey::Kind::PrintScreen};
-    if (number == 12) return TerminalKey{.kind = TerminalKey::Kind::ScrollLock};
+    if (number == 11) return HostKey{.kind = HostKey::Kind::PrintScreen};
+    if (number == 12) return HostKey{.kind = HostKey::Kind::ScrollLock};
     return Scan(static_cast<uint8_t>(scan::kF1 + number - 1), mods);
 }
 
-std::optional<TerminalKey> FromSymbol(TermKeySym sym, unsigned mods) {
+std::optional<HostKey> FromSymbol(TermKeySym sym, unsigned mods) {
     switch (sym) {
         case TERMKEY_SYM_BACKSPACE:
         case TERMKEY_SYM_DEL:
@@ -131,7 +135,7 @@ std::optional<TerminalKey> FromSymbol(TermKeySym sym, unsigned mods) {
         case TERMKEY_SYM_KPPERIOD:
             return Keypad(scan::kDel, '.', mods);
         case TERMKEY_SYM_KPENTER:
-            if (mods == kModNone) return TerminalKey{.key = kGrayEnter};
+            if (mods == kModNone) return HostKey{.key = kGrayEnter};
             return Scan(scan::kEnter, mods);
         case TERMKEY_SYM_KPPLUS:
             return Scan(scan::kGrayPlus, mods);
@@ -140,7 +144,7 @@ std::optional<TerminalKey> FromSymbol(TermKeySym sym, unsigned mods) {
         case TERMKEY_SYM_KPMULT:
             return Scan(scan::kGrayStar, mods);
         case TERMKEY_SYM_KPDIV:
-            if (mods == kModNone) return TerminalKey{.key = kGraySlash};
+            if (mods == kModNone) return HostKey{.key = kGraySlash};
             return std::nullopt;
         case TERMKEY_SYM_KPCOMMA:
             return FromCharacter(',', mods);
@@ -240,27 +244,57 @@ void EndMouseReport(KeyDecoder* decoder, unsigned char final) {
     // The button code's bits 2 to 4 are Shift, Alt and Ctrl; 64 to 67 the wheel's four ways.
     const long code = p.value[0];
     const bool shift = (code & 0x04) != 0;
-    using Kind = TerminalKey::Kind;
     switch (code & ~0x1CL) {
         case 64:
-            decoder->wheel = TerminalKey{.kind = shift ? Kind::WheelLeft : Kind::WheelUp};
+            decoder->wheel = Notch(shift ? WheelTurn::Left : WheelTurn::Up);
             break;
         case 65:
-            decoder->wheel = TerminalKey{.kind = shift ? Kind::WheelRight : Kind::WheelDown};
+            decoder->wheel = Notch(shift ? WheelTurn::Right : WheelTurn::Down);
             break;
         case 66:
-            decoder->wheel = TerminalKey{.kind = Kind::WheelLeft};
+            decoder->wheel = Notch(WheelTurn::Left);
             break;
         case 67:
-            decoder->wheel = TerminalKey{.kind = Kind::WheelRight};
+            decoder->wheel = Notch(WheelTurn::Right);
             break;
         default:
             break;
     }
 }
 
+bool CsiNotPlain(const KeyDecoder* decoder) {
+    return !ParseCsiParams(CsiParamText(decoder)).plain;
+}
+
+bool MouseReportTooLong(const KeyDecoder* decoder) {
+    return decoder->held.size() > kMostMouseReportBytes;
+}
+
+// A byte of a sequence of the CSI form, held in decoder->held: a final byte ends it through end;
+// a parameter or intermediate byte is held, and the sequence dropped whole once unfit says it
+// has become one libtermkey must not see; a control or a byte beyond ASCII breaks it off, and
+// false hands that byte on to be read as a plain one.
+bool HoldSequenceByte(KeyDecoder* decoder, unsigned char b, void (*end)(KeyDecoder*, unsigned char),
+                      bool (*unfit)(const KeyDecoder*)) {
+    if (b >= 0x40 && b <= 0x7E) {
+        end(decoder, b);
+        return true;
+    }
+    if (b >= 0x20 && b <= 0x3F) {
+        decoder->held += static_cast<char>(b);
+        if (unfit(decoder)) {
+            decoder->held.clear();
+            decoder->stage = KeyDecoder::Stage::CsiDropped;
+        }
+        return true;
+    }
+    decoder->held.clear();
+    decoder->stage = KeyDecoder::Stage::Plain;
+    return false;
+}
+
 // The older mouse report, as libtermkey reads it: the wheel's presses up and down.
-std::optional<TerminalKey> OldMouseReportWheel(KeyDecoder* decoder, const TermKeyKey& key) {
+std::optional<HostKey> OldMouseReportWheel(KeyDecoder* decoder, const TermKeyKey& key) {
     TermKeyMouseEvent event{};
     int button = 0;
     if (termkey_interpret_mouse(decoder->termkey, &key, &event, &button, nullptr, nullptr) !=
@@ -269,9 +303,8 @@ std::optional<TerminalKey> OldMouseReportWheel(KeyDecoder* decoder, const TermKe
         return std::nullopt;
     }
     const bool shift = (key.modifiers & TERMKEY_KEYMOD_SHIFT) != 0;
-    using Kind = TerminalKey::Kind;
-    if (button == 4) return TerminalKey{.kind = shift ? Kind::WheelLeft : Kind::WheelUp};
-    if (button == 5) return TerminalKey{.kind = shift ? Kind::WheelRight : Kind::WheelDown};
+    if (button == 4) return Notch(shift ? WheelTurn::Left : WheelTurn::Up);
+    if (button == 5) return Notch(shift ? WheelTurn::Right : WheelTurn::Down);
     return std::nullopt;
 }
 
@@ -315,10 +348,6 @@ void ScanByte(KeyDecoder* decoder, unsigned char b) {
                 decoder->stage = Stage::MouseReport;
                 return;
             }
-            if (b >= 0x40 && b <= 0x7E) {
-                EndCsi(decoder, b);
-                return;
-            }
             if (b == '$' && ParseCsiParams(CsiParamText(decoder)).count == 1 &&
                 CsiParamText(decoder).find(';') == std::string_view::npos) {
                 // rxvt ends its Shift editing keys with $ (ESC [ 7 $: Shift-Home): the same key
@@ -327,33 +356,10 @@ void ScanByte(KeyDecoder* decoder, unsigned char b) {
                 EndCsi(decoder, '~');
                 return;
             }
-            if (b >= 0x20 && b <= 0x3F) {
-                decoder->held += static_cast<char>(b);
-                if (!ParseCsiParams(CsiParamText(decoder)).plain) {
-                    decoder->held.clear();
-                    decoder->stage = Stage::CsiDropped;
-                }
-                return;
-            }
-            // A control or a byte beyond ASCII breaks the sequence off: it is dropped.
-            decoder->held.clear();
-            decoder->stage = Stage::Plain;
+            if (HoldSequenceByte(decoder, b, EndCsi, CsiNotPlain)) return;
             break;
         case Stage::MouseReport:
-            if (b >= 0x40 && b <= 0x7E) {
-                EndMouseReport(decoder, b);
-                return;
-            }
-            if (b >= 0x20 && b <= 0x3F) {
-                decoder->held += static_cast<char>(b);
-                if (decoder->held.size() > kMostMouseReportBytes) {
-                    decoder->held.clear();
-                    decoder->stage = Stage::CsiDropped;
-                }
-                return;
-            }
-            decoder->held.clear();
-            decoder->stage = Stage::Plain;
+            if (HoldSequenceByte(decoder, b, EndMouseReport, MouseReportTooLong)) return;
             break;
         case Stage::CsiDropped:
             if (b >= 0x20 && b <= 0x3F) return;
@@ -408,7 +414,7 @@ void PushReady(KeyDecoder* decoder) {
 
 }  // namespace
 
-std::optional<TerminalKey> TranslateTermKey(const TermKeyKey& key) {
+std::optional<HostKey> TranslateTermKey(const TermKeyKey& key) {
     const unsigned mods = ModsOf(key);
     switch (key.type) {
         case TERMKEY_TYPE_UNICODE:
@@ -451,7 +457,7 @@ size_t FeedKeyBytes(KeyDecoder* decoder, const char* bytes, size_t size) {
     return taken;
 }
 
-std::optional<TerminalKey> NextTerminalKey(KeyDecoder* decoder, bool force) {
+std::optional<HostKey> NextTerminalKey(KeyDecoder* decoder, bool force) {
     if (!decoder->termkey) return std::nullopt;
     // The wait is over: a sequence cut short is taken as it stands, as libtermkey takes one.
     if (force) {
@@ -479,7 +485,7 @@ std::optional<TerminalKey> NextTerminalKey(KeyDecoder* decoder, bool force) {
         if (auto translated = TranslateTermKey(key)) return translated;
     }
     // The keys before a notch of the wheel are out: now the notch.
-    std::optional<TerminalKey> wheel = decoder->wheel;
+    std::optional<HostKey> wheel = decoder->wheel;
     decoder->wheel.reset();
     return wheel;
 }

@@ -14,30 +14,13 @@
 #include <string>
 
 #include "front/keys/bios_keys.h"
+#include "front/keys/host_key.h"
 
 namespace front {
 
-struct TerminalKey {
-    // The wheel kinds are a notch of the mouse wheel; with Shift, up and down turn sideways.
-    enum class Kind {
-        Key,
-        ScrollLock,
-        PrintScreen,
-        Suspend,
-        WheelUp,
-        WheelDown,
-        WheelLeft,
-        WheelRight
-    };
-    Kind kind = Kind::Key;
-    BiosKey key = 0;
-    bool alt = false;  // an Alt combination: the Alt flag is held with it
-    bool operator==(const TerminalKey&) const = default;
-};
-
 // The PC key for one key as libtermkey reports it; nullopt for keys a PC has no pair for (mouse
 // reports, which the decoder reads itself, characters outside code page 437 ...).
-std::optional<TerminalKey> TranslateTermKey(const TermKeyKey& key);
+std::optional<HostKey> TranslateTermKey(const TermKeyKey& key);
 
 // A libtermkey instance fed with the bytes read from the terminal.
 //
@@ -62,7 +45,7 @@ struct KeyDecoder {
     int rawleft = 0;             // bytes of an old-style mouse report, taken as they are
     bool escpassed = false;      // the last byte passed on is an Esc libtermkey joins to the next
     // A notch of the wheel read from a mouse report, handed out once the keys before it are.
-    std::optional<TerminalKey> wheel;
+    std::optional<HostKey> wheel;
 };
 
 // term: the terminal type ($TERM) whose terminfo key strings are known besides the usual
@@ -75,7 +58,7 @@ size_t FeedKeyBytes(KeyDecoder* decoder, const char* bytes, size_t size);
 
 // The next complete key, skipping keys without a PC pair. With force, a lone Esc (or a
 // sequence cut short) is taken as it stands instead of waiting for more bytes.
-std::optional<TerminalKey> NextTerminalKey(KeyDecoder* decoder, bool force);
+std::optional<HostKey> NextTerminalKey(KeyDecoder* decoder, bool force);
 // True when bytes wait that could be the start of a longer sequence (a lone Esc, a CSI
 // sequence without its final byte).
 bool KeyBytesPending(KeyDecoder* decoder);

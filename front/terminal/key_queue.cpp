@@ -4,15 +4,15 @@
 
 namespace front {
 
-void QueueKey(KeyQueue* queue, const TerminalKey& key) {
+void QueueKey(KeyQueue* queue, const HostKey& key) {
     queue->keys.push_back(key);
 }
 
-bool FeedKeys(KeyQueue* queue, void (*deliver)(const TerminalKey&)) {
+bool FeedKeys(KeyQueue* queue, void (*deliver)(const HostKey&)) {
     bool any = false;
     while (!queue->keys.empty()) {
-        const TerminalKey key = queue->keys.front();
-        if (key.kind == TerminalKey::Kind::Key && !pc::KeyBufferHasRoom()) break;
+        const HostKey key = queue->keys.front();
+        if (key.kind == HostKey::Kind::Key && !pc::KeyBufferHasRoom()) break;
         queue->keys.pop_front();
         deliver(key);
         any = true;

@@ -10,12 +10,12 @@
 namespace front {
 
 struct KeyQueue {
-    std::deque<TerminalKey> keys;
+    std::deque<HostKey> keys;
 };
 
-void QueueKey(KeyQueue* queue, const TerminalKey& key);
+void QueueKey(KeyQueue* queue, const HostKey& key);
 // Hands the waiting keys on through deliver, in order, while the BIOS buffer has room for a
 // key (Scroll Lock and Print Screen take none). True when any was handed on.
-bool FeedKeys(KeyQueue* queue, void (*deliver)(const TerminalKey&));
+bool FeedKeys(KeyQueue* queue, void (*deliver)(const HostKey&));
 
 }  // namespace front

@@ -169,19 +169,19 @@ TerminalAnswers AskTerminal(int fd, int64_t timeoutns, bool askkitty, ReplyScann
     return answers;
 }
 
-PictureProtocol ChooseProtocol(pc::TerminalMode mode, const TerminalAnswers& answers) {
+PictureProtocol ChooseProtocol(TerminalMode mode, const TerminalAnswers& answers) {
     switch (mode) {
-        case pc::TerminalMode::Auto:
+        case TerminalMode::Auto:
             if (answers.kitty) return PictureProtocol::Kitty;
             if (AnnouncesSixel(answers)) return PictureProtocol::Sixel;
             return PictureProtocol::None;
-        case pc::TerminalMode::Pictures:
+        case TerminalMode::Pictures:
             return answers.kitty ? PictureProtocol::Kitty : PictureProtocol::Sixel;
-        case pc::TerminalMode::Kitty:
+        case TerminalMode::Kitty:
             return PictureProtocol::Kitty;
-        case pc::TerminalMode::Sixel:
+        case TerminalMode::Sixel:
             return PictureProtocol::Sixel;
-        case pc::TerminalMode::Cells:
+        case TerminalMode::Cells:
             break;
     }
     return PictureProtocol::None;

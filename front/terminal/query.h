@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "front/terminal/replies.h"
+#include "front/terminal/terminal_mode.h"
 #include "pc/machine.h"
 
 namespace front {
@@ -49,7 +50,7 @@ TerminalAnswers AskTerminal(int fd, int64_t timeoutns, bool askkitty, ReplyScann
                             std::string* keys);
 
 enum class PictureProtocol { None, Kitty, Sixel };
-PictureProtocol ChooseProtocol(pc::TerminalMode mode, const TerminalAnswers& answers);
+PictureProtocol ChooseProtocol(TerminalMode mode, const TerminalAnswers& answers);
 const char* ProtocolName(PictureProtocol protocol);
 
 // One line for the terminal log: what the terminal answered and how quickly.

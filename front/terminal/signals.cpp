@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "pc/display.h"
+
 namespace front {
 namespace {
 
@@ -24,16 +26,6 @@ void Wake() {
         const char byte = 1;
         [[maybe_unused]] ssize_t n = write(pipefds[1], &byte, 1);  // a full pipe wakes anyway
     }
-}
-
-void OnStop(int);
-
-void InstallStopHandler() {
-    struct sigaction action {};
-    action.sa_handler = OnStop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &action, nullptr);
 }
 
 // Gives the terminal back and stops; returns once continued. Async-signal-safe.
@@ -88,17 +80,9 @@ bool InstallTerminalSignals(int fd, void (*giveback)()) {
     resized = false;
     stoppending = false;
     inwrite = false;
-    sigaction(SIGTSTP, nullptr, &oldtstp);
-    sigaction(SIGCONT, nullptr, &oldcont);
-    sigaction(SIGWINCH, nullptr, &oldwinch);
-    InstallStopHandler();
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    action.sa_handler = OnContinue;
-    sigaction(SIGCONT, &action, nullptr);
-    action.sa_handler = OnResize;
-    sigaction(SIGWINCH, &action, nullptr);
+    pc::HookSignal(SIGTSTP, OnStop, SA_RESTART, &oldtstp);
+    pc::HookSignal(SIGCONT, OnContinue, SA_RESTART, &oldcont);
+    pc::HookSignal(SIGWINCH, OnResize, SA_RESTART, &oldwinch);
     return true;
 }
 

@@ -141,21 +141,8 @@ RgbImage ReadBack() {
     return image;
 }
 
-void Deliver(const std::vector<WindowKeyAction>& actions) {
-    for (const WindowKeyAction& a : actions) {
-        switch (a.kind) {
-            case WindowKeyAction::Kind::Key:
-                StopMouseWheel();
-                DeliverKey(a.key, a.alt);
-                break;
-            case WindowKeyAction::Kind::ScrollLock:
-                ToggleScrollLock();
-                break;
-            case WindowKeyAction::Kind::PrintScreen:
-                DeliverPrintScreen();
-                break;
-        }
-    }
+void Deliver(const std::vector<HostKey>& keys) {
+    for (const HostKey& key : keys) DeliverHostKey(key);
 }
 
 // Closing the window ends the program the way Esc does, so that it restores what it changed;
@@ -170,7 +157,7 @@ void CheckClosing() {
     }
 }
 
-bool HandleEvent(const SDL_Event& ev, std::vector<WindowKeyAction>* actions) {
+bool HandleEvent(const SDL_Event& ev, std::vector<HostKey>* actions) {
     switch (ev.type) {
         case SDL_KEYDOWN:
             WindowKeyDown(&win.keyboard, ev.key.keysym.scancode, ev.key.keysym.mod, actions);
@@ -299,7 +286,7 @@ bool PollInput(int64_t timeoutns) {
     }
     const int64_t deadline = pc::MonotonicNs() + std::max<int64_t>(timeoutns, 0);
     for (;;) {
-        std::vector<WindowKeyAction> actions;
+        std::vector<HostKey> actions;
         // The wheel's next step, when the program is ready for it, comes without a wait.
         bool any = FeedMouseWheel();
         SDL_Event ev;
@@ -376,17 +363,15 @@ bool WindowCanOpen(std::string* why) {
     return true;
 }
 
-pc::Display WindowDisplay(const pc::Settings& settings) {
-    win.scale = settings.windowscale;
-    win.aspect43 = settings.window43;
-    pc::Display d;
-    d.name = "window";
-    d.start = Start;
-    d.present = Present;
-    d.pollinput = PollInput;
-    d.speaker = Speaker;
-    d.stop = Stop;
-    return d;
+pc::Display WindowDisplay(const WindowSettings& settings) {
+    win.scale = settings.scale;
+    win.aspect43 = settings.aspect43;
+    return {.name = "window",
+            .start = Start,
+            .present = Present,
+            .pollinput = PollInput,
+            .speaker = Speaker,
+            .stop = Stop};
 }
 
 }  // namespace front

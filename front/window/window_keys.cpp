@@ -8,7 +8,7 @@
 namespace front {
 namespace {
 
-void Flush(WindowKeyboard* kb, std::vector<WindowKeyAction>* out) {
+void Flush(WindowKeyboard* kb, std::vector<HostKey>* out) {
     if (kb->pending && kb->pendingkey) {
         out->push_back({.key = *kb->pendingkey, .alt = kb->pendingalt});
     }
@@ -138,16 +138,15 @@ uint8_t PcScanCode(SDL_Scancode sc) {
     }
 }
 
-void WindowKeyDown(WindowKeyboard* kb, SDL_Scancode sc, uint16_t mod,
-                   std::vector<WindowKeyAction>* out) {
+void WindowKeyDown(WindowKeyboard* kb, SDL_Scancode sc, uint16_t mod, std::vector<HostKey>* out) {
     if (sc == SDL_SCANCODE_SCROLLLOCK || sc == SDL_SCANCODE_F12) {
         Flush(kb, out);
-        out->push_back({.kind = WindowKeyAction::Kind::ScrollLock});
+        out->push_back({.kind = HostKey::Kind::ScrollLock});
         return;
     }
     if (sc == SDL_SCANCODE_PRINTSCREEN || sc == SDL_SCANCODE_F11) {
         Flush(kb, out);
-        out->push_back({.kind = WindowKeyAction::Kind::PrintScreen});
+        out->push_back({.kind = HostKey::Kind::PrintScreen});
         return;
     }
     const uint8_t scan = PcScanCode(sc);
@@ -173,7 +172,7 @@ void WindowKeyDown(WindowKeyboard* kb, SDL_Scancode sc, uint16_t mod,
     if (pair) out->push_back({.key = *pair, .alt = (mods & kModAlt) != 0});
 }
 
-void WindowTextInput(WindowKeyboard* kb, const char* utf8, std::vector<WindowKeyAction>* out) {
+void WindowTextInput(WindowKeyboard* kb, const char* utf8, std::vector<HostKey>* out) {
     if (kb->suppresstext) return;
     const std::string_view text(utf8, std::strlen(utf8));
     size_t pos = 0;
@@ -195,7 +194,7 @@ void WindowTextInput(WindowKeyboard* kb, const char* utf8, std::vector<WindowKey
     kb->pendingkey.reset();
 }
 
-void WindowEventsDone(WindowKeyboard* kb, std::vector<WindowKeyAction>* out) {
+void WindowEventsDone(WindowKeyboard* kb, std::vector<HostKey>* out) {
     Flush(kb, out);
 }
 

@@ -13,20 +13,13 @@
 #include <vector>
 
 #include "front/keys/bios_keys.h"
+#include "front/keys/host_key.h"
 
 namespace front {
 
 // The PC's scan code (set 1) of the key at an SDL scancode's place; 0 for keys a PC lacks and
 // for the modifier keys.
 uint8_t PcScanCode(SDL_Scancode scancode);
-
-struct WindowKeyAction {
-    enum class Kind { Key, ScrollLock, PrintScreen };
-    Kind kind = Kind::Key;
-    BiosKey key = 0;
-    bool alt = false;
-    bool operator==(const WindowKeyAction&) const = default;
-};
 
 struct WindowKeyboard {
     bool pending = false;               // a key went down that may still type a character
@@ -37,9 +30,9 @@ struct WindowKeyboard {
 };
 
 void WindowKeyDown(WindowKeyboard* kb, SDL_Scancode scancode, uint16_t mod,
-                   std::vector<WindowKeyAction>* out);
-void WindowTextInput(WindowKeyboard* kb, const char* utf8, std::vector<WindowKeyAction>* out);
+                   std::vector<HostKey>* out);
+void WindowTextInput(WindowKeyboard* kb, const char* utf8, std::vector<HostKey>* out);
 // After a batch of events: a waiting key that typed nothing gives its own pair.
-void WindowEventsDone(WindowKeyboard* kb, std::vector<WindowKeyAction>* out);
+void WindowEventsDone(WindowKeyboard* kb, std::vector<HostKey>* out);
 
 }  // namespace front

@@ -126,7 +126,7 @@ const std::string kBugsTail =
 class ProgramOptionsTest : public testing::Test {
 protected:
     void SetUp() override {
-        pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true}, "");
+        pc::Boot(pc::Settings{.virtualclock = true}, "");
         // The child of a death test writes its streams into files the parent then reads.
         GTEST_FLAG_SET(death_test_style, "fast");
         const char* old = std::getenv("TMPDIR");

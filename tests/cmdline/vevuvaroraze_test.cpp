@@ -36,7 +36,7 @@ std::string Str(const char* owned) {
 class ResolveTest : public testing::Test {
 protected:
     void SetUp() override {
-        pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true}, "");
+        pc::Boot(pc::Settings{.virtualclock = true}, "");
         // The children of the death tests use the parent's directory as it stands.
         GTEST_FLAG_SET(death_test_style, "fast");
     }

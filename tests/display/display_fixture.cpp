@@ -7,7 +7,7 @@
 namespace displaytest {
 
 void DisplayFixture::SetUp() {
-    pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true}, "vexo");
+    pc::Boot(pc::Settings{.virtualclock = true}, "vexo");
     state.screen = SCREEN_GEOMETRY;
     state.oldint1c = nullptr;
     tick = TickState{};

@@ -67,7 +67,7 @@ Row Shown(int from, int cells) {
 class StatusLineTest : public testing::Test {
 protected:
     void SetUp() override {
-        pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true}, "vexo");
+        pc::Boot(pc::Settings{.virtualclock = true}, "vexo");
         state = ProgramState{};
         state.screen = SCREEN_GEOMETRY;
         view = TView{};

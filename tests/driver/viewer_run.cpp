@@ -68,10 +68,7 @@ std::string ViewerRun::WriteFile(const std::string& name, const std::string& con
 }
 
 void ViewerRun::Boot(const std::string& path, size_t farheap) {
-    pc::Settings settings{.display = pc::DisplayKind::Headless,
-                          .farheap = farheap,
-                          .printer = dir + "/printer",
-                          .virtualclock = true};
+    pc::Settings settings{.farheap = farheap, .printer = dir + "/printer", .virtualclock = true};
     pc::Boot(settings, "vexo " + path);
     // The program-wide variables start as a fresh program finds them.
     state = ProgramState{};

@@ -49,7 +49,7 @@ char Handler(char letter) {
 class LineEditor : public testing::Test {
 protected:
     void SetUp() override {
-        pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true}, "");
+        pc::Boot(pc::Settings{.virtualclock = true}, "");
         handled.clear();
         beepframes = 0;
         pc::OnFrame([this](const pc::Frame&) {

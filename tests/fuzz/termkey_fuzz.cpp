@@ -31,8 +31,8 @@ struct Decoder {
     ~Decoder() { front::FreeKeyDecoder(&d); }
 };
 
-void CheckKey(const front::TerminalKey& key) {
-    using Kind = front::TerminalKey::Kind;
+void CheckKey(const front::HostKey& key) {
+    using Kind = front::HostKey::Kind;
     if (key.kind != Kind::Key) {
         if (key.key != 0 || key.alt) Fail("a special key carries a pair", key.key);
         return;

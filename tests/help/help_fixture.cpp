@@ -53,8 +53,7 @@ void HelpFixture::TearDown() {
 }
 
 void HelpFixture::Boot(size_t farheap, const std::string& printer) {
-    pc::Settings settings{.display = pc::DisplayKind::Headless,
-                          .farheap = farheap,
+    pc::Settings settings{.farheap = farheap,
                           .printer = printer.empty() ? printerpath : printer,
                           // The page as the viewer sends it, for a DOS printer.
                           .printerutf8 = false,

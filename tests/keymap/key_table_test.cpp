@@ -13,9 +13,7 @@ namespace {
 
 class ReadKeyTest : public testing::Test {
 protected:
-    void SetUp() override {
-        pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true}, "");
-    }
+    void SetUp() override { pc::Boot(pc::Settings{.virtualclock = true}, ""); }
     KeyEntry Read(uint16_t key) {
         pc::PushKey(key);
         KeyEntry e;

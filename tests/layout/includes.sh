@@ -16,6 +16,10 @@
 #   - front/ (the displays) reaches the machine through its host interfaces (pc/machine.h,
 #     pc/display.h, with pc/pc.h and pc/cp437.h for the keyboard flags and the character
 #     set), never its insides, and the viewer only through its entry, driver/vexo_main.h.
+#     Inside front/, each room keeps to its role: picture/ turns a frame into bytes and includes
+#     only the frame (pc/machine.h) and itself; keys/ and script/ serve every display and include
+#     none of them; the displays (terminal/, window/, headless/) never include each other.
+#     main and the display choice, at front/'s root, take from every room; no room from them.
 # tests/ and bench/ may include anything.
 #   tests/layout/includes.sh [SOURCE_DIR]   prints every include that breaks a rule; exit 1 if any
 set -euo pipefail
@@ -30,11 +34,42 @@ complain() {
     broken=1
 }
 
+displays="terminal window headless"
+front_room() {  # front_room FILE: the room of front/ a file is in; "root" for front/'s own files
+    local rest=${1#front/}
+    if [[ $rest == */* ]]; then echo "${rest%%/*}"; else echo root; fi
+}
+# Complains and fails when an include of a file in front/ breaks its room's rule.
+check_front_room() {
+    local file=$1 header=$2 room into=""
+    room=$(front_room "$file")
+    [[ $header == front/* ]] && into=$(front_room "$header")
+    case $room in
+        picture)
+            if [ "$header" != pc/machine.h ] && [ "$into" != picture ]; then
+                complain "$file" "$header" "front/picture/ includes only the frame (pc/machine.h) and front/picture/"
+                return 1
+            fi ;;
+        keys | script)
+            if [ "$into" = root ] || [[ " $displays " == *" $into "* ]]; then
+                complain "$file" "$header" "front/$room/ serves every display and includes none of them, nor front/'s root"
+                return 1
+            fi ;;
+        terminal | window | headless)
+            if [ "$into" = root ] || { [[ " $displays " == *" $into "* ]] && [ "$into" != "$room" ]; }; then
+                complain "$file" "$header" "the displays never include each other, nor front/'s root"
+                return 1
+            fi ;;
+    esac
+    return 0
+}
+
 for dir in pc front $viewer; do
     [ -d "$dir" ] || continue
     while IFS=: read -r file _ header; do
         target=${header%%/*}
         [ "$target" = "$header" ] && continue  # a sibling named without its folder
+        [ "$dir" = front ] && ! check_front_room "$file" "$header" && continue
         [ "$target" = "$dir" ] && [ "$file" != pc/cp437.h ] && continue
         if [ "$file" = pc/cp437.h ]; then
             complain "$file" "$header" "the code page tables include nothing of the project"

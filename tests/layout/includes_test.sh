@@ -20,6 +20,15 @@ put pc/pc.h pc/cp437.h
 put pc/cp437.h
 put pc/crtc.cpp pc/crtc.h machine.h
 put front/main.cpp driver/vexo_main.h front/select.h pc/machine.h pc/cp437.h
+put front/select.cpp front/select.h front/terminal/terminal.h front/window/window.h \
+    front/headless/headless.h front/display_settings.h
+put front/picture/png.cpp front/picture/png.h front/picture/deflate_runs.h pc/machine.h
+put front/terminal/pictures.cpp front/terminal/pictures.h front/picture/sixel.h \
+    front/keys/keyboard.h front/script/shots.h pc/display.h
+put front/window/window.cpp front/script/frame_image.h front/keys/keyboard.h pc/machine.h
+put front/headless/headless.cpp front/script/shots.h front/keys/keyboard.h pc/display.h
+put front/script/keyscript.cpp front/keys/keyboard.h front/keys/cp437_text.h pc/machine.h
+put front/keys/keyboard.cpp front/keys/wheel.h pc/machine.h pc/pc.h
 put driver/vexo_main.cpp driver/vexo_main.h view/view.h pc/pc.h cmdline/file_spec.h
 put search/search_walk.cpp base/program_state.h display/frame_update.h display/console.h
 put cmdline/listings.cpp keymap/key_table.h base/fatal.h pc/pc.h
@@ -65,6 +74,17 @@ bad=(
     "front/terminal/terminal.cpp search/matcher.h"
     "front/window/window.cpp pc/scan_out.h"
     "display/vga.cpp tests/driver/viewer_run.h"
+    "front/picture/sixel.cpp pc/display.h"
+    "front/picture/kitty.cpp front/terminal/query.h"
+    "front/picture/png.cpp front/keys/bios_keys.h"
+    "front/keys/keyboard.cpp front/terminal/terminal.h"
+    "front/keys/wheel.cpp front/select.h"
+    "front/script/shots.cpp front/window/window.h"
+    "front/script/keyscript.cpp front/headless/headless.h"
+    "front/window/window.cpp front/terminal/output.h"
+    "front/headless/headless.cpp front/window/window.h"
+    "front/terminal/terminal.cpp front/headless/headless.h"
+    "front/terminal/key_reading.cpp front/display_settings.h"
 )
 for pair in "${bad[@]}"; do
     read -r file header <<<"$pair"

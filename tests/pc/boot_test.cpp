@@ -180,53 +180,31 @@ TEST(FarHeap, BootUnderAnAddressSpaceLimitTakesHalfOfWhatIsLeft) {
         testing::ExitedWithCode(0), "^heap:half\n$");
 }
 
-// Settings from the environment: each case sets the variables it names, the others are unset.
+// The machine's settings from the environment: each case sets the variables it names, the others
+// are unset.
 class SettingsEnv : public testing::Test {
 protected:
     void SetUp() override { Clear(); }
     void TearDown() override { Clear(); }
     static void Clear() {
-        for (const char* v :
-             {"VEXO_DISPLAY", "VEXO_FARHEAP", "VEXO_PRINTER", "VEXO_KEYS", "VEXO_SHOTS",
-              "VEXO_ASPECT", "VEXO_SCALE", "VEXO_IDLE", "VEXO_TERMINAL", "VEXO_TERMINAL_LOG"})
-            unsetenv(v);
+        for (const char* v : {"VEXO_FARHEAP", "VEXO_PRINTER"}) unsetenv(v);
     }
 };
 
 TEST_F(SettingsEnv, Defaults) {
     pc::Settings s = pc::SettingsFromEnvironment();
-    EXPECT_EQ(s.display, pc::DisplayKind::Auto);
     EXPECT_FALSE(s.virtualclock);
     EXPECT_EQ(s.farheap, pc::kDefaultFarHeap);
     EXPECT_TRUE(s.printer.empty());
-    EXPECT_FALSE(s.window43);
-    EXPECT_EQ(s.windowscale, 0);
     EXPECT_EQ(s.idlelimit, 60);
-    EXPECT_EQ(s.terminal, pc::TerminalMode::Auto);
-    EXPECT_TRUE(s.terminallog.empty());
 }
 
 TEST_F(SettingsEnv, ValuesAreRead) {
-    setenv("VEXO_DISPLAY", "headless", 1);
     setenv("VEXO_FARHEAP", "40k", 1);
     setenv("VEXO_PRINTER", "/tmp/printer.txt", 1);
-    setenv("VEXO_KEYS", "PgDn Esc", 1);
-    setenv("VEXO_SHOTS", "10,20", 1);
-    setenv("VEXO_ASPECT", "4:3", 1);
-    setenv("VEXO_SCALE", "2", 1);
-    setenv("VEXO_IDLE", "2.5", 1);
-    setenv("VEXO_TERMINAL_LOG", "/tmp/answers.log", 1);
     pc::Settings s = pc::SettingsFromEnvironment();
-    EXPECT_EQ(s.display, pc::DisplayKind::Headless);
-    EXPECT_TRUE(s.virtualclock);
     EXPECT_EQ(s.farheap, size_t{40960});
     EXPECT_EQ(s.printer, "/tmp/printer.txt");
-    EXPECT_EQ(s.keyscript, "PgDn Esc");
-    EXPECT_EQ(s.shots, "10,20");
-    EXPECT_TRUE(s.window43);
-    EXPECT_EQ(s.windowscale, 2);
-    EXPECT_EQ(s.idlelimit, 2.5);
-    EXPECT_EQ(s.terminallog, "/tmp/answers.log");
 }
 
 TEST_F(SettingsEnv, SizesTakeSuffixes) {
@@ -236,40 +214,15 @@ TEST_F(SettingsEnv, SizesTakeSuffixes) {
         setenv("VEXO_FARHEAP", text, 1);
         EXPECT_EQ(pc::SettingsFromEnvironment().farheap, bytes) << text;
     }
-    const std::pair<const char*, pc::DisplayKind> kinds[] = {
-        {"terminal", pc::DisplayKind::Terminal},
-        {"window", pc::DisplayKind::Window},
-        {"auto", pc::DisplayKind::Auto}};
-    for (const auto& [text, kind] : kinds) {
-        setenv("VEXO_DISPLAY", text, 1);
-        EXPECT_EQ(pc::SettingsFromEnvironment().display, kind) << text;
-        EXPECT_FALSE(pc::SettingsFromEnvironment().virtualclock) << text;
-    }
-    const std::pair<const char*, pc::TerminalMode> modes[] = {
-        {"auto", pc::TerminalMode::Auto},   {"pictures", pc::TerminalMode::Pictures},
-        {"kitty", pc::TerminalMode::Kitty}, {"sixel", pc::TerminalMode::Sixel},
-        {"cells", pc::TerminalMode::Cells}, {"", pc::TerminalMode::Auto}};
-    for (const auto& [text, mode] : modes) {
-        setenv("VEXO_TERMINAL", text, 1);
-        EXPECT_EQ(pc::SettingsFromEnvironment().terminal, mode) << text;
-    }
 }
 
 using SettingsEnvDeath = SettingsEnv;
 
 TEST_F(SettingsEnvDeath, BadValuesEndTheProgram) {
-    const std::pair<const char*, const char*> cases[] = {{"VEXO_DISPLAY", "vga"},
-                                                         {"VEXO_FARHEAP", "12q"},
+    const std::pair<const char*, const char*> cases[] = {{"VEXO_FARHEAP", "12q"},
                                                          {"VEXO_FARHEAP", "k"},
                                                          {"VEXO_FARHEAP", "0"},
-                                                         {"VEXO_FARHEAP", "99999999999999999999"},
-                                                         {"VEXO_ASPECT", "16:9"},
-                                                         {"VEXO_SCALE", "-1"},
-                                                         {"VEXO_SCALE", "2x"},
-                                                         {"VEXO_IDLE", "0"},
-                                                         {"VEXO_IDLE", "soon"},
-                                                         {"VEXO_TERMINAL", "Kitty"},
-                                                         {"VEXO_TERMINAL", "iterm"}};
+                                                         {"VEXO_FARHEAP", "99999999999999999999"}};
     for (const auto& [name, value] : cases) {
         Clear();
         setenv(name, value, 1);

@@ -13,7 +13,6 @@ namespace pctest {
 
 inline pc::Settings VirtualSettings() {
     pc::Settings s;
-    s.display = pc::DisplayKind::Headless;
     s.virtualclock = true;
     s.printer = "/dev/null";
     return s;

@@ -51,10 +51,7 @@ void SearchFixture::Open(const std::string& content, size_t farheap, int wrap, R
     std::ofstream(path, std::ios::binary) << content;
     // Every step of a walk (a block's lines) is a tick on the virtual clock, and the machine
     // counts those as time spent waiting for keys: a long walk must not end the run as idle.
-    pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless,
-                          .farheap = farheap,
-                          .virtualclock = true,
-                          .idlelimit = 1e6},
+    pc::Boot(pc::Settings{.farheap = farheap, .virtualclock = true, .idlelimit = 1e6},
              "vexo " + path);
     state = ProgramState{};
     printreq = 0;

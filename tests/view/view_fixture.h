@@ -38,7 +38,6 @@ class ViewTest : public testing::Test {
 protected:
     void SetUp() override {
         pc::Settings settings;
-        settings.display = pc::DisplayKind::Headless;
         settings.virtualclock = true;
         pc::Boot(settings, "vexo test.txt");
         state.screen = SCREEN_GEOMETRY;

@@ -21,7 +21,7 @@ namespace {
 class Headless : public testing::Test {
 protected:
     void SetUp() override {
-        pc::Settings settings{.display = pc::DisplayKind::Headless, .virtualclock = true};
+        pc::Settings settings{.virtualclock = true};
         pc::AttachDisplay(front::HeadlessDisplay(settings));
         pc::Boot(settings, "vexo");
         front::ResetKeyboard();

@@ -5,10 +5,10 @@
 namespace {
 
 using front::KeyEvent;
-using Kind = front::KeyEvent::Kind;
+using Kind = front::HostKey::Kind;
 
 KeyEvent Key(uint64_t frame, front::BiosKey key, bool alt = false) {
-    return {.frame = frame, .kind = Kind::Key, .key = key, .alt = alt};
+    return {.frame = frame, .input = {.kind = Kind::Key, .key = key, .alt = alt}};
 }
 
 std::vector<KeyEvent> Parse(const char* script) {
@@ -39,15 +39,15 @@ TEST(KeyScript, TextRepeatsRawKeysAndSpecialEvents) {
                            Key(5, 0x092A)}));
     EXPECT_EQ(Parse("0x1234"), (std::vector{Key(1, 0x1234)}));
     EXPECT_EQ(Parse("@4 ScrollLock PrtSc printscreen"),
-              (std::vector<KeyEvent>{{.frame = 4, .kind = Kind::ScrollLock},
-                                     {.frame = 5, .kind = Kind::PrintScreen},
-                                     {.frame = 6, .kind = Kind::PrintScreen}}));
+              (std::vector<KeyEvent>{{.frame = 4, .input = {.kind = Kind::ScrollLock}},
+                                     {.frame = 5, .input = {.kind = Kind::PrintScreen}},
+                                     {.frame = 6, .input = {.kind = Kind::PrintScreen}}}));
 }
 
 TEST(KeyScript, NotchesOfTheMouseWheel) {
     using front::WheelTurn;
     auto notch = [](uint64_t frame, WheelTurn turn) {
-        return KeyEvent{.frame = frame, .kind = Kind::Wheel, .turn = turn};
+        return KeyEvent{.frame = frame, .input = {.kind = Kind::Wheel, .turn = turn}};
     };
     EXPECT_EQ(
         Parse("@4 WheelDown wheelup WheelLeft*2 WheelRight"),

@@ -10,12 +10,12 @@
 
 namespace {
 
-using front::TerminalKey;
+using front::HostKey;
 
 std::string handedon;  // what deliver saw, in order: the letter of a key, '*' for Scroll Lock
 
-void Deliver(const TerminalKey& key) {
-    if (key.kind == TerminalKey::Kind::ScrollLock) {
+void Deliver(const HostKey& key) {
+    if (key.kind == HostKey::Kind::ScrollLock) {
         handedon += '*';
         return;
     }
@@ -23,14 +23,14 @@ void Deliver(const TerminalKey& key) {
     pc::PushKey(key.key);
 }
 
-TerminalKey Letter(char c) {
-    return {.kind = TerminalKey::Kind::Key, .key = static_cast<front::BiosKey>(c)};
+HostKey Letter(char c) {
+    return {.kind = HostKey::Kind::Key, .key = static_cast<front::BiosKey>(c)};
 }
 
 class KeyQueueTest : public testing::Test {
 protected:
     void SetUp() override {
-        pc::Boot(pc::Settings{.display = pc::DisplayKind::Headless, .virtualclock = true}, "");
+        pc::Boot(pc::Settings{.virtualclock = true}, "");
         handedon.clear();
     }
     front::KeyQueue queue;
@@ -41,7 +41,7 @@ protected:
 TEST_F(KeyQueueTest, APasteLongerThanTheBufferArrivesWholeAndInOrder) {
     const std::string typed = "the quick brown fox jumps over the lazy ";
     for (size_t i = 0; i < typed.size(); ++i) {
-        if (i == 20) front::QueueKey(&queue, {.kind = TerminalKey::Kind::ScrollLock});
+        if (i == 20) front::QueueKey(&queue, {.kind = HostKey::Kind::ScrollLock});
         front::QueueKey(&queue, Letter(typed[i]));
     }
     EXPECT_TRUE(front::FeedKeys(&queue, Deliver));
@@ -63,7 +63,7 @@ TEST_F(KeyQueueTest, APasteLongerThanTheBufferArrivesWholeAndInOrder) {
 // Scroll Lock and Print Screen need no room in the buffer, but wait for the keys before them.
 TEST_F(KeyQueueTest, ALockKeyWaitsForTheKeysBeforeIt) {
     for (char c : std::string(16, 'x')) front::QueueKey(&queue, Letter(c));
-    front::QueueKey(&queue, {.kind = TerminalKey::Kind::ScrollLock});
+    front::QueueKey(&queue, {.kind = HostKey::Kind::ScrollLock});
     front::FeedKeys(&queue, Deliver);
     EXPECT_EQ(handedon, std::string(15, 'x'));
     BiosReadKey();

@@ -9,8 +9,8 @@
 
 namespace {
 
-using front::TerminalKey;
-using Kind = front::TerminalKey::Kind;
+using front::HostKey;
+using Kind = front::HostKey::Kind;
 
 class TerminalInput : public testing::Test {
 protected:
@@ -21,9 +21,9 @@ protected:
     void TearDown() override { front::FreeKeyDecoder(&decoder); }
 
     // All keys the bytes give, a pending Esc forced at the end as the display's timeout would.
-    std::vector<TerminalKey> Decode(const std::string& bytes) {
+    std::vector<HostKey> Decode(const std::string& bytes) {
         EXPECT_EQ(front::FeedKeyBytes(&decoder, bytes.data(), bytes.size()), bytes.size());
-        std::vector<TerminalKey> keys;
+        std::vector<HostKey> keys;
         while (auto key = front::NextTerminalKey(&decoder, false)) keys.push_back(*key);
         if (front::KeyBytesPending(&decoder)) {
             while (auto key = front::NextTerminalKey(&decoder, true)) keys.push_back(*key);
@@ -34,14 +34,14 @@ protected:
     front::KeyDecoder decoder;
 };
 
-TerminalKey Key(front::BiosKey key, bool alt = false) {
+HostKey Key(front::BiosKey key, bool alt = false) {
     return {.key = key, .alt = alt};
 }
 
 struct Case {
     const char* what;
     std::string bytes;
-    TerminalKey key;
+    HostKey key;
 };
 
 TEST_F(TerminalInput, XtermSequencesGiveTheBiosPairs) {
@@ -114,7 +114,7 @@ TEST_F(TerminalInput, XtermSequencesGiveTheBiosPairs) {
         {"Ctrl-Z: suspend", "\x1a", {.kind = Kind::Suspend}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Decode(c.bytes), std::vector<TerminalKey>{c.key}) << c.what;
+        EXPECT_EQ(Decode(c.bytes), std::vector<HostKey>{c.key}) << c.what;
     }
 }
 
@@ -122,10 +122,10 @@ TEST_F(TerminalInput, KeysWithoutAPcPairAreSkipped) {
     // The euro sign has no code page 437 character; a mouse report is no key.
     EXPECT_EQ(Decode("\xe2\x82\xac"
                      "j"),
-              std::vector<TerminalKey>{Key(0x246A)});
+              std::vector<HostKey>{Key(0x246A)});
     EXPECT_EQ(Decode("\x1b[M !!"
                      "k"),
-              std::vector<TerminalKey>{Key(0x256B)});
+              std::vector<HostKey>{Key(0x256B)});
 }
 
 // A mouse report's three bytes are raw: the last one may be 0x1B, which starts nothing. The
@@ -155,7 +155,7 @@ TEST_F(TerminalInput, EscWaitsForTheRestOfASequence) {
 
 TEST_F(TerminalInput, SeveralKeysInOneRead) {
     EXPECT_EQ(Decode("\x1b[6~\x1b[6~q\x1b"),
-              (std::vector<TerminalKey>{Key(0x5100), Key(0x5100), Key(0x1071), Key(0x011B)}));
+              (std::vector<HostKey>{Key(0x5100), Key(0x5100), Key(0x1071), Key(0x011B)}));
 }
 
 // Sequences any program can write to the terminal on which libtermkey reads outside its tables
@@ -183,7 +183,7 @@ TEST_F(TerminalInput, HostileCsiSequencesGiveNoKey) {
         {"mode report", "\x1b[?2004$y"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Decode(c.bytes + "j"), std::vector<TerminalKey>{Key(0x246A)}) << c.what;
+        EXPECT_EQ(Decode(c.bytes + "j"), std::vector<HostKey>{Key(0x246A)}) << c.what;
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(TerminalInput, ABrokenCharacterTakesNothingOfWhatFollows) {
     const struct {
         const char* what;
         std::string bytes;
-        std::vector<TerminalKey> keys;
+        std::vector<HostKey> keys;
     } cases[] = {
         {"é broken by a hostile sequence, then 8-bit Up",
          "\xc3\x1b[&E\x9b"
@@ -208,7 +208,7 @@ TEST_F(TerminalInput, ABrokenCharacterTakesNothingOfWhatFollows) {
         {"é whole", "\xc3\xa9", {Key(0x0082)}},
     };
     for (const auto& c : cases) {
-        std::vector<TerminalKey> want = c.keys;
+        std::vector<HostKey> want = c.keys;
         want.push_back(Key(0x246A));
         EXPECT_EQ(Decode(c.bytes + "j"), want) << c.what;
     }
@@ -220,7 +220,7 @@ TEST_F(TerminalInput, AHostileSequenceSplitOverReadsIsHeldUntilItsEnd) {
         EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value()) << part;
     }
     EXPECT_FALSE(front::KeyBytesPending(&decoder));
-    EXPECT_EQ(Decode("k"), std::vector<TerminalKey>{Key(0x256B)});
+    EXPECT_EQ(Decode("k"), std::vector<HostKey>{Key(0x256B)});
 }
 
 // The wait runs out on a sequence without its end: its bytes come out as libtermkey takes them
@@ -230,11 +230,11 @@ TEST_F(TerminalInput, ForcingTakesAHeldSequenceAsItStands) {
     front::FeedKeyBytes(&decoder, start.data(), start.size());
     EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value());
     EXPECT_TRUE(front::KeyBytesPending(&decoder));
-    std::vector<TerminalKey> keys;
+    std::vector<HostKey> keys;
     while (auto key = front::NextTerminalKey(&decoder, true)) keys.push_back(*key);
-    EXPECT_EQ(keys, (std::vector<TerminalKey>{Key(0x1A00, true), Key(0x0231), Key(0x273B)}));
+    EXPECT_EQ(keys, (std::vector<HostKey>{Key(0x1A00, true), Key(0x0231), Key(0x273B)}));
     EXPECT_FALSE(front::KeyBytesPending(&decoder));
-    EXPECT_EQ(Decode("\x1b[B"), std::vector<TerminalKey>{Key(0x5000)});
+    EXPECT_EQ(Decode("\x1b[B"), std::vector<HostKey>{Key(0x5000)});
 }
 
 // A run of Escs, however long, reaching libtermkey whole made it recurse once per Esc and then
@@ -257,9 +257,9 @@ TEST_F(TerminalInput, ARunOfEscsIsOneKeyAndBreaksNothing) {
          a127 + "\x1b\x1bO"},
     };
     for (const auto& c : cases) {
-        const std::vector<TerminalKey> want = Decode(c.same);
+        const std::vector<HostKey> want = Decode(c.same);
         EXPECT_EQ(Decode(c.run + c.tail), want) << c.what;
-        EXPECT_EQ(Decode("j"), std::vector<TerminalKey>{Key(0x246A)}) << c.what;
+        EXPECT_EQ(Decode("j"), std::vector<HostKey>{Key(0x246A)}) << c.what;
     }
 }
 
@@ -281,19 +281,19 @@ TEST_F(TerminalInput, SequencesOfOtherFormsStillGiveTheirKeys) {
         {"a character whose UTF-8 holds 0x9B", "\xe2\x95\x9b", "\xe2\x95\x9b"},
     };
     for (const auto& c : cases) {
-        const std::vector<TerminalKey> want = Decode(c.same);
+        const std::vector<HostKey> want = Decode(c.same);
         ASSERT_EQ(want.size(), 1u) << c.what;
         EXPECT_EQ(Decode(c.bytes), want) << c.what;
     }
-    EXPECT_EQ(Decode("\xe2\x95\x9b"), std::vector<TerminalKey>{Key(0x00BE)});
+    EXPECT_EQ(Decode("\xe2\x95\x9b"), std::vector<HostKey>{Key(0x00BE)});
 }
 
 // ---- The mouse wheel --------------------------------------------------------------------------
 
 // Feeds as the display does: a notch of the wheel stops the feeding until the keys before it
 // and the notch itself are taken, then the rest follows.
-std::vector<TerminalKey> DecodeAsTheDisplay(front::KeyDecoder* decoder, const std::string& bytes) {
-    std::vector<TerminalKey> keys;
+std::vector<HostKey> DecodeAsTheDisplay(front::KeyDecoder* decoder, const std::string& bytes) {
+    std::vector<HostKey> keys;
     size_t fed = 0;
     while (fed < bytes.size()) {
         const size_t took = front::FeedKeyBytes(decoder, bytes.data() + fed, bytes.size() - fed);
@@ -307,8 +307,8 @@ std::vector<TerminalKey> DecodeAsTheDisplay(front::KeyDecoder* decoder, const st
     return keys;
 }
 
-TerminalKey Wheel(Kind kind) {
-    return {.kind = kind};
+HostKey Wheel(front::WheelTurn turn) {
+    return {.kind = Kind::Wheel, .turn = turn};
 }
 
 TEST_F(TerminalInput, MouseReportsOfTheWheelGiveItsNotches) {
@@ -316,19 +316,19 @@ TEST_F(TerminalInput, MouseReportsOfTheWheelGiveItsNotches) {
     const struct {
         const char* what;
         std::string bytes;
-        std::vector<TerminalKey> keys;
+        std::vector<HostKey> keys;
     } cases[] = {
-        {"up", "\x1b[<64;10;5M", {Wheel(Kind::WheelUp)}},
-        {"down", "\x1b[<65;80;24M", {Wheel(Kind::WheelDown)}},
-        {"Shift-up turns left", "\x1b[<68;1;1M", {Wheel(Kind::WheelLeft)}},
-        {"Shift-down turns right", "\x1b[<69;1;1M", {Wheel(Kind::WheelRight)}},
+        {"up", "\x1b[<64;10;5M", {Wheel(front::WheelTurn::Up)}},
+        {"down", "\x1b[<65;80;24M", {Wheel(front::WheelTurn::Down)}},
+        {"Shift-up turns left", "\x1b[<68;1;1M", {Wheel(front::WheelTurn::Left)}},
+        {"Shift-down turns right", "\x1b[<69;1;1M", {Wheel(front::WheelTurn::Right)}},
         {"the horizontal wheel",
          "\x1b[<66;1;1M\x1b[<67;1;1M",
-         {Wheel(Kind::WheelLeft), Wheel(Kind::WheelRight)}},
+         {Wheel(front::WheelTurn::Left), Wheel(front::WheelTurn::Right)}},
         {"Ctrl and Alt change nothing",
          "\x1b[<81;1;1M\x1b[<72;1;1M",
-         {Wheel(Kind::WheelDown), Wheel(Kind::WheelUp)}},
-        {"8-bit CSI", "\x9b<65;2;2M", {Wheel(Kind::WheelDown)}},
+         {Wheel(front::WheelTurn::Down), Wheel(front::WheelTurn::Up)}},
+        {"8-bit CSI", "\x9b<65;2;2M", {Wheel(front::WheelTurn::Down)}},
         {"a release is no notch", "\x1b[<65;1;1m", {}},
         {"a click is no notch", "\x1b[<0;1;1M\x1b[<0;1;1m", {}},
         {"a move with a button held is no notch", "\x1b[<96;1;1M", {}},
@@ -336,11 +336,11 @@ TEST_F(TerminalInput, MouseReportsOfTheWheelGiveItsNotches) {
         {"too long to be a report", "\x1b[<65;1111111111;11111111111111111M", {}},
         {"the older form, down and up",
          old + "a!!" + old + "`!!",
-         {Wheel(Kind::WheelDown), Wheel(Kind::WheelUp)}},
-        {"the older form with Shift", old + "d!!", {Wheel(Kind::WheelLeft)}},
+         {Wheel(front::WheelTurn::Down), Wheel(front::WheelTurn::Up)}},
+        {"the older form with Shift", old + "d!!", {Wheel(front::WheelTurn::Left)}},
     };
     for (const auto& c : cases) {
-        std::vector<TerminalKey> want = c.keys;
+        std::vector<HostKey> want = c.keys;
         want.push_back(Key(0x246A));
         EXPECT_EQ(DecodeAsTheDisplay(&decoder, c.bytes + "j"), want) << c.what;
     }
@@ -350,8 +350,9 @@ TEST_F(TerminalInput, MouseReportsOfTheWheelGiveItsNotches) {
 TEST_F(TerminalInput, NotchesKeepTheirPlaceAmongTheKeys) {
     const std::string down = "\x1b[<65;1;1M";
     EXPECT_EQ(DecodeAsTheDisplay(&decoder, "j" + down + down + "\x1b[6~" + down + "k"),
-              (std::vector<TerminalKey>{Key(0x246A), Wheel(Kind::WheelDown), Wheel(Kind::WheelDown),
-                                        Key(0x5100), Wheel(Kind::WheelDown), Key(0x256B)}));
+              (std::vector<HostKey>{Key(0x246A), Wheel(front::WheelTurn::Down),
+                                    Wheel(front::WheelTurn::Down), Key(0x5100),
+                                    Wheel(front::WheelTurn::Down), Key(0x256B)}));
 }
 
 TEST_F(TerminalInput, AReportSplitOverReadsWaitsForItsEnd) {
@@ -360,11 +361,12 @@ TEST_F(TerminalInput, AReportSplitOverReadsWaitsForItsEnd) {
         EXPECT_FALSE(front::NextTerminalKey(&decoder, false).has_value()) << part;
         EXPECT_TRUE(front::KeyBytesPending(&decoder)) << part;
     }
-    EXPECT_EQ(DecodeAsTheDisplay(&decoder, "M"), std::vector<TerminalKey>{Wheel(Kind::WheelDown)});
+    EXPECT_EQ(DecodeAsTheDisplay(&decoder, "M"),
+              std::vector<HostKey>{Wheel(front::WheelTurn::Down)});
     // Cut short, a report is dropped whole when the wait runs out: none of it is a key.
-    EXPECT_EQ(DecodeAsTheDisplay(&decoder, "\x1b[<65;3"), std::vector<TerminalKey>{});
+    EXPECT_EQ(DecodeAsTheDisplay(&decoder, "\x1b[<65;3"), std::vector<HostKey>{});
     EXPECT_FALSE(front::KeyBytesPending(&decoder));
-    EXPECT_EQ(DecodeAsTheDisplay(&decoder, "k"), std::vector<TerminalKey>{Key(0x256B)});
+    EXPECT_EQ(DecodeAsTheDisplay(&decoder, "k"), std::vector<HostKey>{Key(0x256B)});
 }
 
 }  // namespace

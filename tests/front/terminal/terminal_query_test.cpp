@@ -118,7 +118,7 @@ TEST(TerminalQuery, TheAnswersFillTheRecord) {
 }
 
 TEST(TerminalQuery, TheChoiceFollowsTheSettingAndTheAnswers) {
-    using Mode = pc::TerminalMode;
+    using Mode = front::TerminalMode;
     using P = front::PictureProtocol;
     const front::TerminalAnswers kitty =
         Answered({{Kind::KittyGraphics, {}, "i=31;OK"}, {Kind::DeviceAttributes, {62, 22}, ""}});

@@ -8,8 +8,8 @@
 
 namespace {
 
-using front::WindowKeyAction;
-using Kind = front::WindowKeyAction::Kind;
+using front::HostKey;
+using Kind = front::HostKey::Kind;
 
 struct Down {
     SDL_Scancode scancode;
@@ -21,9 +21,9 @@ struct Text {
 using Event = std::variant<Down, Text>;
 
 // One batch of events as SDL delivers them, then the end of the batch.
-std::vector<WindowKeyAction> Keys(const std::vector<Event>& events) {
+std::vector<HostKey> Keys(const std::vector<Event>& events) {
     front::WindowKeyboard kb;
-    std::vector<WindowKeyAction> out;
+    std::vector<HostKey> out;
     for (const Event& e : events) {
         if (auto* d = std::get_if<Down>(&e)) {
             front::WindowKeyDown(&kb, d->scancode, d->mod, &out);
@@ -35,14 +35,14 @@ std::vector<WindowKeyAction> Keys(const std::vector<Event>& events) {
     return out;
 }
 
-WindowKeyAction Key(front::BiosKey key, bool alt = false) {
+HostKey Key(front::BiosKey key, bool alt = false) {
     return {.key = key, .alt = alt};
 }
 
 struct Case {
     const char* what;
     std::vector<Event> events;
-    std::vector<WindowKeyAction> keys;
+    std::vector<HostKey> keys;
 };
 
 TEST(WindowKeys, EventsGiveThePcKeys) {

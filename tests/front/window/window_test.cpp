@@ -29,11 +29,8 @@ protected:
         // No graphics driver to load (and to leak): the software renderer draws as exactly.
         setenv("SDL_RENDER_DRIVER", "software", 1);
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-        pc::Settings settings{.display = pc::DisplayKind::Window,
-                              .virtualclock = true,
-                              .window43 = aspect43,
-                              .windowscale = scale};
-        display = front::WindowDisplay(settings);
+        pc::Settings settings{.virtualclock = true};
+        display = front::WindowDisplay({.aspect43 = aspect43, .scale = scale});
         pc::AttachDisplay(display);
         pc::Boot(settings, "vexo");
         front::ResetKeyboard();

@@ -1,0 +1,16 @@
+// The frames as pictures on a terminal that shows them: each sent when the pacing allows,
+// laid out anew when the terminal changes size, and the terminal's own colour registers given
+// back at the end.
+#pragma once
+
+#include "front/terminal/terminal_state.h"
+
+namespace front {
+
+// Sends the newest frame's picture if the pacing allows it now.
+void SendPictureIfDue(Terminal* term);
+// The picture laid out anew for the terminal's size, and sent when the pacing allows. After a
+// stop (resumed) what was on its way was cut off by the restore; otherwise it is let finish.
+void RedrawPicture(Terminal* term, bool resumed);
+
+}  // namespace front
