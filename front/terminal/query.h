@@ -16,8 +16,11 @@ namespace front {
 
 // What the terminal answered. Zero where it did not say.
 struct TerminalAnswers {
-    bool answered = false;                // the device attributes came back (within the wait)
-    std::vector<int> attributes;          // of the primary device attributes: 4 is sixel
+    bool answered = false;        // the device attributes came back (within the wait)
+    std::vector<int> attributes;  // of the primary device attributes: 4 is sixel
+    // Of the secondary device attributes: the terminal's kind (83 GNU screen, 84 tmux, 41
+    // xterm, 1 many that answer as a VT220) and its version.
+    std::vector<int> secondary;
     bool kitty = false;                   // the kitty graphics protocol's query was answered OK
     bool kittyshm = false;                // ... and a shared-memory object was read
     int colourregisters = 0;              // sixel colour registers now (XTSMGRAPHICS)

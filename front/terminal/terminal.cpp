@@ -95,7 +95,7 @@ void Redraw(const pc::Frame& frame) {
 void TakeOver() {
     SetRawInput(term.fd, term.saved);
     SetNonBlocking(term.fd, true);
-    WriteText(term.fd, TakeOverSequence());
+    WriteText(term.fd, TakeOverSequence(term.mouse));
     WriteText(term.fd, PictureTakeOverSequence(term.pictures.protocol));
     WriteText(term.fd, term.pictures.moreregisters);
 }
@@ -132,6 +132,13 @@ void Start() {
         if (term.asked) std::fputs("\n", stderr);
         std::fputs(TerminalRefusal(shortfall).c_str(), stderr);
         std::exit(1);
+    }
+    // GNU screen holds a lone Esc while it reports the mouse (Esc would not quit), and shows
+    // no direct colour.
+    const int kind = term.answers.secondary.empty() ? -1 : term.answers.secondary[0];
+    if (IsGnuScreen(kind, std::getenv("TERM"), std::getenv("STY"), std::getenv("TMUX"))) {
+        term.mouse = false;
+        term.screen.colours = ColourMode::Palette256;
     }
     auto [cols, rows] = TerminalSize(term.fd);
     if (!ShowsPictures(term) && (cols < pc::kTextColumns || rows < pc::kTextRows - 1)) {
@@ -290,7 +297,7 @@ pc::Display TerminalDisplay(const TerminalSettings& settings) {
         }
     }
     if (!term.decoder.termkey) term.decoder = NewKeyDecoder(std::getenv("TERM"), kEscWaitMs);
-    term.screen.colours = ColourModeFromEnvironment();
+    term.screen.colours = ColourModeFor(std::getenv("COLORTERM"), false);
     term.mode = settings.mode;
     OpenTerminalLog(&term.log, settings.log);
     return {.name = "terminal",
