@@ -19,6 +19,7 @@ void SetUpPictures(TerminalPictures* p, PictureProtocol protocol, const Terminal
                       p->sixel.registers);
         std::snprintf(p->ownregisters, sizeof p->ownregisters, "\x1b[?1;3;%dS", now);
     }
+    p->wholeonly = TakesOnlyWholePictures(answers);
     p->cleared = false;
 }
 
@@ -90,6 +91,7 @@ bool AppendPicture(TerminalPictures* p, const pc::Frame& frame, std::string* out
     const bool known = p->cleared && frame.border == p->clearedborder && whole &&
                        p->shown.size() == frame.pixels.size();
     if (known && !ChangedRows(p->shown, frame, &from, &to)) return false;
+    const bool edit = known && !p->wholeonly;
     if (!p->cleared || !(frame.border == p->clearedborder)) {
         char clear[64];
         std::snprintf(clear, sizeof clear, "\x1b[0;48;2;%d;%d;%dm\x1b[2J", frame.border.r,
@@ -100,20 +102,20 @@ bool AppendPicture(TerminalPictures* p, const pc::Frame& frame, std::string* out
     }
     const PictureLayout& l = p->layout;
     int first = 0, end = p->canvas.height;
-    if (known) CanvasRows(p->canvas, from, to, &first, &end);
+    if (edit) CanvasRows(p->canvas, from, to, &first, &end);
     if (p->protocol == PictureProtocol::Kitty) {
-        const bool edit = known && first > 0;
-        const PictureCanvas band =
-            edit ? CanvasFor(l, l.left, l.top + first, l.width, end - first) : PictureCanvas{};
-        if (!KittyPicture(&p->kitty, l, edit ? band : p->canvas, frame, out, edit ? first : -1)) {
+        const bool band = edit && first > 0;
+        const PictureCanvas rows =
+            band ? CanvasFor(l, l.left, l.top + first, l.width, end - first) : PictureCanvas{};
+        if (!KittyPicture(&p->kitty, l, band ? rows : p->canvas, frame, out, band ? first : -1)) {
             p->kitty.medium = KittyMedium::Direct;  // shared memory failed: send along from now
         }
     } else if (p->protocol == PictureProtocol::Sixel) {
         *out += "\x1b[H";
-        if (known && end < p->canvas.height) {
+        if (edit && end < p->canvas.height) {
             SixelPicture(&p->sixel, CanvasFor(l, 0, 0, p->canvas.width, end), frame, out, first);
         } else {
-            SixelPicture(&p->sixel, p->canvas, frame, out, known ? first : 0);
+            SixelPicture(&p->sixel, p->canvas, frame, out, edit ? first : 0);
         }
     }
     if (whole) {

@@ -20,6 +20,9 @@ struct TerminalPictures {
     PictureCanvas canvas;  // the part of the terminal each picture covers
     KittyEncoder kitty;
     SixelEncoder sixel;
+    // Each picture goes whole: the terminal keeps nothing of one it is sent over (mlterm erases
+    // what a sixel band does not cover) or ignores kitty's edits of one (Konsole).
+    bool wholeonly = false;
     bool cleared = false;  // the cells show the border colour below
     pc::Rgb clearedborder{};
     std::vector<pc::Rgb> shown;  // the frame's pixels as the terminal has them, once whole

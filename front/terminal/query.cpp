@@ -60,6 +60,11 @@ bool AnnouncesSixel(const TerminalAnswers& answers) {
                answers.attributes.end();
 }
 
+bool TakesOnlyWholePictures(const TerminalAnswers& answers) {
+    const std::vector<int>& s = answers.secondary;
+    return (!s.empty() && s[0] == 24) || (s.size() >= 2 && s[0] == 1 && s[1] == 115);
+}
+
 std::string TerminalQuestions() {
     // Sixel colour registers now and at most, the largest sixel picture; the text area and a
     // cell in pixels; the secondary and the primary device attributes.

@@ -33,6 +33,10 @@ struct TerminalAnswers {
 };
 
 bool AnnouncesSixel(const TerminalAnswers& answers);
+// Terminals that show a picture right only when it comes whole, known by their secondary
+// device attributes: mlterm (24) erases what a sixel band does not cover, Konsole (1;115)
+// announces the kitty protocol but ignores its edits of a picture shown.
+bool TakesOnlyWholePictures(const TerminalAnswers& answers);
 
 // The questions, in the order a terminal answers them, the device attributes last: the sixel
 // and size questions first, then the kitty graphics query (a nonempty shmname also asks
