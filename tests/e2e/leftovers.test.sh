@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Nothing of the viewer is left behind in real terminals under Xvfb that show pictures (kitty,
-# xterm as a VT340). Nothing of the terminal's answers reaches the program after the viewer:
+# xterm as a VT340, mlterm, Konsole). Nothing of the terminal's answers reaches the program after the viewer:
 # it is left with q, with Esc and with Ctrl-Z (then fg and q), five times each, at once after
 # its start and while the auto-scroll keeps pictures on their way, and twice each by a signal
 # that ends it; right after the viewer has gone (or stopped), the shell's prompt command reads
@@ -127,6 +127,22 @@ kill_mid_stream "ignoring the hang-up"
 
 start_terminal xterm -ti vt340 -fn fixed -geometry 122x33+0+0 -b 0 -bw 0 -e
 check_terminal sixel
+stop_terminal
+
+# mlterm answered every Esc three times over; Konsole answers as kitty does.
+for tool in mlterm konsole; do
+    command -v "$tool" >/dev/null || fail_now "$tool is not installed (scripts/dev installs it)"
+done
+# mlterm is at times slower to answer, just started, than the start waits: sixel asked for.
+printf '#!/bin/sh\nVEXO_TERMINAL=sixel exec %s "$@"\n' "$work/v" >"$work/v-sixel"
+chmod +x "$work/v-sixel"
+runner=v-sixel
+start_terminal mlterm -g 122x33 -e
+check_terminal sixel
+stop_terminal
+runner=v
+start_terminal konsole --nofork -e
+check_terminal kitty
 stop_terminal
 
 finish
