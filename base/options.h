@@ -15,7 +15,11 @@ struct ProgramOptions {
     uint16_t optColWrap;
     uint16_t optWordWrap;
     // How the text is read: -cp437 byte by byte as code page 437, -utf8 as UTF-8; neither:
-    // UTF-8 when the file's first piece is UTF-8 beyond plain ASCII.
+    // UTF-8 when the first piece beyond plain ASCII is UTF-8.
     uint16_t optCp437;
     uint16_t optUtf8;
+    // Colour escapes and man's overstrikes: -R decodes them in a file, as they are decoded in
+    // standard input by default; -plain shows them as control characters wherever they come.
+    uint16_t optColour;
+    uint16_t optPlain;
 };

@@ -31,6 +31,30 @@ inline std::string OrdinaryText(size_t bytes) {
     return text;
 }
 
+// What git and man send a pager: git log's coloured commit lines and diff lines, and a man
+// page's bold and underlined words made by overstriking.
+inline std::string PagerText(size_t bytes) {
+    static const char* lines[] = {
+        "\x1B[33mcommit 1f41a6b0c2d5e8f7a9b3c4d5e6f708192a3b4c5d\x1B[m\n",
+        "Author: A. Developer <dev@example.org>\n",
+        "\x1B[1mdiff --git a/filemem/text_block.cpp b/filemem/text_block.cpp\x1B[m\n",
+        "\x1B[36m@@ -12,7 +12,9 @@\x1B[m void FillBlock(TBlock* b, uint32_t blockno)\n",
+        "\x1B[31m-    ParseCells(b, buf, n, endline, scan, utf8, !last);\x1B[m\n",
+        "\x1B[32m+    if (escapes && HoldsEscapes(buf, n))\x1B[m\n",
+        "     the context line of a diff, as it is, without colours at all\n",
+        "N\bNA\bAM\bME\bE\n",
+        "       vexo \b- special FX text file viewer on a virtual \bV_\bG_\bA\n",
+        "       \bB\bBo\bol\bld\bd and _\bu_\bn_\bd_\be_\br_\bl_\bi_\bn_\be_\bd words in a line of "
+        "man\n",
+    };
+    std::mt19937 rng(3);
+    std::string text;
+    text.reserve(bytes + 128);
+    while (text.size() < bytes) text += lines[rng() % (sizeof lines / sizeof *lines)];
+    text.resize(bytes);
+    return text;
+}
+
 // Source code: short lines indented by a tab per level, a tab before the odd trailing
 // comment, empty lines between blocks. With short statements about 13 bytes and 2.3 tabs a
 // line (an extreme); with ordinary ones about 24 bytes and 2.3 tabs, still denser than most

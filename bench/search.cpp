@@ -208,7 +208,8 @@ std::string WalkFile(size_t wanted, size_t* bytes, bool utf8 = false) {
 
 // The viewer's objects as the start-up leaves them, on the headless PC: on its real clock
 // (as a user meets it), or on the virtual one; the file read as code page 437 or UTF-8.
-int OpenViewer(const std::string& path, bool virtualclock, Reading reading = Reading::Cp437) {
+int OpenViewer(const std::string& path, bool virtualclock,
+               TextEncoding encoding = TextEncoding::Cp437) {
     pc::Boot(pc::Settings{.virtualclock = virtualclock, .idlelimit = 1e9}, "vexo " + path);
     state = ProgramState{};
     state.screen = SCREEN_GEOMETRY;
@@ -216,7 +217,7 @@ int OpenViewer(const std::string& path, bool virtualclock, Reading reading = Rea
     state.history = NewTHistory(nullptr, 10);
     const int fd = open(path.c_str(), O_RDONLY);
     state.file.handle = fd;
-    state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, 0, 32766, reading);
+    state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, 0, 32766, encoding);
     state.view = NewTView(nullptr, VIEW_PAGE * state.screen.pagesize, 3, state.filemem);
     EnterViewerLayout();
     DrawFirstScreen();
@@ -244,8 +245,9 @@ void CloseViewer(int fd) {
 void BM_SearchWalkMiss(benchmark::State& state_) {
     size_t bytes = 0;
     const bool utf8 = state_.range(4) != 0;
-    const int fd = OpenViewer(WalkFile(static_cast<size_t>(state_.range(0)) << 20, &bytes, utf8),
-                              state_.range(1) != 0, utf8 ? Reading::Utf8 : Reading::Cp437);
+    const int fd =
+        OpenViewer(WalkFile(static_cast<size_t>(state_.range(0)) << 20, &bytes, utf8),
+                   state_.range(1) != 0, utf8 ? TextEncoding::Utf8 : TextEncoding::Cp437);
     const bool backward = state_.range(2) != 0, anchored = state_.range(3) != 0;
     SearchPattern = static_cast<char*>(farmalloc(7));
     std::strcpy(SearchPattern, anchored ? "^zebra" : "zebra");

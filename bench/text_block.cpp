@@ -24,12 +24,13 @@ const std::string& Text(int kind) {
         bench::OrdinaryText(kTextBytes), bench::TabDenseText(kTextBytes),
         bench::LongLine(kTextBytes),     bench::EmptyLines(kTextBytes / 16),
         std::string(kTextBytes, '\0'),   bench::TabDenseText(kTextBytes, true),
-        bench::Utf8Text(kTextBytes),     bench::Utf8DenseText(kTextBytes)};
+        bench::Utf8Text(kTextBytes),     bench::Utf8DenseText(kTextBytes),
+        bench::PagerText(kTextBytes)};
     return texts[kind];
 }
 
-const char* kKinds[] = {"ordinary", "tab-dense",   "one-line", "empty-lines",
-                        "nuls",     "tab-extreme", "utf-8",    "utf-8-dense"};
+const char* kKinds[] = {"ordinary",    "tab-dense", "one-line",    "empty-lines", "nuls",
+                        "tab-extreme", "utf-8",     "utf-8-dense", "git-and-man"};
 
 // Bytes and tabs per line of a text, for the label.
 std::string Shape(const std::string& text) {
@@ -48,7 +49,7 @@ std::string Shape(const std::string& text) {
 
 // The whole text, piece by piece: each piece starts where the last block's lines ended.
 void Parse(benchmark::State& st, int kind, int wrap, CellScan scan,
-           Reading reading = Reading::Cp437) {
+           TextEncoding encoding = TextEncoding::Cp437, bool escapes = false) {
     state.screen = SCREEN_GEOMETRY;
     pc::ResetFarHeap(pc::kDefaultFarHeap);
     const std::string& text = Text(kind);
@@ -58,7 +59,7 @@ void Parse(benchmark::State& st, int kind, int wrap, CellScan scan,
     for (auto _ : st) {
         for (size_t p = 0; p < text.size();) {
             uint16_t n = static_cast<uint16_t>(std::min<size_t>(kBlockSize / 2, text.size() - p));
-            FillBlock(b, 0, buf + p, n, p + n >= text.size(), wrap, 80, scan, reading);
+            FillBlock(b, 0, buf + p, n, p + n >= text.size(), wrap, 80, scan, encoding, escapes);
             p += b->used;
             ++blocks;
         }
@@ -67,7 +68,9 @@ void Parse(benchmark::State& st, int kind, int wrap, CellScan scan,
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
     st.counters["blocks"] =
         benchmark::Counter(static_cast<double>(blocks) / static_cast<double>(st.iterations()));
-    st.SetLabel(kKinds[kind] + Shape(text) + (reading == Reading::Utf8 ? " read as UTF-8" : ""));
+    st.SetLabel(kKinds[kind] + Shape(text) +
+                (encoding == TextEncoding::Utf8 ? " read as UTF-8" : "") +
+                (escapes ? " with escapes" : ""));
     destroy(b, 1);
 }
 
@@ -85,9 +88,16 @@ BENCHMARK(BM_Init)
 // arg: kind. Read as UTF-8: the UTF-8 prose, the dense one, and prose in plain ASCII, which a
 // file read as UTF-8 may have in many of its blocks.
 void BM_Utf8(benchmark::State& st) {
-    Parse(st, static_cast<int>(st.range(0)), 0, CellScan::Best, Reading::Utf8);
+    Parse(st, static_cast<int>(st.range(0)), 0, CellScan::Best, TextEncoding::Utf8);
 }
 BENCHMARK(BM_Utf8)->ArgName("kind")->Arg(6)->Arg(7)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// arg: kind. A pager's input with its colour escapes and overstrikes decoded, and prose with
+// the decoding on, which has none of them and keeps the vector parse.
+void BM_Escapes(benchmark::State& st) {
+    Parse(st, static_cast<int>(st.range(0)), 0, CellScan::Best, TextEncoding::Cp437, true);
+}
+BENCHMARK(BM_Escapes)->ArgName("kind")->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_Scan(benchmark::State& st) {
     const auto scan = static_cast<CellScan>(st.range(1));

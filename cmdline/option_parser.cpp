@@ -296,6 +296,12 @@ uint16_t ParseCommandLine(int argc, char** argv, const OptionDef* table) {
     return 1;
 }
 
+bool GivesMandatoryArgument(int argc, char** argv, const OptionDef* table) {
+    if (argc < 2) return false;
+    if (std::strcmp(argv[1], END_OF_OPTIONS) == 0) return argc > 2;
+    return !IsOptionStart(table, argv[1]);
+}
+
 void PrintSynopsis(const char* programName, const OptionDef* table) {
     Cp437Printf(stdout, "Synopsis: %s [", programName);
     bool first = true;

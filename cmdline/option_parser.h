@@ -44,6 +44,9 @@ inline constexpr char END_OF_OPTIONS[] = "--";
 // do not count), 0 when a mandatory argument is missing or the table is inconsistent. Messages
 // go to stderr, without a program-name prefix.
 uint16_t ParseCommandLine(int argc, char** argv, const OptionDef* table);
+// Whether the command line gives the table's first mandatory argument: an argument that is no
+// option where the parse would take it, or one after "--".
+bool GivesMandatoryArgument(int argc, char** argv, const OptionDef* table);
 // The usage text on stdout; its last line has no line end, so that the caller can go on.
 void PrintSynopsis(const char* programName, const OptionDef* table);
 // Index (1 to argc - 1) of the first argument equal to text before any "--", or 0.

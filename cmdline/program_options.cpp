@@ -3,6 +3,7 @@
 #include "cmdline/program_options.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,10 @@ const OptionDef ProgramOptionTable[] = {
      "Show every byte as its code page 437 character, even UTF-8 text"},
     {OPT_SWITCH, "", "utf8", "", 1, TYPE_FLAG, "", 0, &state.options.optUtf8,
      "Read the text as UTF-8 (the default when it looks like UTF-8)"},
+    {OPT_SWITCH, "R", "colour", "", 1, TYPE_FLAG, "", 0, &state.options.optColour,
+     "Show a file's colour escapes and overstrikes as colours, as piped"},
+    {OPT_SWITCH, "", "plain", "", 1, TYPE_FLAG, "", 0, &state.options.optPlain,
+     "Show escapes and overstrikes as control characters, even when piped"},
     {ARG_MANDATORY, "", "-EOL-", "", 0, TYPE_FLAG, "", 0, nullptr, ""},
 };
 
@@ -67,8 +72,15 @@ bool PipeRequested(int argc, char** argv) {
 
 }  // namespace
 
+bool DecodesEscapes(const ProgramOptions& o) {
+    return o.optPlain == 0 && (o.optPipe != 0 || o.optColour != 0);
+}
+
 void ProcessArguments(int argc, char** argv) {
-    if (argc <= 1) {
+    // Text piped in without a file name is viewed, as a pager views it; the title screen is for
+    // someone at the terminal.
+    const bool piped = isatty(STDIN_FILENO) == 0;
+    if (argc <= 1 && !piped) {
         TitleScreen();
         EndProgram(0);
     }
@@ -79,7 +91,8 @@ void ProcessArguments(int argc, char** argv) {
     ShowBugsListing(argc, argv);
     ShowKeysListing(argc, argv);
     ProgramOptions& o = state.options;
-    if (PipeRequested(argc, argv)) {
+    if (PipeRequested(argc, argv) ||
+        (piped && !GivesMandatoryArgument(argc, argv, ProgramOptionTable))) {
         // The table without its file name row: the options take effect, a file name given
         // too is ignored with the parser's warning.
         ParseCommandLine(argc, argv, ProgramOptionTable + 1);
@@ -95,6 +108,12 @@ void ProcessArguments(int argc, char** argv) {
     if (o.optCp437 && o.optUtf8) {
         std::fprintf(stderr, "%s: Ambiguous specification. Reading UTF-8.\n", ProgramName);
         o.optCp437 = 0;
+    }
+    if (o.optColour && o.optPlain) {
+        std::fprintf(stderr,
+                     "%s: Ambiguous specification. Showing escapes as control characters.\n",
+                     ProgramName);
+        o.optColour = 0;
     }
     if (o.optPipe) {
         char why[FILENAME_SIZE + 200];

@@ -118,6 +118,8 @@ void AwaitFirstText() {
         uint16_t key = 0;
         if (BiosKeyAvailable(&key) && (key & 0xFF) == KEY_ESC) EndProgram(0);
     }
+    // A pager with nothing to show has nothing to say: an empty git diff is no error.
+    if (st.bytes == 0 && st.phase == COPY_ENDED && state.options.optPipe) EndProgram(0);
     if (st.bytes > 0 || st.phase == COPY_ENDED) return;
     if (state.options.optPipe)
         Fatal(FatalScreen::Leave, 1, ProgramName, "Couldn't initialize and prepare input: %s.\n",

@@ -61,10 +61,10 @@ int WrapMode() {
     return 0;
 }
 
-Reading TextReading() {
-    if (state.options.optCp437) return Reading::Cp437;
-    if (state.options.optUtf8) return Reading::Utf8;
-    return Reading::Detect;
+TextEncoding EncodingOfOptions() {
+    if (state.options.optCp437) return TextEncoding::Cp437;
+    if (state.options.optUtf8) return TextEncoding::Utf8;
+    return TextEncoding::Detect;
 }
 
 void BuildObjects() {
@@ -91,7 +91,7 @@ void BuildObjects() {
                           farcoreleft() / 1024, (need + 1023) / 1024);
     errno = 0;
     state.filemem = OpenTFileMem(nullptr, state.file.handle, state.screen.rows, WrapMode(),
-                                 BLOCK_SIZE, TextReading());
+                                 BLOCK_SIZE, EncodingOfOptions(), DecodesEscapes(state.options));
     if (state.filemem == nullptr) StartupFailure(ProgramName);
     errno = 0;
     state.view = NewTView(nullptr, static_cast<uint16_t>(VIEW_PAGE * state.screen.pagesize),

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
+#include "filemem/block_record.h"
 #include "filemem/parse/cell_parser.h"
-#include "filemem/text_block.h"
 
 void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
-               int width, CellScan scan, Reading reading = Reading::Cp437);
+               int width, CellScan scan, TextEncoding encoding = TextEncoding::Cp437,
+               bool escapes = false);

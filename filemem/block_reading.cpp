@@ -10,9 +10,10 @@
 
 #include "base/fatal.h"
 #include "filemem/block_index.h"
+#include "filemem/parse/escape_parse.h"
 #include "filemem/parse/line_count.h"
 #include "filemem/parse/piece_sieve.h"
-#include "filemem/text_reading.h"
+#include "filemem/text_encoding.h"
 #include "pc/pc.h"
 
 namespace {
@@ -96,6 +97,16 @@ uint32_t ReadCounted(TFileMem* fm, uint32_t s) {
 }
 
 // The cells of the block in slot s from its piece, got bytes in the read buffer.
+// The first piece beyond plain ASCII tells how the file reads, when that is asked; until then
+// the text reads the same either way. A walk that sieved the pieces before it as code page 437
+// read them as UTF-8 reads them.
+void DecideEncoding(TFileMem* fm, const uint8_t* piece, uint32_t n, bool last) {
+    if (fm->encoding != TextEncoding::Detect || !HoldsBeyondAscii(piece, n)) return;
+    fm->encoding = DetectEncoding(piece, n, last);
+    if (fm->encoding == TextEncoding::Utf8 && fm->sieve.run.n != 0 && !fm->sieve.utf8)
+        fm->sieve = MakePieceSieve(fm->sieve.run, true);
+}
+
 void CellsFromPiece(TFileMem* fm, uint32_t s, uint32_t got) {
     TBlock* t = fm->bdat[s];
     fm->owed[s] = 0;
@@ -104,8 +115,9 @@ void CellsFromPiece(TFileMem* fm, uint32_t s, uint32_t got) {
         return;
     }
     const int64_t p = fm->binfo[t->blockno].offset;
+    DecideEncoding(fm, fm->readbuf, got, p + got >= fm->flen);
     init(t, t->blockno, fm->readbuf, static_cast<uint16_t>(got), p + got >= fm->flen, fm->wrap,
-         fm->reading);
+         fm->encoding, fm->escapes);
 }
 
 }  // namespace
@@ -117,7 +129,11 @@ void makeCells(TFileMem* fm, uint32_t s) {
 bool sievedOut(TFileMem* fm, uint32_t s) {
     if (fm->owed[s] == OWED_SIEVED) return true;
     const uint32_t got = ReadCounted(fm, s);
-    if (got > 0 && !PieceMayHold(fm->sieve, fm->readbuf, got)) {
+    // Counted without deciding the reading: the sieve reads the piece as its cells will.
+    const int64_t p = fm->binfo[fm->bdat[s]->blockno].offset;
+    if (got > 0) DecideEncoding(fm, fm->readbuf, got, p + got >= fm->flen);
+    if (got > 0 && (!fm->escapes || !HoldsEscapes(fm->readbuf, got)) &&
+        !PieceMayHold(fm->sieve, fm->readbuf, got)) {
         fm->owed[s] = OWED_SIEVED;
         return true;
     }
@@ -159,29 +175,36 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     const uint32_t old = hadold ? t->blockno : 0;
     const auto n = static_cast<uint16_t>(got);
     LineCount count{};
-    // The first piece tells how the file reads, when that is asked.
-    if (fm->reading == Reading::Detect) fm->reading = DetectReading(piece, n, last);
     // A walk that looks for a run of cells passes over the blocks that cannot hold it and makes
     // the cells of the others at once; End of Text passes over every block it can count.
-    const bool sieved = fm->sieving && fm->wrap == 0 && !PieceMayHold(fm->sieve, piece, n);
-    const bool skim =
-        fm->skim && fm->wrap == 0 && (sieved || !fm->sieving) &&
-        CountLines(fm->bsize, piece, n, last, &count, CellScan::Best, fm->reading == Reading::Utf8);
+    // Escapes take no cells: the sieve and the count read the bytes as cells they are not.
+    const bool plain = !fm->escapes || !HoldsEscapes(piece, n);
+    // End of Text counts without deciding how the text reads: a count that holds read as UTF-8
+    // holds read byte by byte too, and the reading waits for a piece whose cells are made.
+    bool skim = fm->skim && fm->wrap == 0 && plain && !fm->sieving &&
+                CountLines(fm->bsize, piece, n, last, &count, CellScan::Best,
+                           fm->encoding != TextEncoding::Cp437);
+    if (!skim) DecideEncoding(fm, piece, n, last);
+    const bool sieved = fm->sieving && fm->wrap == 0 && plain && !PieceMayHold(fm->sieve, piece, n);
+    skim = skim || (fm->skim && fm->wrap == 0 && plain && sieved &&
+                    CountLines(fm->bsize, piece, n, last, &count, CellScan::Best,
+                               fm->encoding == TextEncoding::Utf8));
     if (!skim && piece != fm->readbuf) std::memcpy(fm->readbuf, piece, n);
     if (!t) {
         const size_t before = farcoreleft();
         // While the slots fill, memory that runs out (a limit below what the far heap counts
         // on) ends the filling, not the program.
         const uint16_t parse = skim ? 0 : n;
-        t = fm->preloading
-                ? NewTBlockIfRoom(a, fm->bsize, fm->readbuf, parse, last, fm->wrap, fm->reading)
-                : NewTBlock(nullptr, a, fm->bsize, fm->readbuf, parse, last, fm->wrap, fm->reading);
+        t = fm->preloading ? NewTBlockIfRoom(a, fm->bsize, fm->readbuf, parse, last, fm->wrap,
+                                             fm->encoding, fm->escapes)
+                           : NewTBlock(nullptr, a, fm->bsize, fm->readbuf, parse, last, fm->wrap,
+                                       fm->encoding, fm->escapes);
         if (!t && fm->preloading) return RB_NOMEM;
         if (!t) FailNoMemory(fm);
         fm->farleft -= std::min(fm->farleft, before - farcoreleft());
         fm->bdat[b] = t;
     } else if (!skim) {
-        init(t, a, fm->readbuf, n, last, fm->wrap, fm->reading);
+        init(t, a, fm->readbuf, n, last, fm->wrap, fm->encoding, fm->escapes);
     }
     if (skim) {  // the tables as the parse would leave them, all but the lines' places
         t->blockno = a;

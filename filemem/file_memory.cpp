@@ -10,6 +10,7 @@
 #include "base/fatal.h"
 #include "filemem/block_index.h"
 #include "filemem/block_reading.h"
+#include "filemem/far_release.h"
 #include "filemem/file_memory_record.h"
 #include "pc/pc.h"
 
@@ -76,14 +77,14 @@ TBlock* BlockWithCells(TFileMem* fm, int32_t k) {
 }  // namespace
 
 TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize,
-                      Reading reading) {
-    TFileMem* fm = OpenTFileMem(self, fd, lookahead, wrap, blocksize, reading);
+                      TextEncoding encoding, bool escapes) {
+    TFileMem* fm = OpenTFileMem(self, fd, lookahead, wrap, blocksize, encoding, escapes);
     if (fm) preloadBlocks(fm);
     return fm;
 }
 
 TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize,
-                       Reading reading) {
+                       TextEncoding encoding, bool escapes) {
     TFileMem* fm = self ? self : static_cast<TFileMem*>(farmalloc(sizeof(TFileMem)));
     if (!fm) return nullptr;
     std::memset(fm, 0, sizeof *fm);
@@ -91,7 +92,8 @@ TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t
     fm->bsize = blocksize;
     fm->lookahead = lookahead;
     fm->wrap = wrap;
-    fm->reading = reading;
+    fm->encoding = encoding;
+    fm->escapes = escapes;
     fm->curline = -1;
     fm->lastline = -1;
     fm->filepos = -1;
@@ -169,24 +171,16 @@ size_t farMemoryForAnyScreen(int lookahead, uint16_t blocksize) {
 
 void destroy(TFileMem* fm, int flags) {
     if (!fm) return;
-    farfree(fm->readbuf);
-    std::free(fm->binfo);
-    std::free(fm->slotof);
-    std::free(fm->ahead);
-    fm->ahead = nullptr;
-    std::free(fm->spare);
-    fm->spare = nullptr;
+    ReleaseFar(fm->readbuf);
+    Release(fm->binfo);
+    Release(fm->slotof);
+    Release(fm->ahead);
+    Release(fm->spare);
     if (fm->bdat)
         for (uint32_t s = 0; s < fm->bdatcap; ++s) destroy(fm->bdat[s], 1);
-    farfree(fm->bdat);
-    farfree(fm->inslots);
-    farfree(fm->owed);
-    fm->owed = nullptr;
-    fm->readbuf = nullptr;
-    fm->binfo = nullptr;
-    fm->slotof = nullptr;
-    fm->bdat = nullptr;
-    fm->inslots = nullptr;
+    ReleaseFar(fm->bdat);
+    ReleaseFar(fm->inslots);
+    ReleaseFar(fm->owed);
     if (flags & 1) farfree(fm);
 }
 
@@ -228,8 +222,8 @@ int32_t lastLoadedLine(TFileMem* fm) {
     return LastLineOf(fm->binfo[fm->inslots[fm->nslots - 1]]);
 }
 
-Reading readingOf(const TFileMem* fm) {
-    return fm->reading;
+TextEncoding encodingOf(const TFileMem* fm) {
+    return fm->encoding;
 }
 
 int32_t lastline(const TFileMem* fm) {

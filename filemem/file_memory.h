@@ -18,16 +18,17 @@ struct TFileMem;  // the record is filemem's own (file_memory_record.h)
 // Opens nothing: fd is the viewed file, open read-only. Loads the first blocks, until the file
 // ends or free memory runs short. None when the record cannot be allocated; every other
 // failure ends the program.
+// escapes: colour escapes and overstrikes become the cells' colours (filemem/parse/escape_parse.h).
 TFileMem* NewTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize,
-                      Reading reading = Reading::Cp437);
+                      TextEncoding encoding = TextEncoding::Cp437, bool escapes = false);
 // The same, but loads at once only what the first screen needs (lines 1 to 1 + lookahead, or
 // the whole of a shorter file), so that it shows without waiting for the rest. The rest comes
 // with preloadSome, or before any line that lies beyond it is handed out.
 TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t blocksize,
-                       Reading reading = Reading::Cp437);
-// How the file's bytes are read: code page 437 or UTF-8 (decided from its first piece when the
-// file memory was asked to detect it).
-Reading readingOf(const TFileMem* fm);
+                       TextEncoding encoding = TextEncoding::Cp437, bool escapes = false);
+// How the file's bytes are read: code page 437 or UTF-8, decided from the first piece beyond
+// plain ASCII when the file memory was asked to detect it; Detect until such a piece is read.
+TextEncoding encodingOf(const TFileMem* fm);
 // Loads the next few blocks of those NewTFileMem would have loaded, or of those a file that
 // has grown brings for new slots (file_growth.h); false once there are none.
 bool preloadSome(TFileMem* fm);

@@ -9,22 +9,23 @@
 #include "filemem/parse/piece_sieve.h"
 
 struct TFileMem {
-    uint8_t* readbuf;   // bsize / 2 bytes: every piece of the file is read into it
-    int fd;             // the viewed file, open read-only; not ours to close
-    int64_t flen;       // length of the file; lowered when reads show it has shrunk
-    TBlock** bdat;      // bdatcap slots, each a block or null
-    BlockInfo* binfo;   // binfocap records: the blocks of the file known so far, in order
-    uint32_t nslots;    // slots in use
-    uint32_t nblocks;   // records filled
-    uint16_t bsize;     // cell bytes of every block
-    int wrap;           // 0 none, 1 column wrap, 2 word wrap
-    Reading reading;    // how the bytes become characters; Detect until block 0 is read
-    int lookahead;      // lines after a requested one that must be in memory with it
-    int32_t curline;    // the line last returned by fetchLine or nextLine; -1 at first
-    uint32_t binfocap;  // capacity of binfo (and slotof) in records
-    uint32_t bdatcap;   // capacity of bdat (and inslots) in slots
-    int ready;          // 0 while the constructor loads the first blocks
-    int32_t lastline;   // the file's last line; -1 until the block holding it has been read
+    uint8_t* readbuf;       // bsize / 2 bytes: every piece of the file is read into it
+    int fd;                 // the viewed file, open read-only; not ours to close
+    int64_t flen;           // length of the file; lowered when reads show it has shrunk
+    TBlock** bdat;          // bdatcap slots, each a block or null
+    BlockInfo* binfo;       // binfocap records: the blocks of the file known so far, in order
+    uint32_t nslots;        // slots in use
+    uint32_t nblocks;       // records filled
+    uint16_t bsize;         // cell bytes of every block
+    int wrap;               // 0 none, 1 column wrap, 2 word wrap
+    TextEncoding encoding;  // how the bytes become characters; Detect until a piece beyond ASCII
+    bool escapes;           // colour escapes and overstrikes become colours
+    int lookahead;          // lines after a requested one that must be in memory with it
+    int32_t curline;        // the line last returned by fetchLine or nextLine; -1 at first
+    uint32_t binfocap;      // capacity of binfo (and slotof) in records
+    uint32_t bdatcap;       // capacity of bdat (and inslots) in slots
+    int ready;              // 0 while the constructor loads the first blocks
+    int32_t lastline;       // the file's last line; -1 until the block holding it has been read
 
     // Beside the tables above: which slot holds each block (-1 none), and the block numbers
     // held by the slots in order, so that a line already in memory costs the same however

@@ -177,9 +177,8 @@ void seekLine(TFileMem* fm, int32_t line) {
 }
 
 WalkBlock walkBlockOf(TFileMem* fm, int32_t line, const CellRun* run) {
-    // The sieve reads the pieces as the blocks read them, which the first piece has decided.
-    if (fm->reading == Reading::Detect) run = nullptr;
-    const bool utf8 = fm->reading == Reading::Utf8;
+    // The sieve reads the pieces as the blocks read them: undecided, they are plain ASCII so far.
+    const bool utf8 = fm->encoding == TextEncoding::Utf8;
     if (run && (fm->sieve.run.n == 0 || !SameRun(fm->sieve.run, *run) || fm->sieve.utf8 != utf8)) {
         fm->sieve = MakePieceSieve(*run, utf8);
         for (uint32_t s = 0; s < fm->nslots; ++s)

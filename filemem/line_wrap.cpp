@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "filemem/parse/byte_rules.h"
+
 namespace {
 
-constexpr uint8_t kTabMarker = 0x1A;
 constexpr uint32_t kMostLines = 65536 / 64;  // the largest table a block can have
 
 // Where word wrap cuts a line starting at dat + start: the last blank or tab marker from
@@ -12,7 +13,7 @@ constexpr uint32_t kMostLines = 65536 / 64;  // the largest table a block can ha
 uint32_t WordBreak(const uint8_t* line, uint32_t width) {
     for (uint32_t c = width; c >= 1; --c) {
         uint8_t ch = line[2 * c];
-        if (ch == ' ' || ch == kTabMarker) return c;
+        if (ch == ' ' || ch == TAB_MARKER) return c;
     }
     return width;
 }

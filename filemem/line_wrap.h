@@ -1,7 +1,7 @@
 // Cutting a block's lines that are wider than the screen into display lines.
 #pragma once
 
-#include "filemem/text_block.h"
+#include "filemem/block_record.h"
 
 constexpr int WRAP_NONE = 0;
 constexpr int WRAP_COLUMN = 1;

@@ -5,6 +5,7 @@
 #include "base/fatal.h"
 #include "base/program_state.h"
 #include "filemem/block_fill.h"
+#include "filemem/far_release.h"
 #include "pc/pc.h"
 
 namespace {
@@ -36,82 +37,38 @@ Shortage Allocate(TBlock* b, uint16_t size) {
 }  // namespace
 
 TBlock* NewTBlock(TBlock* self, uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n,
-                  bool last, int wrap, Reading reading) {
+                  bool last, int wrap, TextEncoding encoding, bool escapes) {
     TBlock* b = self ? self : static_cast<TBlock*>(farmalloc(sizeof(TBlock)));
     if (!b) return nullptr;
     const Shortage shortage = Allocate(b, size);
     if (shortage == Shortage::Tables) FatalOnScreen("block init: zlen, fofs: Out of Memory.\n");
     if (shortage == Shortage::Cells) FatalOnScreen("block init: dat: Out of Memory.\n");
-    init(b, blockno, buf, n, last, wrap, reading);
+    init(b, blockno, buf, n, last, wrap, encoding, escapes);
     return b;
 }
 
 TBlock* NewTBlockIfRoom(uint32_t blockno, uint16_t size, uint8_t* buf, uint16_t n, bool last,
-                        int wrap, Reading reading) {
+                        int wrap, TextEncoding encoding, bool escapes) {
     auto* b = static_cast<TBlock*>(farmalloc(sizeof(TBlock)));
     if (!b) return nullptr;
     if (Allocate(b, size) != Shortage::None) {
         farfree(b);
         return nullptr;
     }
-    init(b, blockno, buf, n, last, wrap, reading);
+    init(b, blockno, buf, n, last, wrap, encoding, escapes);
     return b;
 }
 
 void init(TBlock* b, uint32_t blockno, uint8_t* buf, uint16_t n, bool last, int wrap,
-          Reading reading) {
+          TextEncoding encoding, bool escapes) {
     if (!buf) FatalOnScreen("block init: readbuf was (null).\n");
-    FillBlock(b, blockno, buf, n, last, wrap, state.screen.cols, CellScan::Best, reading);
-}
-
-void addbreak(TBlock* b, uint16_t offset) {
-    if (offset > b->size - 2) return;
-    if (b->nlines >= b->maxlines) FatalOnScreen("Tovrik goofed! Too many lines in block.\n");
-    if (b->nlines == 0) {
-        b->fofs[0] = 0;
-        b->zlen[0] = 0;
-        b->nlines = 1;
-        return;
-    }
-    uint32_t last = b->nlines - 1u;
-    if (offset >= b->fofs[last]) {
-        b->fofs[b->nlines] = offset;
-        b->zlen[last] = static_cast<uint16_t>(offset - b->fofs[last]);
-        ++b->nlines;
-        return;
-    }
-    // A wrap break: it goes in order, and cuts the line it falls into.
-    uint32_t k = 0;
-    while (k + 1 < b->nlines && b->fofs[k + 1] <= offset) ++k;
-    splitLine(b, k, offset);
-}
-
-void splitLine(TBlock* b, uint32_t k, uint16_t offset) {
-    uint32_t end = b->fofs[k] + b->zlen[k];
-    uint32_t later = b->nlines - (k + 1);
-    std::memmove(b->fofs + k + 2, b->fofs + k + 1, later * sizeof *b->fofs);
-    std::memmove(b->zlen + k + 2, b->zlen + k + 1, later * sizeof *b->zlen);
-    b->fofs[k + 1] = offset;
-    b->zlen[k] = static_cast<uint16_t>(offset - b->fofs[k]);
-    b->zlen[k + 1] = static_cast<uint16_t>(end > offset ? end - offset : 0);
-    ++b->nlines;
-}
-
-LineRef line(TBlock* b, uint32_t k) {
-    b->cur = 0;
-    if (k >= b->nlines) return NO_LINE;
-    b->cur = static_cast<uint16_t>(k);
-    uint16_t len = b->zlen[k];
-    return LineRef{len, len ? b->dat + b->fofs[k] : nullptr};
+    FillBlock(b, blockno, buf, n, last, wrap, state.screen.cols, CellScan::Best, encoding, escapes);
 }
 
 void destroy(TBlock* b, int flags) {
     if (!b) return;
-    farfree(b->dat);
-    farfree(b->fofs);
-    farfree(b->zlen);
-    b->dat = nullptr;
-    b->fofs = nullptr;
-    b->zlen = nullptr;
+    ReleaseFar(b->dat);
+    ReleaseFar(b->fofs);
+    ReleaseFar(b->zlen);
     if (flags & 1) farfree(b);
 }

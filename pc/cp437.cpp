@@ -1,7 +1,10 @@
 #include "pc/cp437.h"
 
 #include <array>
+#include <iterator>
 #include <unordered_map>
+
+#include "pc/unicode_cells.h"
 
 namespace pc {
 
@@ -58,34 +61,39 @@ constexpr uint32_t Entry(uint8_t count, bool replaced, uint8_t a, uint8_t b = 0,
 constexpr uint32_t kReplaced = Entry(1, true, CP437_REPLACEMENT);
 constexpr uint32_t kNoCell = Entry(0, false, 0);
 
-struct Range {
-    char32_t first, last;
-};
+// The widths and letters of Unicode, from libutf8proc at build time (tools/unicode_cells.cpp).
+using Range = UnicodeRange;
+constexpr const Range (&kNoWidth)[std::size(kUnicodeNoWidth)] = kUnicodeNoWidth;
+constexpr const Range (&kWide)[std::size(kUnicodeWide)] = kUnicodeWide;
 
-// Characters that take no column.
-constexpr Range kNoWidth[] = {
-    {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489},   {0x0591, 0x05BD},   {0x05BF, 0x05BF},
-    {0x05C1, 0x05C2}, {0x05C4, 0x05C5}, {0x05C7, 0x05C7},   {0x0610, 0x061A},   {0x064B, 0x065F},
-    {0x0670, 0x0670}, {0x06D6, 0x06DC}, {0x06DF, 0x06E4},   {0x06E7, 0x06E8},   {0x06EA, 0x06ED},
-    {0x0711, 0x0711}, {0x0730, 0x074A}, {0x07A6, 0x07B0},   {0x07EB, 0x07F3},   {0x1160, 0x11FF},
-    {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},
-    {0x2066, 0x206F}, {0x20D0, 0x20F0}, {0x302A, 0x302F},   {0x3099, 0x309A},   {0xFE00, 0xFE0F},
-    {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xE0001, 0xE007F}, {0xE0100, 0xE01EF},
-};
-
-// Wide East Asian characters, and the wide pictographs terminals give two columns.
-constexpr Range kWide[] = {
-    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x2E80, 0x303E},
-    {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
-    {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
-    {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
-    {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-};
-
+// The ranges are in order and apart.
 constexpr bool In(const Range* ranges, size_t n, char32_t cp) {
-    for (size_t k = 0; k < n; ++k)
-        if (cp >= ranges[k].first && cp <= ranges[k].last) return true;
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (cp < ranges[mid].first)
+            hi = mid;
+        else if (cp > ranges[mid].last)
+            lo = mid + 1;
+        else
+            return true;
+    }
     return false;
+}
+
+// The letter a letter beyond the code page shows as, from its decomposition; 0 for none.
+constexpr uint8_t BaseOf(char32_t cp) {
+    size_t lo = 0, hi = std::size(kUnicodeBases);
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (cp < kUnicodeBases[mid].cp)
+            hi = mid;
+        else if (cp > kUnicodeBases[mid].cp)
+            lo = mid + 1;
+        else
+            return kUnicodeBases[mid].base;
+    }
+    return 0;
 }
 
 // The letters of U+00C0 to U+017F without their accents, for those the code page lacks ('.'
@@ -201,12 +209,21 @@ constexpr uint32_t* Slot(Tables& t, char32_t cp) {
     return nullptr;
 }
 
+constexpr uint32_t kWideCells = Entry(2, true, CP437_REPLACEMENT, CP437_REPLACEMENT);
+
+// Without a glyph or a look-alike: no cell, two squares or one, by the character's width.
+constexpr uint32_t Unmapped(char32_t cp) {
+    if (In(kNoWidth, std::size(kNoWidth), cp)) return kNoCell;
+    if (In(kWide, std::size(kWide), cp)) return kWideCells;
+    return kReplaced;
+}
+
 constexpr Tables MakeTables() {
     Tables t{};
-    for (char32_t cp = kLowFirst; cp < kLowEnd; ++cp)
-        *Slot(t, cp) = In(kNoWidth, std::size(kNoWidth), cp) ? kNoCell : kReplaced;
-    for (char32_t cp = kHighFirst; cp < kHighEnd; ++cp)
-        *Slot(t, cp) = In(kNoWidth, std::size(kNoWidth), cp) ? kNoCell : kReplaced;
+    for (char32_t cp = kLowFirst; cp < kLowEnd; ++cp) *Slot(t, cp) = Unmapped(cp);
+    for (char32_t cp = kHighFirst; cp < kHighEnd; ++cp) *Slot(t, cp) = Unmapped(cp);
+    for (const UnicodeBase& l : kUnicodeBases)
+        if (uint32_t* e = Slot(t, l.cp)) *e = One(l.base);
     for (const LookAlike& l : kLookAlikes)
         for (char32_t cp = l.first; cp <= l.last; ++cp)
             if (uint32_t* e = Slot(t, cp)) *e = l.entry;
@@ -227,8 +244,6 @@ const std::array<uint32_t, CP437_CELLS_LOW_END - 0x80> kCp437CellsLow = kTables.
 const std::array<uint32_t, CP437_CELLS_HIGH_END - CP437_CELLS_HIGH_FIRST> kCp437CellsHigh =
     kTables.high;
 
-constexpr uint32_t kWideCells = Entry(2, true, CP437_REPLACEMENT, CP437_REPLACEMENT);
-
 uint32_t PackedCp437CellsOf(char32_t cp) {
     if (cp < kLowFirst) return One(static_cast<uint8_t>(cp));
     if (cp < kLowEnd) return kTables.low[cp - kLowFirst];
@@ -236,13 +251,41 @@ uint32_t PackedCp437CellsOf(char32_t cp) {
     if (cp == 0x3000) return Entry(2, false, ' ', ' ');  // the ideographic space
     // The ideographs and syllables first: most characters beyond the tables are those.
     if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7A3)) return kWideCells;
-    if (In(kNoWidth, std::size(kNoWidth), cp)) return kNoCell;
-    if (In(kWide, std::size(kWide), cp)) return kWideCells;
-    return kReplaced;
+    if (const uint8_t base = BaseOf(cp)) return One(base);
+    return Unmapped(cp);
 }
 
 Cp437Cells Cp437CellsOf(char32_t cp) {
     return UnpackCp437Cells(PackedCp437CellsOf(cp));
+}
+
+const Utf8LeadTable& Utf8LeadTableOf() {
+    static const Utf8LeadTable table = [] {
+        Utf8LeadTable t{};
+        auto put = [&t](uint32_t entry, uint32_t cells, uint8_t length) {
+            t.cells[entry] = cells;
+            t.length[entry] = length;
+        };
+        for (uint32_t k = 0; k < UTF8_TWO_BYTE_ENTRIES; ++k) put(k, kCp437CellsLow[k], 2);
+        constexpr uint32_t kHeld = CP437_CELLS_HIGH_END - CP437_CELLS_HIGH_FIRST;
+        static_assert(CP437_CELLS_HIGH_FIRST == 0x2000 && kHeld <= UTF8_PUNCTUATION_ENTRIES);
+        for (uint32_t k = 0; k < kHeld; ++k) put(UTF8_PUNCTUATION_FIRST + k, kCp437CellsHigh[k], 3);
+        const uint32_t wide = PackedCp437CellsOf(0x4E00);
+        for (uint32_t k = 0x4E00 >> 6 & 0x3F; k < 64; ++k)
+            put(UTF8_IDEOGRAPH_LEAD_FIRST + k, wide, 3);
+        put(UTF8_WIDE_ENTRY, wide, 3);
+        for (Utf8LeadRule& r : t.rule) r = Utf8LeadRule{UTF8_OTHER_ENTRY, 0, 0, 0, 0, 1};
+        constexpr uint32_t kTwo = 0xC000, kThree = 0xC0C000;  // the continuations' top bits
+        for (uint32_t lead = 0xC2; lead < 0xE0; ++lead)
+            t.rule[lead] = Utf8LeadRule{
+                static_cast<uint16_t>(((lead & 0x1F) << 6) - 0x80), 0x3F, 8, 0, kTwo, 0x8000};
+        t.rule[0xE2] = Utf8LeadRule{UTF8_PUNCTUATION_FIRST, 0xFC0, 2, 0x3F, kThree, 0x808000};
+        t.rule[0xE4] = Utf8LeadRule{UTF8_IDEOGRAPH_LEAD_FIRST, 0x3F, 8, 0, kThree, 0x808000};
+        for (uint32_t lead = 0xE5; lead < 0xEA; ++lead)
+            t.rule[lead] = Utf8LeadRule{UTF8_WIDE_ENTRY, 0, 0, 0, kThree, 0x808000};
+        return t;
+    }();
+    return table;
 }
 
 }  // namespace pc

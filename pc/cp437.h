@@ -50,23 +50,24 @@ inline constexpr char32_t kCp437[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// The UTF-8 bytes of cp, a character of the basic plane (below U+10000, no surrogate), written
+// to out; returns how many (1 to 3).
+inline size_t EncodeUtf8(char32_t cp, uint8_t out[3]) {
+    const size_t len = cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
+    constexpr uint8_t kLeadBits[4] = {0, 0x00, 0xC0, 0xE0};
+    out[0] = static_cast<uint8_t>(kLeadBits[len] | cp >> (6 * (len - 1)));
+    for (size_t k = 1; k < len; ++k)
+        out[k] = static_cast<uint8_t>(0x80 | (cp >> (6 * (len - 1 - k)) & 0x3F));
+    return len;
+}
+
 // The UTF-8 bytes of the character the PC shows for ch, written to out; returns how many (1 to
 // 3: the whole code page lies within the basic plane, so 4 bytes of room are always enough).
 inline size_t Cp437ToUtf8(uint8_t ch, char out[4]) {
-    const char32_t cp = kCp437[ch];
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
+    uint8_t bytes[3];
+    const size_t len = EncodeUtf8(kCp437[ch], bytes);
+    std::memcpy(out, bytes, len);
+    return len;
 }
 
 // The code page 437 byte of a Unicode character; nullopt where the code page lacks it. Space
@@ -118,6 +119,35 @@ inline Cp437Cells UnpackCp437Cells(uint32_t e) {
 
 // The cells of a character beyond the tables, packed as they are.
 uint32_t PackedCp437CellsOf(char32_t cp);
+
+// ---- The characters that text beyond ASCII is nearly all made of, found from their first byte
+// without a branch on their kind, for the block parse. Each first byte has a rule: where its
+// characters' entries begin, which bits of the bytes after it choose among them, and which bits
+// those bytes must have. An entry of no length stands for a character the table does not hold,
+// and a rule that no bytes meet for a first byte whose characters it holds none of.
+struct Utf8LeadRule {
+    uint16_t base, high;  // the entry: base + (bytes >> shift & high) + (bytes >> 16 & low)
+    uint8_t shift, low;
+    uint32_t mask, bits;  // the bits of the four bytes read that such a character fixes
+};
+// Two bytes (U+0080 to U+07FF, each first byte 64 of them), three from 0xE2 (U+2000 to U+2FFF,
+// of which the tables above reach U+26FF: quotes, dashes, signs, box drawing), and the
+// ideographs of China, Japan and Korea (U+4E00 to U+9FFF, all wide, all alike): those from
+// 0xE4 by their second byte, the rest one entry.
+inline constexpr uint32_t UTF8_TWO_BYTE_ENTRIES = CP437_CELLS_LOW_END - 0x80;
+inline constexpr uint32_t UTF8_PUNCTUATION_FIRST = UTF8_TWO_BYTE_ENTRIES;
+inline constexpr uint32_t UTF8_PUNCTUATION_ENTRIES = 0x1000;
+inline constexpr uint32_t UTF8_IDEOGRAPH_LEAD_FIRST =
+    UTF8_PUNCTUATION_FIRST + UTF8_PUNCTUATION_ENTRIES;
+inline constexpr uint32_t UTF8_WIDE_ENTRY = UTF8_IDEOGRAPH_LEAD_FIRST + 64;
+inline constexpr uint32_t UTF8_OTHER_ENTRY = UTF8_WIDE_ENTRY + 1;
+inline constexpr uint32_t UTF8_LEAD_ENTRIES = UTF8_OTHER_ENTRY + 1;
+struct Utf8LeadTable {
+    uint32_t cells[UTF8_LEAD_ENTRIES];  // packed as in kCp437CellsLow
+    uint8_t length[UTF8_LEAD_ENTRIES];  // the character's bytes; 0 for none held
+    Utf8LeadRule rule[256];             // by first byte
+};
+const Utf8LeadTable& Utf8LeadTableOf();
 
 // Utf8CellsAt as one number, for a decoder in a hurry: the packed cells in the low 32 bits, the
 // length in the bits above. With four bytes or more to look at, the kind of the character

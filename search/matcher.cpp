@@ -116,7 +116,7 @@ void PlanKey(MatchPlan& plan) {
 MatchPlan PlanMatch(const char* pattern, uint8_t mode, CellScan scan) {
     MatchPlan plan{};
     plan.kind = MatchKind::NEVER;
-    plan.scan = CellScanFor(scan);
+    plan.scan = scan;
     plan.regular = (mode & SEARCH_REGULAR) != 0;
     plan.fold = (mode & SEARCH_CASE) != 0;
     plan.words = (mode & SEARCH_WORDS) != 0;

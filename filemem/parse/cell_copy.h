@@ -8,19 +8,13 @@
 #include <cstring>
 
 #include "filemem/line_ref.h"
+#include "filemem/parse/byte_rules.h"
 #include "filemem/parse/cpu_features.h"
 
 namespace cellcopy {
 
-constexpr uint8_t kTabMarker = 0x1A;
-constexpr uint8_t kNulGlyph = 0x40;
 constexpr uint16_t kOrdinaryAttr = uint16_t{TEXT_ATTR} << 8;
-constexpr uint16_t kNulCell = uint16_t{CTRL_ATTR} << 8 | kNulGlyph;
-
-inline void PutCell(uint8_t* at, uint8_t ch, uint8_t attr) {
-    at[0] = ch;
-    at[1] = attr;
-}
+constexpr uint16_t kNulCell = uint16_t{kByteRules[0].attr} << 8 | kByteRules[0].glyph;
 
 // What one chunk of 64 bytes holds, a bit per byte: the bytes below 0x20, the line feeds and
 // carriage returns among them (the bytes that take no cell), the line feeds alone, the tabs,
@@ -56,12 +50,12 @@ inline uint32_t CopyOrdinaryWord(const uint8_t* src, uint32_t limit, uint8_t* ds
     while (k + 8 <= limit) {
         uint64_t x;
         std::memcpy(&x, src + k, 8);
-        uint64_t special = ZeroBytes(x & 0xE0E0E0E0E0E0E0E0ull) | (kHigh ? x & kHighs : 0);
+        uint64_t special = ZeroBytes(x & kOnes * SPECIAL_TOP_BITS) | (kHigh ? x & kHighs : 0);
         for (int b = 0; b < 8; ++b) PutCell(dst + 2 * (k + b), src[k + b], TEXT_ATTR);
         if (special) return k + static_cast<uint32_t>(__builtin_ctzll(special)) / 8;
         k += 8;
     }
-    while (k < limit && src[k] >= 0x20 && !(kHigh && src[k] >= 0x80)) {
+    while (k < limit && src[k] >= FIRST_ORDINARY && !(kHigh && src[k] >= 0x80)) {
         PutCell(dst + 2 * k, src[k], TEXT_ATTR);
         ++k;
     }
@@ -73,12 +67,12 @@ inline uint32_t CopyNulWord(const uint8_t* src, uint32_t limit, uint8_t* dst) {
     while (k + 8 <= limit) {
         uint64_t x;
         std::memcpy(&x, src + k, 8);
-        for (int b = 0; b < 8; ++b) PutCell(dst + 2 * (k + b), kNulGlyph, CTRL_ATTR);
+        for (int b = 0; b < 8; ++b) PutCell(dst + 2 * (k + b), NUL_GLYPH, CTRL_ATTR);
         if (x) return k + static_cast<uint32_t>(__builtin_ctzll(x)) / 8;
         k += 8;
     }
     while (k < limit && src[k] == 0) {
-        PutCell(dst + 2 * k, kNulGlyph, CTRL_ATTR);
+        PutCell(dst + 2 * k, NUL_GLYPH, CTRL_ATTR);
         ++k;
     }
     return k;
@@ -113,7 +107,7 @@ struct Word {
 template <bool kHigh>
 inline uint32_t CopyOrdinarySse2(const uint8_t* src, uint32_t limit, uint8_t* dst) {
     const __m128i attr = _mm_set1_epi8(static_cast<char>(TEXT_ATTR));
-    const __m128i top3 = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i top3 = _mm_set1_epi8(static_cast<char>(SPECIAL_TOP_BITS));
     const __m128i zero = _mm_setzero_si128();
     uint32_t k = 0;
     while (k + 16 <= limit) {
@@ -156,11 +150,11 @@ struct Sse2 {
     }
     static uint32_t Nul(const uint8_t* s, uint32_t l, uint8_t* d) { return CopyNulSse2(s, l, d); }
     static ChunkMasks Masks(const uint8_t* src) {
-        const __m128i top3 = _mm_set1_epi8(static_cast<char>(0xE0));
+        const __m128i top3 = _mm_set1_epi8(static_cast<char>(SPECIAL_TOP_BITS));
         const __m128i zero = _mm_setzero_si128();
-        const __m128i lf = _mm_set1_epi8(0x0A);
-        const __m128i cr = _mm_set1_epi8(0x0D);
-        const __m128i tab = _mm_set1_epi8(0x09);
+        const __m128i lf = _mm_set1_epi8(BYTE_LINE_FEED);
+        const __m128i cr = _mm_set1_epi8(BYTE_RETURN);
+        const __m128i tab = _mm_set1_epi8(BYTE_TAB);
         ChunkMasks m{};
         for (int q = 0; q < 4; ++q) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * q));
@@ -212,7 +206,7 @@ template <bool kHigh>
 __attribute__((target("avx2"))) inline uint32_t CopyOrdinaryAvx2(const uint8_t* src, uint32_t limit,
                                                                  uint8_t* dst) {
     const __m256i attr = _mm256_set1_epi16(static_cast<short>(kOrdinaryAttr));
-    const __m256i top3 = _mm256_set1_epi8(static_cast<char>(0xE0));
+    const __m256i top3 = _mm256_set1_epi8(static_cast<char>(SPECIAL_TOP_BITS));
     const __m256i zero = _mm256_setzero_si256();
     uint32_t k = 0;
     while (k + 32 <= limit) {
@@ -290,11 +284,11 @@ struct Avx2 {
         return CopyNulAvx2(s, l, d);
     }
     __attribute__((target("avx2"))) static ChunkMasks Masks(const uint8_t* src) {
-        const __m256i top3 = _mm256_set1_epi8(static_cast<char>(0xE0));
+        const __m256i top3 = _mm256_set1_epi8(static_cast<char>(SPECIAL_TOP_BITS));
         const __m256i zero = _mm256_setzero_si256();
-        const __m256i lf = _mm256_set1_epi8(0x0A);
-        const __m256i cr = _mm256_set1_epi8(0x0D);
-        const __m256i tab = _mm256_set1_epi8(0x09);
+        const __m256i lf = _mm256_set1_epi8(BYTE_LINE_FEED);
+        const __m256i cr = _mm256_set1_epi8(BYTE_RETURN);
+        const __m256i tab = _mm256_set1_epi8(BYTE_TAB);
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
         const __m256i alf = _mm256_cmpeq_epi8(a, lf), blf = _mm256_cmpeq_epi8(b, lf);
@@ -309,18 +303,18 @@ struct Avx2 {
     // The other bytes are told in the vectors, so that only three masks leave them.
     template <bool kHigh>
     __attribute__((target("avx2"))) static CodeMasks Code(const uint8_t* src) {
-        const __m256i top3 = _mm256_set1_epi8(static_cast<char>(0xE0));
+        const __m256i top3 = _mm256_set1_epi8(static_cast<char>(SPECIAL_TOP_BITS));
         const __m256i zero = _mm256_setzero_si256();
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
-        const __m256i alf = _mm256_cmpeq_epi8(a, _mm256_set1_epi8(0x0A));
-        const __m256i blf = _mm256_cmpeq_epi8(b, _mm256_set1_epi8(0x0A));
-        const __m256i atab = _mm256_cmpeq_epi8(a, _mm256_set1_epi8(0x09));
-        const __m256i btab = _mm256_cmpeq_epi8(b, _mm256_set1_epi8(0x09));
-        const __m256i acommon = _mm256_or_si256(_mm256_or_si256(alf, atab),
-                                                _mm256_cmpeq_epi8(a, _mm256_set1_epi8(0x0D)));
-        const __m256i bcommon = _mm256_or_si256(_mm256_or_si256(blf, btab),
-                                                _mm256_cmpeq_epi8(b, _mm256_set1_epi8(0x0D)));
+        const __m256i alf = _mm256_cmpeq_epi8(a, _mm256_set1_epi8(BYTE_LINE_FEED));
+        const __m256i blf = _mm256_cmpeq_epi8(b, _mm256_set1_epi8(BYTE_LINE_FEED));
+        const __m256i atab = _mm256_cmpeq_epi8(a, _mm256_set1_epi8(BYTE_TAB));
+        const __m256i btab = _mm256_cmpeq_epi8(b, _mm256_set1_epi8(BYTE_TAB));
+        const __m256i acommon = _mm256_or_si256(
+            _mm256_or_si256(alf, atab), _mm256_cmpeq_epi8(a, _mm256_set1_epi8(BYTE_RETURN)));
+        const __m256i bcommon = _mm256_or_si256(
+            _mm256_or_si256(blf, btab), _mm256_cmpeq_epi8(b, _mm256_set1_epi8(BYTE_RETURN)));
         __m256i other = _mm256_or_si256(
             _mm256_andnot_si256(acommon, _mm256_cmpeq_epi8(_mm256_and_si256(a, top3), zero)),
             _mm256_andnot_si256(bcommon, _mm256_cmpeq_epi8(_mm256_and_si256(b, top3), zero)));

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "filemem/block_record.h"
 #include "filemem/parse/cpu_features.h"
-#include "filemem/text_block.h"
 
 // Parses buf[0 .. n) into b, whose tables hold the single line start 0 on entry. endline: the
 // piece is the file's last and its last byte is no line feed, so the end of the piece ends the

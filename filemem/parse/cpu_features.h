@@ -13,14 +13,12 @@
 // each can be checked against the plain loops.
 enum class CellScan { Best, Avx2, Sse2, Word };
 
+// Asked once, as the program starts, so that a scan of a short line pays a load for it and no
+// more. Before that (from another file's start-up) it reads false, the narrower scans.
+extern const bool kCpuHasAvx2;
+
 inline bool HasAvx2() {
-#ifdef VEXO_X86
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    return has;
-#else
-    return false;
-#endif
+    return kCpuHasAvx2;
 }
 
 inline bool CellScanAvailable(CellScan scan) {

@@ -1,7 +1,9 @@
 #include "filemem/parse/line_count.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "filemem/parse/byte_rules.h"
 #include "filemem/parse/cell_copy.h"
 
 namespace {
@@ -20,22 +22,13 @@ bool CountTail(uint32_t size, uint32_t linecap, const uint8_t* buf, uint32_t n, 
                Tally& t) {
     const uint32_t total = n + (endline ? 1 : 0);  // past the piece: the last line's end
     for (; t.j < total && 2 * t.cells < size && t.entries < linecap; ++t.j) {
-        const uint8_t c = t.j < n ? buf[t.j] : 0x0A;
-        if (c == 0x09) return false;
-        if (c == 0x0A) {
-            t.used = t.j < n ? t.j + 1 : n;
-            ++t.entries;
-            t.cells += t.cells == 0;  // a blank, so that the new line does not start at 0
-        } else if (c == 0x0D) {
-            t.cells += t.cells == 0;
-        } else if (c == 0x0C) {
-            if (size - 2 * t.cells < 4) break;  // no room for it and the line after it
-            t.used = t.j + 1;
-            t.entries += 2;
-            ++t.cells;
-        } else {
-            ++t.cells;
-        }
+        const ByteRule r = kByteRules[t.j < n ? buf[t.j] : BYTE_LINE_FEED];
+        if (r.kind == ByteClass::Tab) return false;
+        if (r.kind == ByteClass::FormFeed && size - 2 * t.cells < 4) break;  // no room for it
+        if (r.entries) t.used = std::min(t.j + 1, n);
+        t.entries += r.entries;
+        // A line end at the very start of the cells leaves a blank.
+        t.cells = std::max(t.cells + r.cells, 1u);
     }
     return true;
 }
@@ -87,9 +80,11 @@ struct LineEnds {
 
 LineEnds LineEndsByte(const uint8_t* buf, uint32_t p, uint32_t n, LineEnds e) {
     for (; p < n; ++p) {
-        e.linefeeds += buf[p] == 0x0A;
-        e.returns += buf[p] == 0x0D;
-        e.others |= buf[p] < 0x20 && buf[p] != 0x0A && buf[p] != 0x0D;
+        const ByteClass kind = kByteRules[buf[p]].kind;
+        e.linefeeds += kind == ByteClass::LineFeed;
+        e.returns += kind == ByteClass::Return;
+        e.others |=
+            kind != ByteClass::Ordinary && kind != ByteClass::LineFeed && kind != ByteClass::Return;
     }
     return e;
 }
@@ -97,8 +92,8 @@ LineEnds LineEndsByte(const uint8_t* buf, uint32_t p, uint32_t n, LineEnds e) {
 #ifdef VEXO_X86
 // The vector loops count in bytes, summed every 255 steps before they can wrap.
 __attribute__((target("avx2"))) LineEnds LineEndsAvx2(const uint8_t* buf, uint32_t n) {
-    const __m256i lf = _mm256_set1_epi8(0x0A), cr = _mm256_set1_epi8(0x0D);
-    const __m256i top = _mm256_set1_epi8(0x1F), zero = _mm256_setzero_si256();
+    const __m256i lf = _mm256_set1_epi8(BYTE_LINE_FEED), cr = _mm256_set1_epi8(BYTE_RETURN);
+    const __m256i top = _mm256_set1_epi8(FIRST_ORDINARY - 1), zero = _mm256_setzero_si256();
     __m256i others = zero, sums = zero;
     uint32_t p = 0;
     while (p + 32 <= n) {
@@ -124,8 +119,8 @@ __attribute__((target("avx2"))) LineEnds LineEndsAvx2(const uint8_t* buf, uint32
 }
 
 LineEnds LineEndsSse2(const uint8_t* buf, uint32_t n) {
-    const __m128i lf = _mm_set1_epi8(0x0A), cr = _mm_set1_epi8(0x0D);
-    const __m128i top = _mm_set1_epi8(0x1F), zero = _mm_setzero_si128();
+    const __m128i lf = _mm_set1_epi8(BYTE_LINE_FEED), cr = _mm_set1_epi8(BYTE_RETURN);
+    const __m128i top = _mm_set1_epi8(FIRST_ORDINARY - 1), zero = _mm_setzero_si128();
     __m128i others = zero, sums = zero;
     uint32_t p = 0;
     while (p + 16 <= n) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "filemem/parse/byte_rules.h"
 #include "filemem/parse/cell_copy.h"
 #include "pc/pc.h"
 
@@ -30,19 +31,31 @@ Char CharAt(const uint8_t* buf, uint32_t n, uint32_t p, bool utf8) {
         return Char{
             Kind::Cells, u.cells.count, {u.cells.ch[0], u.cells.ch[1], u.cells.ch[2]}, u.length};
     }
-    switch (b) {
-        case 0x00:
-            return Char{Kind::Cells, 1, {cellcopy::kNulGlyph}, 1};
-        case 0x09:
+    const ByteRule r = kByteRules[b];
+    switch (r.kind) {
+        case ByteClass::Tab:
             return Char{Kind::Unknown, 0, {}, 1};
-        case 0x0A:
+        case ByteClass::LineFeed:
             return Char{Kind::LineEnd, 0, {}, 1};
-        case 0x0C:
-            return Char{Kind::FormFeed, 1, {0x0C}, 1};
-        case 0x0D:
-            return Char{Kind::Cells, 0, {}, 1};
+        case ByteClass::FormFeed:
+            return Char{Kind::FormFeed, r.cells, {r.glyph}, 1};
         default:
-            return Char{Kind::Cells, 1, {b}, 1};
+            return Char{Kind::Cells, r.cells, {r.glyph}, 1};
+    }
+}
+
+// Whether the byte b can give the run's first cell as the first of its own (a tab its marker or
+// a blank; a line end at the very start of the cells leaves a blank).
+bool MayBegin(const CellRun& run, uint8_t b) {
+    const ByteRule r = kByteRules[b];
+    switch (r.kind) {
+        case ByteClass::Tab:
+            return Accepts(run, 0, r.glyph) || Accepts(run, 0, ' ');
+        case ByteClass::LineFeed:
+        case ByteClass::Return:
+            return Accepts(run, 0, ' ');
+        default:
+            return Accepts(run, 0, r.glyph);
     }
 }
 
@@ -71,7 +84,9 @@ bool RunAt(const PieceSieve& s, const uint8_t* buf, uint32_t n, uint32_t p, uint
     Char c = CharAt(buf, n, p, s.utf8);
     // A line feed or carriage return is no cell, but at the very start of the cells it leaves
     // a blank, on the line that the bytes after it go on.
-    if (buf[p] == '\n' || buf[p] == '\r') c = Char{Kind::Cells, 1, {' '}, 1};
+    const ByteClass kind = kByteRules[buf[p]].kind;
+    if (kind == ByteClass::LineFeed || kind == ByteClass::Return)
+        c = Char{Kind::Cells, 1, {' '}, 1};
     *length = c.length;
     if (c.kind == Kind::Unknown) return true;
     for (int j = 0; j < c.count; ++j) {
@@ -196,16 +211,7 @@ const std::array<uint64_t, 256>& LeadsShowing() {
         for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
             if (cp >= 0xD800 && cp < 0xE000) continue;
             uint8_t bytes[3];
-            size_t len = 2;
-            if (cp < 0x800) {
-                bytes[0] = static_cast<uint8_t>(0xC0 | cp >> 6);
-                bytes[1] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-            } else {
-                bytes[0] = static_cast<uint8_t>(0xE0 | cp >> 12);
-                bytes[1] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
-                bytes[2] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-                len = 3;
-            }
+            const size_t len = pc::EncodeUtf8(cp, bytes);
             const pc::Utf8Cells u = pc::Utf8CellsAt(bytes, len);
             for (int k = 0; k < u.cells.count; ++k)
                 leads[u.cells.ch[k]] |= uint64_t{1} << (bytes[0] - 0xC0);
@@ -236,16 +242,11 @@ PieceSieve MakePieceSieve(const CellRun& run, bool utf8) {
         // Read as UTF-8 the compare scans stop at every byte from 0x80 up anyway.
         if (!(s.high && byte >= 0x80)) s.starts[s.count++] = byte;
     };
-    add(run.a[0]);
-    add(run.b[0]);
-    if (Accepts(run, 0, cellcopy::kNulGlyph)) add(0x00);
-    if (Accepts(run, 0, cellcopy::kTabMarker) || Accepts(run, 0, ' ')) add('\t');
-    if (Accepts(run, 0, ' ')) {
-        add('\n');
-        add('\r');
-    }
+    // Read as UTF-8, a byte from 0x80 up that begins no character shows as itself too.
+    for (int b = 0; b < 0x100; ++b)
+        if (MayBegin(run, static_cast<uint8_t>(b))) add(static_cast<uint8_t>(b));
     if (utf8) {
-        // A byte from 0x80 up that begins no character shows as itself, as added above; the
+        // The
         // first bytes of the characters of two and three bytes whose cells hold the first cell,
         // and every first byte of four, begin the others.
         const std::array<uint64_t, 256>& leads = LeadsShowing();

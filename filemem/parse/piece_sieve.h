@@ -4,15 +4,12 @@
 // only counted, as End of Text counts the blocks it passes over.
 //
 // The answer errs only one way: false means that no line of the block holds the run, true that
-// one may. Every cell comes from bytes of the piece in a way the parse fixes: a byte from 0x20
-// up is its own cell, as are the control bytes other than NUL, tab, line feed, form feed and
-// carriage return; NUL shows as '@', a tab as its marker and blanks, a form feed as a line of
-// its own, a line feed ends the line and a carriage return takes no cell (at the very start of
-// the cells either leaves a blank). Read as UTF-8, a character beyond ASCII gives the cells
-// pc::Utf8CellsAt gives it, none to three, and a byte that begins no character its own glyph.
-// So the run can stand only where a byte that can give its first cell stands: the sieve looks
-// for those bytes, and from each one it makes the cells the parse would make there, one
-// character after another, until the run is there, or a cell differs, or the line ends.
+// one may. Every cell comes from bytes of the piece by the rules of byte_rules.h, which the
+// parse follows; read as UTF-8, a character beyond ASCII gives the cells pc::Utf8CellsAt gives
+// it, none to three, and a byte that begins no character its own glyph. So the run can stand only
+// where a byte that can give its first cell stands: the sieve looks for those bytes, and from each
+// one it makes the cells the parse would make there, one character after another, until the run is
+// there, or a cell differs, or the line ends.
 #pragma once
 
 #include <cstdint>

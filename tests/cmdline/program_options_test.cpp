@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -54,6 +55,9 @@ const std::string kHelpListing =
     "          Like -wc, but tries not to rip a word apart (word wrap)\n"
     "  -cp437  Show every byte as its code page 437 character, even UTF-8 text\n"
     "  -utf8   Read the text as UTF-8 (the default when it looks like UTF-8)\n"
+    "  -R      (same as -colour)\n"
+    "          Show a file's colour escapes and overstrikes as colours, as piped\n"
+    "  -plain  Show escapes and overstrikes as control characters, even when piped\n"
     "\n"
     "Options may also start with a slash ('/'). If you specify -?, -bugs, -keys or\n"
     "-pipe, you don't need to give any other arguments (like a filename). If part\n"
@@ -123,6 +127,29 @@ const std::string kBugsTail =
     "the author's project notes, which are edited hastily and frequently.\n"
     "If a bug you have discovered does not appear here, feel free to contact me.\n";
 
+// Standard input replaced for the length of a test.
+class StdinFrom {
+public:
+    explicit StdinFrom(int fd) : saved_(dup(STDIN_FILENO)) {
+        dup2(fd, STDIN_FILENO);
+        close(fd);
+    }
+    ~StdinFrom() {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+// A terminal of its own: the far side of a new pseudo-terminal, or -1.
+int NewTerminal(int* master) {
+    *master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return -1;
+    return open(ptsname(*master), O_RDWR | O_NOCTTY);
+}
+
 class ProgramOptionsTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -136,8 +163,15 @@ protected:
         setenv("TMPDIR", (tmp / "tmp").c_str(), 1);
         std::memset(&state.options, 0, sizeof state.options);
         std::memset(&state.file, 0, sizeof state.file);
+        // As typed at a terminal, whatever the test runner's standard input is: piped text
+        // changes what a command line means.
+        const int terminal = NewTerminal(&master);
+        ASSERT_GE(terminal, 0);
+        typed.emplace(terminal);
     }
     void TearDown() override {
+        typed.reset();
+        if (master >= 0) close(master);
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         if (hadtmp)
             setenv("TMPDIR", oldtmp.c_str(), 1);
@@ -176,6 +210,8 @@ protected:
     ScratchDir tmp;
     std::string oldtmp;
     bool hadtmp = false;
+    int master = -1;
+    std::optional<StdinFrom> typed;
 };
 
 // ---- The listings and what wins -------------------------------------------------------------
@@ -486,22 +522,6 @@ TEST_F(ProgramOptionsTest, WarningsDoNotStopTheViewer) {
 
 // ---- Pipe mode ------------------------------------------------------------------------------
 
-// Standard input replaced for the length of a test.
-class StdinFrom {
-public:
-    explicit StdinFrom(int fd) : saved_(dup(STDIN_FILENO)) {
-        dup2(fd, STDIN_FILENO);
-        close(fd);
-    }
-    ~StdinFrom() {
-        dup2(saved_, STDIN_FILENO);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
 // A pipe whose writer hands the text over in small pieces with pauses, as a slow program does.
 int SlowPipe(const std::string& text, std::thread* writer) {
     int fds[2];
@@ -629,20 +649,75 @@ TEST_F(ProgramOptionsTest, PipeModeFailuresSayWhereAndWhy) {
 }
 
 TEST_F(ProgramOptionsTest, PipeModeRefusesATerminalAsStandardInput) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    {
-        StdinFrom in(terminal);
-        const Outcome o = RunToExit({"-pipe"}, 1);
-        EXPECT_EQ(o.err,
-                  "vexo: Couldn't initialize and prepare input: standard input is a terminal; "
-                  "pipe text in.\n");
+    // Standard input is the fixture's terminal.
+    const Outcome o = RunToExit({"-pipe"}, 1);
+    EXPECT_EQ(o.err,
+              "vexo: Couldn't initialize and prepare input: standard input is a terminal; "
+              "pipe text in.\n");
+}
+
+// A pager's command line: text piped in without a file name is viewed as -pipe views it, with
+// the options given; a file name still names the file to view.
+struct PipedCase {
+    const char* title;
+    std::vector<std::string> args;
+    bool viewspipe;
+    uint16_t colwrap, plain, colour;
+};
+
+TEST_F(ProgramOptionsTest, PipedTextWithoutAFileNameIsViewedAsPipeModeViewsIt) {
+    tmp.Add("named.txt");
+    const std::string named = tmp / "named.txt";
+    const PipedCase cases[] = {
+        {"no arguments", {}, true, 0, 0, 0},
+        {"an option only", {"-wc"}, true, 1, 0, 0},
+        {"plain", {"-plain"}, true, 0, 1, 0},
+        {"nothing after --", {"--"}, true, 0, 0, 0},
+        {"a file name", {named, "-R"}, false, 0, 0, 1},
+        {"a file name after --", {"--", named}, false, 0, 0, 0},
+    };
+    for (const PipedCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::memset(&state.options, 0, sizeof state.options);
+        std::memset(&state.file, 0, sizeof state.file);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], "piped\n", 6), 6);
+        close(fds[1]);
+        {
+            StdinFrom in(fds[0]);
+            std::vector<std::string> words{"vexo"};
+            words.insert(words.end(), c.args.begin(), c.args.end());
+            cmdlinetest::Argv argv(words);
+            ProcessArguments(argv.argc(), argv.argv());
+            if (c.viewspipe) {
+                EXPECT_EQ(WholeCopy(state.file.handle), "piped\n");
+            }
+        }
+        EXPECT_EQ(state.options.optPipe, c.viewspipe ? 1 : 0);
+        EXPECT_EQ(state.file.streamed, c.viewspipe);
+        EXPECT_EQ(state.options.optColWrap, c.colwrap);
+        EXPECT_EQ(state.options.optPlain, c.plain);
+        EXPECT_EQ(state.options.optColour, c.colour);
+        // Colours are decoded from a pipe unless -plain says not to, and from a file with -R.
+        EXPECT_EQ(DecodesEscapes(state.options), c.viewspipe ? c.plain == 0 : c.colour != 0);
+        if (c.viewspipe) {
+            DosStopCopy();
+            close(state.file.handle);
+        } else {
+            EXPECT_EQ(std::string(state.file.path), named);
+        }
     }
-    close(master);
+}
+
+TEST_F(ProgramOptionsTest, ColourAndPlainTogetherShowEscapesAsControlCharacters) {
+    tmp.Add("named.txt");
+    testing::internal::CaptureStderr();
+    cmdlinetest::Argv argv({"vexo", tmp / "named.txt", "-plain", "-R"});
+    ProcessArguments(argv.argc(), argv.argv());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vexo: Ambiguous specification. Showing escapes as control characters.\n");
+    EXPECT_FALSE(DecodesEscapes(state.options));
 }
 
 TEST_F(ProgramOptionsTest, TheCopyHasNoNameAtAnyWayOut) {

@@ -34,7 +34,21 @@ run() {
 nothing="vexo: nothing to show the viewer on: standard output is not a terminal and no window can open"
 run 1 "$nothing" -- text.txt
 run 1 "$nothing" -- text.txt -wc
-run 1 "$nothing" -- # the title screen
+# The title screen, which is for a terminal's standard input (script lends one).
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u VEXO_DISPLAY TMPDIR="$work/tmp" timeout -s KILL 20 \
+    script -qec "'$vexo' >'$work/out' 2>'$work/err'" /dev/null </dev/null >/dev/null || rc=$?
+[ "$rc" = 1 ] || fail "vexo at a terminal without a screen: exit code $rc, want 1"
+grep -qF -- "$nothing" "$work/err" || fail "vexo at a terminal: $(head -c 300 "$work/err")"
+# Without arguments, standard input that is no terminal is the text: nothing of it, nothing
+# to show and nothing to say; text, and nowhere to show it.
+run 0 "" --
+[ ! -s "$work/err" ] || fail "vexo </dev/null: $(head -c 300 "$work/err")"
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u VEXO_DISPLAY TMPDIR="$work/tmp" timeout -s KILL 20 \
+    "$vexo" <text.txt >"$work/out" 2>"$work/err" || rc=$?
+[ "$rc" = 1 ] || fail "vexo <text.txt >file: exit code $rc, want 1"
+grep -qF -- "$nothing" "$work/err" || fail "vexo <text.txt >file: $(head -c 300 "$work/err")"
 run 1 "$nothing" -- raedne.txt # the CORRECT? prompt: no keyboard either
 run 1 "vexo: VEXO_DISPLAY=window: no window can open: no desktop is named" VEXO_DISPLAY=window -- text.txt
 run 1 "vexo: VEXO_DISPLAY=window: no window can open: the desktop named (DISPLAY=:9999" \

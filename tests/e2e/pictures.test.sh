@@ -52,12 +52,20 @@ cd "$work"
 # ---- The headless frames to hold the screenshots against --------------------------------------
 
 # reference NAME KEYS FIRST LAST [FILE]: frames FIRST..LAST of a headless run as NAME/N.png.
+# Without a file it is the title screen, which needs a terminal as standard input (script
+# lends one): from anything else the viewer would read its text.
 reference() {
     local dir=$1 keys=$2 first=$3 last=$4 list="" f
     mkdir -p "$work/$dir"
     for f in $(seq "$first" "$last"); do list+="$f:$work/$dir/$f.png,"; done
-    VEXO_DISPLAY=headless VEXO_KEYS="$keys" VEXO_SHOTS="${list%,}" "$vexo" ${5:-} \
-        >"$work/$dir.log" 2>&1 || fail_now "the headless run for $dir failed: $(cat "$work/$dir.log")"
+    if [ -n "${5:-}" ]; then
+        VEXO_DISPLAY=headless VEXO_KEYS="$keys" VEXO_SHOTS="${list%,}" "$vexo" "$5" \
+            >"$work/$dir.log" 2>&1 || fail_now "the headless run for $dir failed: $(cat "$work/$dir.log")"
+    else
+        VEXO_DISPLAY=headless VEXO_KEYS="$keys" VEXO_SHOTS="${list%,}" \
+            script -qec "'$vexo' >'$work/$dir.log' 2>&1" /dev/null </dev/null >/dev/null ||
+            fail_now "the headless run for $dir failed: $(cat "$work/$dir.log")"
+    fi
 }
 reference first "@400 Esc" 300 300 text.txt
 reference row "@150 ScrollLock @200 PgDn @600 Esc" 190 400 text.txt

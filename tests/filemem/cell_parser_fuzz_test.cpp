@@ -162,7 +162,7 @@ TEST(CellParserFuzz, EveryScanMatchesThePlainParse) {
                     b->dirty = b->size;
                 }
                 FillBlock(b, 1, buf.data(), static_cast<uint16_t>(n), last, wrap, width, scan,
-                          utf8 ? Reading::Utf8 : Reading::Cp437);
+                          utf8 ? TextEncoding::Utf8 : TextEncoding::Cp437);
                 std::string what = std::string(utf8 ? "utf-8 " : "") + "size " +
                                    std::to_string(size) + " round " + std::to_string(round) +
                                    " scan " + std::to_string(static_cast<int>(scan)) + " wrap " +
@@ -209,7 +209,7 @@ TEST(CellParserFuzz, LastPieceThatTakesNoCellMatchesThePlainParse) {
                 b->dirty = b->size;
                 std::copy(piece.begin(), piece.end(), buf.begin());
                 FillBlock(b, 1, buf.data(), static_cast<uint16_t>(piece.size()), true, wrap, 80,
-                          scan, Reading::Utf8);
+                          scan, TextEncoding::Utf8);
                 ExpectSame(want, b,
                            std::string(c.name) + " wrap " + std::to_string(wrap) + " scan " +
                                std::to_string(static_cast<int>(scan)));
@@ -269,7 +269,8 @@ TEST(CellParserFuzz, EveryShortCharacterMatchesThePlainParse) {
         for (CellScan scan : scans) {
             if (!CellScanAvailable(scan)) continue;
             std::copy(piece.begin(), piece.end(), buf.begin());
-            FillBlock(b, 1, buf.data(), static_cast<uint16_t>(n), last, 0, 80, scan, Reading::Utf8);
+            FillBlock(b, 1, buf.data(), static_cast<uint16_t>(n), last, 0, 80, scan,
+                      TextEncoding::Utf8);
             ExpectSame(
                 want, b,
                 "offset " + std::to_string(p) + " scan " + std::to_string(static_cast<int>(scan)));

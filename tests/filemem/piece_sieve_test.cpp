@@ -51,7 +51,7 @@ std::vector<std::string> ParsedLines(const std::string& piece, bool last, bool u
     std::vector<uint8_t> buf(piece.begin(), piece.end());
     buf.resize(std::max<size_t>(buf.size(), kBlockSize / 2u));
     TBlock* b = NewTBlock(nullptr, 7, kBlockSize, buf.data(), static_cast<uint16_t>(piece.size()),
-                          last, 0, utf8 ? Reading::Utf8 : Reading::Cp437);
+                          last, 0, utf8 ? TextEncoding::Utf8 : TextEncoding::Cp437);
     std::vector<std::string> lines;
     for (uint32_t k = 0; k < b->nlines; ++k) lines.push_back(Chars(line(b, k)));
     destroy(b, 1);

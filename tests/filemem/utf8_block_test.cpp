@@ -3,6 +3,7 @@
 // through the file memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,8 @@
 #include "block_helpers.h"
 #include "file_fixtures.h"
 #include "filemem/block_fill.h"
-#include "filemem/text_reading.h"
+#include "filemem/file_memory_reload.h"
+#include "filemem/text_encoding.h"
 #include "pc/far_heap.h"
 
 namespace {
@@ -24,7 +26,7 @@ struct Utf8Block {
         buf.resize(std::max<size_t>(buf.size(), kBlockSize / 2));
         block = NewTBlock(nullptr, 0, kBlockSize, buf.data(), 0, false, 0);
         FillBlock(block, 0, buf.data(), static_cast<uint16_t>(bytes.size()), last, wrap, width,
-                  CellScan::Best, Reading::Utf8);
+                  CellScan::Best, TextEncoding::Utf8);
     }
     ~Utf8Block() { destroy(block, 1); }
 };
@@ -122,19 +124,19 @@ TEST(Utf8Reading, DetectedFromTheFirstPiece) {
         const char* name;
         std::string piece;
         bool last;
-        Reading want;
+        TextEncoding want;
     } cases[] = {
-        {"plain ASCII", "hello\nworld\n", false, Reading::Cp437},
-        {"UTF-8 beyond ASCII", "caf\xC3\xA9\n", false, Reading::Utf8},
-        {"byte order mark alone", "\xEF\xBB\xBFhi\n", false, Reading::Utf8},
-        {"code page 437 box drawing", "\xC9\xCD\xCD\xBB\n\xBA  \xBA\n", false, Reading::Cp437},
-        {"UTF-8 with one stray byte", "caf\xC3\xA9 \xE9t\xE9\n", false, Reading::Cp437},
-        {"character cut by the piece", "caf\xC3\xA9 na\xC3", false, Reading::Utf8},
-        {"file ending inside a character", "caf\xC3\xA9 na\xC3", true, Reading::Cp437},
+        {"plain ASCII", "hello\nworld\n", false, TextEncoding::Cp437},
+        {"UTF-8 beyond ASCII", "caf\xC3\xA9\n", false, TextEncoding::Utf8},
+        {"byte order mark alone", "\xEF\xBB\xBFhi\n", false, TextEncoding::Utf8},
+        {"code page 437 box drawing", "\xC9\xCD\xCD\xBB\n\xBA  \xBA\n", false, TextEncoding::Cp437},
+        {"UTF-8 with one stray byte", "caf\xC3\xA9 \xE9t\xE9\n", false, TextEncoding::Cp437},
+        {"character cut by the piece", "caf\xC3\xA9 na\xC3", false, TextEncoding::Utf8},
+        {"file ending inside a character", "caf\xC3\xA9 na\xC3", true, TextEncoding::Cp437},
     };
     for (const auto& c : cases) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(c.piece.data());
-        EXPECT_EQ(DetectReading(bytes, c.piece.size(), c.last), c.want) << c.name;
+        EXPECT_EQ(DetectEncoding(bytes, c.piece.size(), c.last), c.want) << c.name;
     }
 }
 
@@ -145,25 +147,54 @@ TEST(Utf8Reading, TheThreeSettings) {
     const TempFile box("\xC9\xCD\xBB\n\xC8\xCD\xBC\n");
     const struct {
         const TempFile* file;
-        Reading reading;
+        TextEncoding encoding;
         std::string first;
-        Reading decided;
+        TextEncoding decided;
     } cases[] = {
-        {&utf8, Reading::Detect, "Andr\x82s - caf\x82", Reading::Utf8},
-        {&utf8, Reading::Utf8, "Andr\x82s - caf\x82", Reading::Utf8},
-        {&utf8, Reading::Cp437, "Andr\xC3\xA9s \xE2\x80\x94 caf\xC3\xA9", Reading::Cp437},
-        {&box, Reading::Detect, "\xC9\xCD\xBB", Reading::Cp437},
-        {&box, Reading::Cp437, "\xC9\xCD\xBB", Reading::Cp437},
+        {&utf8, TextEncoding::Detect, "Andr\x82s - caf\x82", TextEncoding::Utf8},
+        {&utf8, TextEncoding::Utf8, "Andr\x82s - caf\x82", TextEncoding::Utf8},
+        {&utf8, TextEncoding::Cp437, "Andr\xC3\xA9s \xE2\x80\x94 caf\xC3\xA9", TextEncoding::Cp437},
+        {&box, TextEncoding::Detect, "\xC9\xCD\xBB", TextEncoding::Cp437},
+        {&box, TextEncoding::Cp437, "\xC9\xCD\xBB", TextEncoding::Cp437},
         // Forced to UTF-8, a byte that is none shows as itself, but two of these happen to be
         // a character (U+037B) the code page lacks.
-        {&box, Reading::Utf8, "\xC9\xFE", Reading::Utf8},
+        {&box, TextEncoding::Utf8, "\xC9\xFE", TextEncoding::Utf8},
     };
     for (const auto& c : cases) {
         pc::ResetFarHeap(pc::kDefaultFarHeap);
-        TFileMem* fm = NewTFileMem(nullptr, c.file->fd(), 25, 0, kBlockSize, c.reading);
+        TFileMem* fm = NewTFileMem(nullptr, c.file->fd(), 25, 0, kBlockSize, c.encoding);
         EXPECT_EQ(Chars(fetchLine(fm, 1)), c.first);
-        EXPECT_EQ(readingOf(fm), c.decided);
+        EXPECT_EQ(encodingOf(fm), c.decided);
         destroy(fm, 1);
+    }
+    pc::ResetFarHeap(pc::kDefaultFarHeap);
+}
+
+// A Debian changelog: plain ASCII for many pieces, then a name with an accent. The reading is
+// decided on the first piece beyond ASCII, not on the first piece.
+TEST(Utf8Reading, DecidedOnTheFirstPieceBeyondAscii) {
+    state.screen = SCREEN_GEOMETRY;
+    std::string text;
+    for (int k = 0; text.size() < 40000; ++k) text += "  * Entry " + std::to_string(k) + ".\n";
+    const int ascii = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    text += " -- Andr\xC3\xA9s <a@b.c>\n";
+    const TempFile file(text);
+    for (int wrap : {0, 2}) {
+        for (bool skim : {false, true}) {
+            pc::ResetFarHeap(skim ? HeapForSlots(2) : pc::kDefaultFarHeap);
+            TFileMem* fm =
+                OpenTFileMem(nullptr, file.fd(), 25, wrap, kBlockSize, TextEncoding::Detect);
+            EXPECT_EQ(Chars(fetchLine(fm, 1)), "  * Entry 0.");
+            EXPECT_EQ(encodingOf(fm), TextEncoding::Detect)
+                << "undecided while the text is plain ASCII";
+            // End of Text counts the blocks it passes over; the last is still read as it shows.
+            if (skim) seekLine(fm, ascii + 1);
+            EXPECT_EQ(Chars(fetchLine(fm, ascii + 1)), " -- Andr\x82s <a@b.c>");
+            EXPECT_EQ(encodingOf(fm), TextEncoding::Utf8);
+            // The lines before it read as they did.
+            EXPECT_EQ(Chars(fetchLine(fm, 1)), "  * Entry 0.");
+            destroy(fm, 1);
+        }
     }
     pc::ResetFarHeap(pc::kDefaultFarHeap);
 }

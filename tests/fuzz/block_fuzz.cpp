@@ -147,8 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    for (const Reading reading : {Reading::Cp437, Reading::Utf8}) {
-        const bool utf8 = reading == Reading::Utf8;
+    for (const TextEncoding encoding : {TextEncoding::Cp437, TextEncoding::Utf8}) {
+        const bool utf8 = encoding == TextEncoding::Utf8;
         ReferenceBlock want;
         bool plain = true;
         try {
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!CellScanAvailable(scan)) continue;
             FillBlock(b, 1, dirty.data(), dirtyn, false, 0, 80, CellScan::Word);
             FillBlock(b, 7, piece.data(), static_cast<uint16_t>(n), last, wrap, width, scan,
-                      reading);
+                      encoding);
             Check(b->blockno == 7, "blockno not taken");
             CheckTables(b, static_cast<uint16_t>(n), last, wrap, width, utf8);
             if (plain) CheckSame(want, b, static_cast<unsigned>(scan));
@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The program's own entry, at the screen's width.
         if (width == SCREEN_GEOMETRY.cols) {
             FillBlock(b, 1, dirty.data(), dirtyn, false, 0, 80, CellScan::Word);
-            init(b, 7, piece.data(), static_cast<uint16_t>(n), last, wrap, reading);
+            init(b, 7, piece.data(), static_cast<uint16_t>(n), last, wrap, encoding);
             CheckTables(b, static_cast<uint16_t>(n), last, wrap, width, utf8);
             if (plain) CheckSame(want, b, 99);
         }
@@ -185,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           static_cast<unsigned>(scan));
                     continue;
                 }
-                FillBlock(b, 7, piece.data(), static_cast<uint16_t>(n), last, 0, 80, scan, reading);
+                FillBlock(b, 7, piece.data(), static_cast<uint16_t>(n), last, 0, 80, scan,
+                          encoding);
                 Check(count.nlines == b->nlines, "counted lines differ from the parse",
                       count.nlines, b->nlines);
                 Check(count.used == b->used, "counted bytes used differ from the parse", count.used,

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Exactly the piece: a read past its end is caught.
     const std::vector<uint8_t> piece(rest, rest + n);
     FillBlock(b, 7, piece.data(), static_cast<uint16_t>(n), last, wrap, 80, CellScan::Best,
-              utf8 ? Reading::Utf8 : Reading::Cp437);
+              utf8 ? TextEncoding::Utf8 : TextEncoding::Cp437);
     if (fromcells) {
         // A stretch of the parse's cells from at on, within the cells the lines cover.
         const uint32_t end = b->fofs[b->nlines - 1] + b->zlen[b->nlines - 1];

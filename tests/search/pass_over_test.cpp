@@ -183,7 +183,7 @@ protected:
         const Case& c = GetParam();
         PassOverBlocks(passover);
         Open(c.utf8 ? Utf8PlantedFile() : PlantedFile(), c.heap ? c.heap : 1u << 20, c.wrap,
-             c.utf8 ? Reading::Utf8 : Reading::Cp437);
+             c.utf8 ? TextEncoding::Utf8 : TextEncoding::Cp437);
         SearchOptions.casefold = c.casefold;
         SearchOptions.words = c.words;
         SearchOptions.regular = c.regular;

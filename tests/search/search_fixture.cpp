@@ -46,7 +46,8 @@ void SearchFixture::TearDown() {
     std::filesystem::remove_all(dir);
 }
 
-void SearchFixture::Open(const std::string& content, size_t farheap, int wrap, Reading reading) {
+void SearchFixture::Open(const std::string& content, size_t farheap, int wrap,
+                         TextEncoding encoding) {
     const std::string path = dir + "/test.txt";
     std::ofstream(path, std::ios::binary) << content;
     // Every step of a walk (a block's lines) is a tick on the virtual clock, and the machine
@@ -63,7 +64,7 @@ void SearchFixture::Open(const std::string& content, size_t farheap, int wrap, R
     fd = open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     state.file.handle = fd;
-    state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, wrap, 32766, reading);
+    state.filemem = NewTFileMem(nullptr, fd, state.screen.rows, wrap, 32766, encoding);
     state.view = NewTView(nullptr, VIEW_PAGE * state.screen.pagesize, 3, state.filemem);
     EnterViewerLayout();
     DrawFirstScreen();

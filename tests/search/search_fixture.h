@@ -31,9 +31,9 @@ protected:
     void TearDown() override;
 
     // Writes content to a file and puts the viewer on it, line 1 at the top; farheap 0 is the
-    // machine's default; wrap and reading as the file memory takes them.
+    // machine's default; wrap and encoding as the file memory takes them.
     void Open(const std::string& content, size_t farheap = 0, int wrap = 0,
-              Reading reading = Reading::Cp437);
+              TextEncoding encoding = TextEncoding::Cp437);
     // Schedules typing text and then the key last at the prompt, one key every few frames
     // from the next frame on.
     void Prompt(const std::string& text, uint16_t last = KEY_ENTER);
