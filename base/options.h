@@ -6,6 +6,21 @@
 // Long enough for any path Linux takes (PATH_MAX).
 constexpr int FILENAME_SIZE = 4096;
 
+// Where the first file opens, as a pager's start command on the command line says.
+enum StartKind : uint8_t {
+    START_FIRST_PAGE = 0,  // none given: line 1 on the top row
+    START_LINE = 1,        // +N: line N on the top row
+    START_END = 2,         // +G or +: the last screenful
+    START_MATCH = 3,       // +/pattern: the first match
+};
+constexpr int START_PATTERN_SIZE = 256;
+
+struct StartPlace {
+    uint8_t kind;  // StartKind
+    int32_t line;
+    char pattern[START_PATTERN_SIZE];
+};
+
 struct ProgramOptions {
     char fileName[FILENAME_SIZE];  // the file name as typed; in pipe mode the temp file
     uint16_t optHelp;
@@ -22,4 +37,8 @@ struct ProgramOptions {
     // standard input by default; -plain shows them as control characters wherever they come.
     uint16_t optColour;
     uint16_t optPlain;
+    StartPlace start;
+    // The file names after the first, as typed (they point into the command line).
+    int morefiles;
+    char** morenames;
 };

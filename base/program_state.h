@@ -36,6 +36,11 @@ struct ProgramState {
     uint8_t statusheight;     // scan lines of the status area
     ProgramOptions options;
     ResolvedFile file;
+    // Several files on the command line: those that resolved, in order (null for one file);
+    // file is a copy of the one shown, files[fileindex].
+    ResolvedFile* files;
+    int filecount;
+    int fileindex;
     TFileMem* filemem;
     TView* view;
     THistory* history;

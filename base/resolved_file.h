@@ -15,4 +15,8 @@ struct ResolvedFile {
     // (standard input, a compressed file, a file of /proc); handle is the copy's.
     bool streamed;
     int source;  // the viewed file itself while a copy reads from it, else -1
+    // One of several files: where the viewer left it (its top line and offset), once shown.
+    bool left;
+    int32_t lefttop;
+    uint16_t lefthoff;
 };

@@ -3,7 +3,8 @@
 # started from a shell in an 80 x 25 tmux pane on the same small file, and timed from the Enter
 # that starts it to its first text on the pane, and from the key that ends it (vexo Esc and q,
 # less q) to the shell's next prompt. Prints the median of the rounds with the targets: the
-# viewer's own fade-in and fade-out (22 frames each, 314 ms) plus 50 ms.
+# viewer's own fade-in and fade-out (22 frames each, 314 ms) plus 50 ms; for q, which quits
+# without the fade-out, twice less's time and 10 ms (bench/pager_vs_less.sh times G too).
 #   bench/start_quit_vs_less.sh [ROUNDS]     default 10; uses build/vexo (scripts/dev build)
 #
 # "First text" is the pane showing the file's first line; for vexo also the end of its fade-in,
@@ -99,5 +100,6 @@ printf '%-36s %8s %8s\n' "start to first text" "$(printf '%s\n' "${vt[@]}" | med
 printf '%-36s %8s %8s %8s\n' "start to the end of the fade-in" \
     "$(printf '%s\n' "${vw[@]}" | median)" "" "$target"
 printf '%-36s %8s %8s %8s\n' "Esc to prompt (fade-out)" "$(printf '%s\n' "${ve[@]}" | median)" "" "$target"
-printf '%-36s %8s %8s %8s\n' "q to prompt (fade-out)" "$(printf '%s\n' "${vq[@]}" | median)" \
-    "$(printf '%s\n' "${lq[@]}" | median)" "$target"
+lessq=$(printf '%s\n' "${lq[@]}" | median)
+printf '%-36s %8s %8s %8s\n' "q to prompt (at once)" "$(printf '%s\n' "${vq[@]}" | median)" \
+    "$lessq" "$(awk -v l="$lessq" 'BEGIN { printf "%.3f", 2 * l + 0.010 }')"

@@ -19,11 +19,6 @@ namespace {
 
 constexpr size_t SHOWN_NAME = sizeof(ResolvedFile::name) - 1;
 
-// DOS line ends its messages here; a Linux shell would put its prompt right behind them.
-[[noreturn]] void Fail(const char* format, const char* spec) {
-    Fatal(FatalScreen::Leave, 1, ProgramName, format, ShownText(spec).c_str());
-}
-
 // The name as the status line shows it, in the PC's characters: a name too long for the
 // status line cut to its first 11 characters and '~'.
 void SetShownName(char* shown, const char* path) {
@@ -33,27 +28,39 @@ void SetShownName(char* shown, const char* path) {
     std::memcpy(shown, name.c_str(), name.size() + 1);
 }
 
-}  // namespace
-
-void CheckFileSpec(ResolvedFile* result, const char* spec) {
+// Resolves spec into result; on failure the message without the program's name (DOS ends its
+// messages with a line end here, where a Linux shell would put its prompt right behind them).
+// A file status that failed leaves its error number in staterr, for the system's own text.
+bool Resolve(ResolvedFile* result, const char* spec, std::string* message, int* staterr) {
+    *staterr = 0;
     std::memset(result, 0, sizeof *result);
     result->source = -1;
-    if (spec == nullptr) return;
+    if (spec == nullptr) return true;
 
     char* p = Vevuvaroraze(spec, ProgramName, CONFIRM_LETTERS);
-    if (p == nullptr) Fail("Unable to find a file matching \"%s\".\n", spec);
+    if (p == nullptr) {
+        *message = "Unable to find a file matching \"" + ShownText(spec) + "\".\n";
+        return false;
+    }
     const size_t plen = std::strlen(p);
     if (plen >= sizeof result->path) {
-        Fatal(FatalScreen::Leave, 1, ProgramName,
-              "The path of \"%s\" is too long (%zu characters, at most %zu).\n",
-              ShownText(spec).c_str(), plen, sizeof result->path - 1);
+        *message = "The path of \"" + ShownText(spec) + "\" is too long (" + std::to_string(plen) +
+                   " characters, at most " + std::to_string(sizeof result->path - 1) + ").\n";
+        std::free(p);
+        return false;
     }
     struct stat st;
     if (stat(p, &st) != 0) {
-        FatalErrno(FatalScreen::Leave, "Invalid file spec", errno);
+        *staterr = errno;
+        *message = std::string("Invalid file spec: ") + std::strerror(errno) + "\n";
+        std::free(p);
+        return false;
     }
-    if (!S_ISREG(st.st_mode)) Fail("'%s' does not match a regular file.\n", spec);
-
+    if (!S_ISREG(st.st_mode)) {
+        *message = "'" + ShownText(spec) + "' does not match a regular file.\n";
+        std::free(p);
+        return false;
+    }
     std::memcpy(result->path, p, plen + 1);
     const char* slash = std::strrchr(p, '/');
     const size_t dlen = slash ? static_cast<size_t>(slash - p) + 1 : 0;
@@ -63,4 +70,25 @@ void CheckFileSpec(ResolvedFile* result, const char* spec) {
     result->size = st.st_size;
     result->handle = 0;
     std::free(p);
+    return true;
+}
+
+}  // namespace
+
+void CheckFileSpec(ResolvedFile* result, const char* spec) {
+    std::string message;
+    int staterr = 0;
+    if (Resolve(result, spec, &message, &staterr)) return;
+    if (staterr != 0) FatalErrno(FatalScreen::Leave, "Invalid file spec", staterr);
+    Fatal(FatalScreen::Leave, 1, ProgramName, "%s", message.c_str());
+}
+
+bool TryFileSpec(ResolvedFile* result, const char* spec) {
+    std::string message;
+    int staterr = 0;
+    if (Resolve(result, spec, &message, &staterr)) return true;
+    std::fflush(stdout);
+    if (!message.empty() && message.back() == '\n') message.pop_back();
+    std::fprintf(stderr, "%s: %s Skipped.\n", ProgramName, message.c_str());
+    return false;
 }

@@ -61,6 +61,12 @@ uint16_t ShowHelpListing(int argc, char** argv, uint16_t force) {
                 "of this list has scrolled out of your view, please use \"%s -? | more\" to view\n",
                 ProgramName);
     Cp437Printf(stdout, "all of it page by page.\n");
+    // What the command line takes as less does, beside the table's options.
+    Cp437Printf(stdout,
+                "Before or after the file name, +N opens it at line N, +G (or +) at its end\n");
+    Cp437Printf(stdout,
+                "and +/pattern at the first match. Further file names are viewed in turn: :n\n");
+    Cp437Printf(stdout, "shows the next, :p the previous, each where it was left.\n");
     EndListing();
 }
 
@@ -103,6 +109,8 @@ void ShowKeysListing(int argc, char** argv) {
             Cp437Printf(stdout, "(in help)");
         Cp437Printf(stdout, "\n");
     }
+    // The slash has its second meaning outside the table's rows.
+    Cp437Printf(stdout, "\nOutside the auto-scroll, / (Gray /) opens the search forward.\n");
     Cp437Printf(stdout, "\nIf part of this list has scrolled out of your view, please use\n");
     Cp437Printf(stdout, "\"%s -keys | more\" to view all of it page by page.\n", ProgramName);
     EndListing();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "base/program_state.h"
 #include "cmdline/file_spec.h"
 #include "cmdline/listings.h"
+#include "cmdline/pager_args.h"
 #include "cmdline/pipe_input.h"
 #include "cmdline/shown_text.h"
 #include "display/title_screen.h"
@@ -91,6 +93,7 @@ void ProcessArguments(int argc, char** argv) {
     ShowBugsListing(argc, argv);
     ShowKeysListing(argc, argv);
     ProgramOptions& o = state.options;
+    argc = TakePagerArguments(argc, argv, &o);
     if (PipeRequested(argc, argv) ||
         (piped && !GivesMandatoryArgument(argc, argv, ProgramOptionTable))) {
         // The table without its file name row: the options take effect, a file name given
@@ -122,5 +125,21 @@ void ProcessArguments(int argc, char** argv) {
                   "Couldn't initialize and prepare input: %s.\n", why);
         return;
     }
-    CheckFileSpec(&state.file, o.fileName);
+    if (o.morefiles == 0) {
+        CheckFileSpec(&state.file, o.fileName);
+        return;
+    }
+    // Several files: each name is resolved as one alone would be; one that gives no file is
+    // reported and left out.
+    std::free(state.files);
+    state.files = static_cast<ResolvedFile*>(
+        std::calloc(static_cast<size_t>(o.morefiles) + 1, sizeof(ResolvedFile)));
+    if (state.files == nullptr) FatalErrno(FatalScreen::Leave, ProgramName, ENOMEM);
+    int count = 0;
+    for (int i = -1; i < o.morefiles; ++i)
+        if (TryFileSpec(&state.files[count], i < 0 ? o.fileName : o.morenames[i])) ++count;
+    if (count == 0) Fatal(FatalScreen::Leave, 1, ProgramName, "None of the files can be viewed.\n");
+    state.filecount = count;
+    state.fileindex = 0;
+    state.file = state.files[0];
 }

@@ -207,6 +207,8 @@ int getch() {
 }
 
 void DropWaitingKeys() {
-    // An extended key arrives as two reads; kbhit stays true until both are taken.
+    // An extended key arrives as two reads; kbhit stays true until both are taken. The keys
+    // the keyboard still holds for the program go as well.
     while (kbhit()) getch();
+    DosFlushKeyboard();
 }

@@ -23,6 +23,10 @@ void EndStep(int8_t speed) {
     WriteDac();
 }
 
+bool Stopped(bool (*stop)()) {
+    return stop != nullptr && stop();
+}
+
 }  // namespace
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -44,9 +48,17 @@ void ReadDac() {
 }
 
 void FadeIn(const uint8_t* target, int8_t speed) {
+    FadeInUnless(target, speed, nullptr);
+}
+
+void FadeOut(int8_t speed) {
+    FadeOutUnless(speed, nullptr);
+}
+
+bool FadeInUnless(const uint8_t* target, int8_t speed, bool (*stop)()) {
     if (!ValidSpeed(speed)) {
         std::fprintf(stderr, "FadeIn: Invalid speed (%d).\n", speed);
-        return;
+        return false;
     }
     uint8_t* pal = state.pal;
     if (speed >= 2) {
@@ -55,23 +67,26 @@ void FadeIn(const uint8_t* target, int8_t speed) {
         for (int i = 0; i < kPaletteBytes; ++i) pal[i] = target[i] % speed;
         EndStep(speed);
         for (int step = 0; step < kLevels / speed; ++step) {
+            if (Stopped(stop)) return true;
             for (int i = 0; i < kPaletteBytes; ++i)
                 if (pal[i] < target[i]) pal[i] = static_cast<uint8_t>(pal[i] + speed);
             EndStep(speed);
         }
-        return;
+        return false;
     }
     for (int step = 0; step < kLevels; ++step) {
+        if (Stopped(stop)) return true;
         for (int i = 0; i < kPaletteBytes; ++i)
             if (pal[i] < target[i]) ++pal[i];
         EndStep(speed);
     }
+    return false;
 }
 
-void FadeOut(int8_t speed) {
+bool FadeOutUnless(int8_t speed, bool (*stop)()) {
     if (!ValidSpeed(speed)) {
         std::fprintf(stderr, "FadeOut: Invalid speed.\n");
-        return;
+        return false;
     }
     uint8_t* pal = state.pal;
     if (speed >= 2) {
@@ -79,17 +94,20 @@ void FadeOut(int8_t speed) {
             pal[i] = static_cast<uint8_t>(pal[i] - pal[i] % speed);
         EndStep(speed);
         for (int step = 0; step < kLevels / speed; ++step) {
+            if (Stopped(stop)) return true;
             for (int i = 0; i < kPaletteBytes; ++i)
                 if (pal[i] > 0) pal[i] = static_cast<uint8_t>(pal[i] - speed);
             EndStep(speed);
         }
-        return;
+        return false;
     }
     // A falling ceiling: the brightest components dim first, dark ones only when it reaches
     // them.
     for (int ceiling = kLevels - 1; ceiling >= 0; --ceiling) {
+        if (Stopped(stop)) return true;
         for (int i = 0; i < kPaletteBytes; ++i)
             if (pal[i] > ceiling) --pal[i];
         EndStep(speed);
     }
+    return false;
 }

@@ -1,5 +1,6 @@
 #include "display/status_line.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/program_name.h"
@@ -70,7 +71,9 @@ uint8_t DrawStatusLine() {
     PrintLineNumber(col);
     Piece(kFrameAttr, ":");
     textattr(kValueAttr);
-    cprintf("%03u", static_cast<unsigned>(state.view->hoff));
+    // An offset past 999 takes a cell of the right pad for each further digit.
+    const int digits = cprintf("%03u", static_cast<unsigned>(state.view->hoff));
+    right -= digits - 3;
     Piece(kFrameAttr, kFrameClose);
     Piece(kShadeAttr, kShade);
     Piece(kFrameAttr, kFrameOpen);
@@ -90,5 +93,31 @@ void UpdateLinePos(uint8_t col) {
     gotoxy(col + 1, 1);
     PrintLineNumber(col);
     // Park the cursor on the console row that the wide display rows keep out of sight.
+    gotoxy(1, 2);
+}
+
+// The notice over the whole status row: the program and file as the status line names them,
+// then the text, cut to the row.
+void ShowStatusNotice(const char* text) {
+    const int cols = state.screen.cols;
+    char row[256];
+    std::snprintf(row, sizeof row, " %s", text);
+    gotoxy(1, 1);
+    textattr(kFrameAttr);
+    cputs("-=\xF0[");
+    textattr(kInitialAttr);
+    cprintf("%.1s", ProgramName);
+    textattr(kKeyAttr);
+    cputs(ProgramName + 1);
+    textattr(kFrameAttr);
+    cputs("\xF9");
+    textattr(kValueAttr);
+    cputs(state.file.name);
+    textattr(kFrameAttr);
+    cputs("]\xF0=-");
+    const int used = 4 + static_cast<int>(std::strlen(ProgramName)) + 1 +
+                     static_cast<int>(std::strlen(state.file.name)) + 4;
+    textattr(kKeyAttr);
+    cprintf("%-*.*s", cols - used, cols - used, row);
     gotoxy(1, 2);
 }

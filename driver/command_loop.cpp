@@ -7,7 +7,10 @@
 #include "display/timer_tick.h"
 #include "display/vga.h"
 #include "driver/auto_scroll.h"
+#include "driver/file_switch.h"
+#include "driver/follow.h"
 #include "driver/input_feed.h"
+#include "driver/pager_commands.h"
 #include "filemem/file_memory.h"
 #include "help/help_screen.h"
 #include "help/print_screen.h"
@@ -86,13 +89,13 @@ void FastColumns(int direction, bool smooth) {
     }
 }
 
-// Brings the end of the longest visible line to the screen's right edge.
+// Brings the end of the longest line the display shows to the screen's right edge.
 void LinesEnd(bool smooth) {
     TView* v = state.view;
     const int cols = state.screen.cols;
     const LineRef* rowtab = rowTable(v);
     int32_t longest = 0;
-    for (int row = 0; row <= state.screen.rows - 2; ++row)
+    for (int row = 0; row < shownTextRows(); ++row)
         if (!isMarkerRow(v, row) && rowtab[row].len > longest) longest = rowtab[row].len;
     int d = static_cast<int>(longest / 2) - cols;
     if (d == 0) return;
@@ -101,10 +104,12 @@ void LinesEnd(bool smooth) {
         return;
     }
     const int direction = d > 0 ? 1 : -1;
+    // A line far longer than the screen is a long way at a column a frame: a key stops it.
     while (d != 0) {
         if (moveCols(v, direction) == 0) break;
         ShowView();
         d -= direction;
+        if (kbhit()) break;
     }
 }
 
@@ -119,6 +124,7 @@ bool ClosesHelpOnly(uint16_t cmd) {
         case CMD_PAGE_UP:
         case CMD_PAGE_DOWN:
         case CMD_QUIT:
+        case CMD_QUIT_NOW:
             return true;
         default:
             return false;
@@ -129,7 +135,7 @@ bool StartsAutoScroll(uint16_t cmd) {
     return cmd == CMD_ANIM_FASTER || cmd == CMD_ANIM_SLOWER || cmd == CMD_ANIM_TOGGLE;
 }
 
-// Carries out one command; true when it was the quit command.
+// Carries out one command; true when it was one of the quit commands.
 bool CarryOut(const KeyEntry& current, KeyEntry* pending) {
     const bool smooth = current.animated != 0 || ScrollLockOn();
     switch (current.cmd) {
@@ -188,7 +194,35 @@ bool CarryOut(const KeyEntry& current, KeyEntry* pending) {
         case CMD_LINES_END:
             LinesEnd(smooth);
             break;
-        default:  // CMD_NONE, CMD_ANIM_REVERSE outside the auto-scroll, unknown codes
+        case CMD_ANIM_REVERSE:
+            // The main keys' slash does nothing outside the auto-scroll but open the search
+            // forward; the keypad's is Gray / alone.
+            if (!KeypadSlashRead()) SearchInDirection(false);
+            break;
+        case CMD_SEARCH_BACKWARD:
+            SearchInDirection(true);
+            break;
+        case CMD_SEARCH_REVERSE:
+            SearchCommand(SEARCH_AGAIN_REVERSED);
+            break;
+        case CMD_QUIT_NOW:
+            return true;
+        case CMD_LAST_SCREEN:
+            LastScreen();
+            break;
+        case CMD_HALF_DOWN:
+            HalfPage(+1, smooth);
+            break;
+        case CMD_HALF_UP:
+            HalfPage(-1, smooth);
+            break;
+        case CMD_FILE_SWITCH:
+            FileCommand();
+            break;
+        case CMD_FOLLOW:
+            Follow();
+            break;
+        default:  // CMD_NONE, unknown codes
             break;
     }
     return false;
@@ -196,7 +230,7 @@ bool CarryOut(const KeyEntry& current, KeyEntry* pending) {
 
 }  // namespace
 
-void CommandLoop() {
+LoopEnd CommandLoop() {
     KeyEntry pending{};
     for (;;) {
         FeedInput();
@@ -220,8 +254,10 @@ void CommandLoop() {
         }
         // The auto-scroll throws waiting keys away itself once it has chosen its direction;
         // looking at the keyboard twice in a row would only make the machine idle a moment.
-        if (!StartsAutoScroll(current.cmd)) DropWaitingKeys();
-        if (CarryOut(current, &pending)) return;
+        // The colon's command takes the key after it.
+        if (!StartsAutoScroll(current.cmd) && current.cmd != CMD_FILE_SWITCH) DropWaitingKeys();
+        if (CarryOut(current, &pending))
+            return current.cmd == CMD_QUIT_NOW ? LoopEnd::AtOnce : LoopEnd::Fade;
     }
 }
 

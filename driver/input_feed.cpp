@@ -19,19 +19,14 @@ namespace {
 constexpr unsigned AWAIT_STEP_MS = 55;  // a timer tick: a key is looked at as often
 constexpr uint8_t KEY_ESC = 27;
 
-constexpr uint8_t kFrameAttr = 0x9B;
-constexpr uint8_t kInitialAttr = 0x96;
-constexpr uint8_t kKeyAttr = 0x9E;
-constexpr uint8_t kValueAttr = 0x9F;
-
 struct Feed {
-    int64_t fed;         // bytes the file memory has been told of
-    bool over;           // the copy has stopped and that has been shown
-    bool unshown;        // the view has taken in text that is not on the screen yet
-    bool moved;          // ... and the first page has been placed anew since it was drawn
-    char notice[320];    // why it stopped short; empty when it came to its end
-    int32_t placedtop;   // where PlaceFirstPage put the view: while it is there, the user has
-    uint8_t placedhoff;  // not moved, and the first page is placed anew as the text grows
+    int64_t fed;          // bytes the file memory has been told of
+    bool over;            // the copy has stopped and that has been shown
+    bool unshown;         // the view has taken in text that is not on the screen yet
+    bool moved;           // ... and the first page has been placed anew since it was drawn
+    char notice[320];     // why it stopped short; empty when it came to its end
+    int32_t placedtop;    // where PlaceFirstPage put the view: while it is there, the user has
+    uint16_t placedhoff;  // not moved, and the first page is placed anew as the text grows
 };
 
 Feed feed{};
@@ -73,32 +68,6 @@ void DescribeStop(const DosCopyStatus& st, char* out, size_t size) {
         default:
             out[0] = '\0';
     }
-}
-
-// The notice over the whole status row: the program and file as the status line names them,
-// then the text, cut to the row.
-void ShowNotice(const char* text) {
-    const int cols = state.screen.cols;
-    char row[256];
-    std::snprintf(row, sizeof row, " %s", text);
-    gotoxy(1, 1);
-    textattr(kFrameAttr);
-    cputs("-=\xF0[");
-    textattr(kInitialAttr);
-    cprintf("%.1s", ProgramName);
-    textattr(kKeyAttr);
-    cputs(ProgramName + 1);
-    textattr(kFrameAttr);
-    cputs("\xF9");
-    textattr(kValueAttr);
-    cputs(state.file.name);
-    textattr(kFrameAttr);
-    cputs("]\xF0=-");
-    const int used = 4 + static_cast<int>(std::strlen(ProgramName)) + 1 +
-                     static_cast<int>(std::strlen(state.file.name)) + 4;
-    textattr(kKeyAttr);
-    cprintf("%-*.*s", cols - used, cols - used, row);
-    gotoxy(1, 2);
 }
 
 bool Untouched(const TView* v) {
@@ -168,7 +137,7 @@ void FeedInput() {
     SetInputComing(false);
     DescribeStop(st, feed.notice, sizeof feed.notice);
     if (feed.notice[0] == '\0') return;
-    ShowNotice(feed.notice);
+    ShowStatusNotice(feed.notice);
     feed.moved = false;  // the notice stands in the status line until the next command
 }
 

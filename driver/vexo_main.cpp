@@ -22,6 +22,8 @@
 #include "display/vga.h"
 #include "driver/command_loop.h"
 #include "driver/input_feed.h"
+#include "driver/pager_commands.h"
+#include "driver/viewed_file.h"
 #include "editor/history.h"
 #include "filemem/file_memory.h"
 #include "view/view.h"
@@ -30,8 +32,6 @@
 namespace {
 
 constexpr int HISTORY_SIZE = 10;
-constexpr uint16_t BLOCK_SIZE = 32766;
-constexpr uint8_t VIEW_MARGIN = 3;
 constexpr int8_t FADE_SPEED = 3;
 constexpr uint8_t LOCK_FLAGS = KF_SCROLL | KF_NUM | KF_CAPS;
 constexpr uint8_t STATUS_BLUE_ENTRY = 5;
@@ -55,56 +55,26 @@ void SaveMachineState() {
     state.savedlocks = BiosShiftFlags() & LOCK_FLAGS;
 }
 
-int WrapMode() {
-    if (state.options.optColWrap) return 1;
-    if (state.options.optWordWrap) return 2;
-    return 0;
-}
-
-TextEncoding EncodingOfOptions() {
-    if (state.options.optCp437) return TextEncoding::Cp437;
-    if (state.options.optUtf8) return TextEncoding::Utf8;
-    return TextEncoding::Detect;
-}
-
 void BuildObjects() {
     state.history = NewTHistory(nullptr, HISTORY_SIZE);
-    if (!state.file.streamed) {
-        errno = 0;
-        state.file.handle = DosOpenReadOnly(state.file.path);
-        if (state.file.handle < 0 && errno == EINVAL) {
-            // Something other than a file took the file's place after it was looked at.
-            std::fflush(nullptr);
-            std::fprintf(stderr, "%s: '%s' does not match a regular file.\n", ProgramName,
-                         ShownText(state.file.path).c_str());
-            std::exit(1);
-        }
-        if (state.file.handle < 0) StartupFailure(ProgramName);
-        // A compressed file, or one that says it is empty, is read through a copy.
-        ReadThroughCopy(&state.file);
-    }
-    AwaitFirstText();
-    // Less would do for the file memory, but then some screens would show empty rows.
-    const size_t need = farMemoryForAnyScreen(state.screen.rows, BLOCK_SIZE);
-    if (farcoreleft() < need)
-        FatalBeforeScreen(1, "TFileMem: Out of memory: %zuk of far memory free, %zuk needed.\n",
-                          farcoreleft() / 1024, (need + 1023) / 1024);
-    errno = 0;
-    state.filemem = OpenTFileMem(nullptr, state.file.handle, state.screen.rows, WrapMode(),
-                                 BLOCK_SIZE, EncodingOfOptions(), DecodesEscapes(state.options));
-    if (state.filemem == nullptr) StartupFailure(ProgramName);
-    errno = 0;
-    state.view = NewTView(nullptr, static_cast<uint16_t>(VIEW_PAGE * state.screen.pagesize),
-                          VIEW_MARGIN, state.filemem);
-    if (state.view == nullptr) StartupFailure(ProgramName);
+    OpenViewedFile(true);
+}
+
+// q or Q pressed while the screens fade: the quit that needs no fade is served at once.
+bool QuitKeyWaiting() {
+    uint16_t key = 0;
+    if (!BiosKeyAvailable(&key)) return false;
+    const uint8_t ascii = key & 0xFF;
+    return ascii == 'q' || ascii == 'Q';
 }
 
 void ShowViewer() {
     // The first page goes into its part of video memory, which the DOS screen does not show,
     // before the fade: the user's screen fades out while it is ready.
     PlaceFirstPage(state.view);
+    PlaceStart();
     render(state.view);
-    FadeOut(FADE_SPEED);
+    bool quitting = FadeOutUnless(FADE_SPEED, QuitKeyWaiting);
     // The console writes straight into video memory from the program's start; nothing to
     // switch for it.
     EnterViewerLayout();
@@ -112,7 +82,12 @@ void ShowViewer() {
     defpal[3 * PULSE_ENTRY] = 63;
     defpal[3 * PULSE_ENTRY + 1] = 63;
     defpal[3 * PULSE_ENTRY + 2] = 21;
-    FadeIn(defpal, FADE_SPEED);
+    if (!quitting) quitting = FadeInUnless(defpal, FADE_SPEED, QuitKeyWaiting);
+    if (quitting) {
+        // The viewer is shown as it is for the moment until the loop has taken the key.
+        std::memcpy(state.pal, defpal, sizeof state.pal);
+        WriteDac();
+    }
     state.oldint05 = DosGetVect(0x05);
     state.oldint1c = DosGetVect(0x1C);
     DosSetVect(0x1C, TimerTick);
@@ -124,26 +99,28 @@ void ShowViewer() {
     StartInputFeed();
 }
 
-void ShutDown() {
-    // A copy of the input has no name that could be left behind: closing it is all.
-    EndInputCopy(&state.file);
-    close(state.file.handle);
+// fade: the viewer's screen fades out and the user's fades in; otherwise both change at once.
+void ShutDown(bool fade) {
     ReadDac();
     DosSetVect(0x1C, state.oldint1c);
     DosSetVect(0x05, state.oldint05);
-    FadeOut(FADE_SPEED);
+    if (fade) FadeOut(FADE_SPEED);
     LeaveViewerLayout();
     std::memcpy(MK_FP(state.screen.vseg, 0), state.savedscreen, SAVED_SCREEN_BYTES);
     gotoxy(state.savedx, state.savedy);
     farfree(state.savedscreen);
     state.savedscreen = nullptr;
-    destroy(state.view, 3);
-    state.view = nullptr;
-    destroy(state.filemem, 3);
-    state.filemem = nullptr;
+    CloseViewedFile();
+    std::free(state.files);
+    state.files = nullptr;
     destroy(state.history, 3);
     state.history = nullptr;
-    FadeIn(state.savedpal, FADE_SPEED);
+    if (fade) {
+        FadeIn(state.savedpal, FADE_SPEED);
+    } else {
+        std::memcpy(state.pal, state.savedpal, sizeof state.pal);
+        WriteDac();
+    }
     RestoreLocks(state.savedlocks);
     textattr(NORMAL_ATTR);
     ReportInputEnd();
@@ -159,7 +136,6 @@ int VexoMain(int argc, char** argv) {
     ProcessArguments(argc, argv);
     BuildObjects();
     ShowViewer();
-    CommandLoop();
-    ShutDown();
+    ShutDown(CommandLoop() == LoopEnd::Fade);
     return 0;
 }

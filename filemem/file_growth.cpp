@@ -51,3 +51,7 @@ bool growFile(TFileMem* fm, int64_t length) {
     preloadSome(fm);
     return true;
 }
+
+int64_t knownLength(const TFileMem* fm) {
+    return fm->flen;
+}

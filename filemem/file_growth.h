@@ -13,3 +13,5 @@
 // rest, and fetchLine whatever a line it is asked for needs. True when anything changed; then
 // every line reference handed out before may show other cells.
 bool growFile(TFileMem* fm, int64_t length);
+// The length the file memory takes the file to have.
+int64_t knownLength(const TFileMem* fm);

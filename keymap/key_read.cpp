@@ -4,9 +4,23 @@
 
 #include "display/console.h"
 #include "keymap/key_table.h"
+#include "pc/pc.h"
+
+namespace {
+
+bool keypadslash = false;
+
+}  // namespace
+
+bool KeypadSlashRead() {
+    return keypadslash;
+}
 
 KeyEntry* ReadKey(KeyEntry* entry) {
+    uint16_t word = 0;
+    const bool peeked = BiosKeyAvailable(&word);
     const int k = getch();
+    keypadslash = peeked && k == '/' && (word >> 8) == 0xE0;
     // An extended key arrives as 0 followed by its scan code.
     const bool ext = k == 0;
     const int code = ext ? getch() : k;

@@ -7,6 +7,8 @@
 // 0x01 keeps them from ending a scan (Ctrl-A finds the first of them and does nothing).
 // The rows after Ctrl-F are the keys pagers have (less, more, man), for fingers used to them;
 // they come last, so that a key bound above keeps its meaning, and stay off the help screen.
+// The slash is Gray / above: outside the auto-scroll, where that does nothing, it opens the
+// search forward, as ? opens it backward.
 const KeyEntry KeyTable[] = {
     {1, 0x48, "Arrow\x18", "Scroll Up", CMD_LINE_UP, 1, 0},
     {1, 0x50, "Arrow\x19", "Scroll Down", CMD_LINE_DOWN, 1, 0},
@@ -41,14 +43,23 @@ const KeyEntry KeyTable[] = {
     {0, 0x68, "h", "Scroll Left", CMD_COL_LEFT, 1, 0},
     {0, 0x02, "Ctrl-B", "Page Up", CMD_PAGE_UP, 0, 0},
     {0, 0x06, "Ctrl-F", "Page Down", CMD_PAGE_DOWN, 0, 0},
-    {0, 0x71, "q", "Exit Viewer", CMD_QUIT, 0, 0},
-    {0, 0x51, "Q", "Exit Viewer", CMD_QUIT, 0, 0},
+    {0, 0x71, "q", "Quit at Once", CMD_QUIT_NOW, 0, 0},
+    {0, 0x51, "Q", "Quit at Once", CMD_QUIT_NOW, 0, 0},
     {0, 0x20, "Space", "Page Down", CMD_PAGE_DOWN, 0, 0},
     {0, 0x62, "b", "Page Up", CMD_PAGE_UP, 0, 0},
     {0, 0x67, "g", "Beginning of Text", CMD_TEXT_BEGIN, 0, 0},
     {0, 0x3C, "<", "Beginning of Text", CMD_TEXT_BEGIN, 0, 0},
-    {0, 0x47, "G", "End of Text", CMD_TEXT_END, 0, 0},
-    {0, 0x3E, ">", "End of Text", CMD_TEXT_END, 0, 0},
+    {0, 0x47, "G", "Last Screenful", CMD_LAST_SCREEN, 0, 0},
+    {0, 0x3E, ">", "Last Screenful", CMD_LAST_SCREEN, 0, 0},
     {0, 0x6E, "n", "Search Again", CMD_SEARCH_AGAIN, 1, 0},
+    {0, 0x3F, "?", "Search Backward", CMD_SEARCH_BACKWARD, 1, 0},
+    {0, 0x4E, "N", "Search Other Way", CMD_SEARCH_REVERSE, 1, 0},
+    {0, 0x64, "d", "Half Page Down", CMD_HALF_DOWN, 0, 0},
+    {0, 0x75, "u", "Half Page Up", CMD_HALF_UP, 0, 0},
+    {0, 0x0D, "Enter", "Scroll Down", CMD_LINE_DOWN, 1, 0},
+    {0, 0x65, "e", "Scroll Down", CMD_LINE_DOWN, 1, 0},
+    {0, 0x79, "y", "Scroll Up", CMD_LINE_UP, 1, 0},
+    {0, 0x3A, ":n :p", "Next/Previous File", CMD_FILE_SWITCH, 0, 0},
+    {0, 0x46, "F", "Follow the File", CMD_FOLLOW, 0, 0},
     {0, 0, "", "", CMD_NONE, 0, 0},
 };

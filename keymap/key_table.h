@@ -25,6 +25,15 @@ enum Command : uint16_t {
     CMD_RIGHT_FAST = 18,
     CMD_LEFT_FAST = 19,
     CMD_LINES_END = 20,
+    // The commands of the keys pagers have, beyond the ones above.
+    CMD_SEARCH_BACKWARD = 21,  // the search prompt, its direction set backward
+    CMD_SEARCH_REVERSE = 22,   // the last search again, the other way
+    CMD_QUIT_NOW = 23,         // leave the viewer without the fade-out
+    CMD_LAST_SCREEN = 24,      // the end of the text as the last screenful
+    CMD_HALF_DOWN = 25,        // half the text rows towards the end
+    CMD_HALF_UP = 26,          // half the text rows towards the start
+    CMD_FILE_SWITCH = 27,      // with the key after it: n the next file, p the previous one
+    CMD_FOLLOW = 28,           // the end, then the lines added to the file as they come
 };
 
 struct KeyEntry {

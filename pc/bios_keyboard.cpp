@@ -21,6 +21,7 @@ constexpr uint16_t kHead = 0x1A, kTail = 0x1C, kStart = 0x1E, kEnd = 0x3E;
 constexpr uint16_t kBdaBufferStart = 0x80, kBdaBufferEnd = 0x82;
 
 bool awaitingkey = false;
+bool inkeyread = false;  // in BiosReadKey's wait
 
 // While the program waits for a key with nothing else to do (nested waits keep it so).
 struct AwaitingKey {
@@ -84,6 +85,10 @@ bool ProgramAwaitsKey() {
     return awaitingkey;
 }
 
+bool ProgramWaitsInKeyRead() {
+    return inkeyread;
+}
+
 void SetShiftFlags(uint8_t set, uint8_t clear) {
     biosdata[kBdaShiftFlags] = static_cast<uint8_t>((biosdata[kBdaShiftFlags] & ~clear) | set);
 }
@@ -99,11 +104,14 @@ uint16_t BiosReadKey() {
     pc::ProgramStep();
     if (!pc::Peek(nullptr)) {
         const pc::AwaitingKey awaiting;
+        const bool before = pc::inkeyread;
+        pc::inkeyread = true;
         while (!pc::Peek(nullptr)) {
             pc::PollDisplayInput(0);
             if (pc::Peek(nullptr)) break;
             pc::WaitForSomething();
         }
+        pc::inkeyread = before;
     }
     return pc::Take();
 }
@@ -134,4 +142,10 @@ void ReleaseTimeSlice() {
 uint8_t BiosShiftFlags() {
     pc::KeyTestStep();
     return pc::biosdata[pc::kBdaShiftFlags];
+}
+
+void DosFlushKeyboard() {
+    pc::KeyTestStep();
+    pc::DropDisplayTypeAhead();
+    pc::SetBdaWord(pc::kHead, pc::BdaWord(pc::kTail));
 }

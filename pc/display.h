@@ -26,6 +26,9 @@ struct Display {
     void (*stop)() = nullptr;
     // Async-signal-safe last resort used from fatal signal handlers.
     void (*emergencystop)() = nullptr;
+    // The program flushed the keyboard (DosFlushKeyboard): the keys the display holds back for
+    // it, and those already typed that it has not read yet, are thrown away as well.
+    void (*droptypeahead)() = nullptr;
     // The display takes the terminal over (alternate screen): while it is up, what the program
     // writes to stderr is held back and written out after stop().
     bool hidesterminal = false;

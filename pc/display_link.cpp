@@ -25,6 +25,7 @@ bool bootmarked = false;
 uint64_t bootversion = 0;
 std::vector<uint8_t> bootvideo(kVideoBytes);
 bool unseen = false;
+int displayrows = kTextRows;
 
 void RequestDisplayStart() {
     if (started || booting) return;
@@ -40,6 +41,10 @@ void RequestDisplayStart() {
 }
 
 }  // namespace
+
+void SetDisplayRows(int rows) {
+    displayrows = rows < kTextRows ? kTextRows - 1 : kTextRows;
+}
 
 void AttachDisplay(const Display& d) {
     StopDisplay();  // a new display starts afresh; the old one gives its screen back
@@ -138,6 +143,12 @@ void SleepWithDisplayUntil(uint64_t dots) {
     }
 }
 
+void DropDisplayTypeAhead() {
+    if (!display.droptypeahead) return;
+    HostCode host;
+    display.droptypeahead();
+}
+
 void DisplaySpeaker(unsigned hz) {
     if (display.speaker) display.speaker(hz);
 }
@@ -170,3 +181,7 @@ void AbandonDisplay() {
 }
 
 }  // namespace pc
+
+int DisplayRows() {
+    return pc::displayrows;
+}

@@ -35,6 +35,8 @@ void WaitForInputUntil(uint64_t dots);
 // the frames are unseen, real time is moved on to dots instead.
 void SleepWithDisplayUntil(uint64_t dots);
 void DisplaySpeaker(unsigned hz);
+// The program flushed the keyboard: the display throws away the keys it holds for it.
+void DropDisplayTypeAhead();
 
 // Gives the screen back and writes out what the program wrote to stderr meanwhile. Idempotent.
 void StopDisplay();

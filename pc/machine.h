@@ -57,6 +57,10 @@ void Shutdown();
 // where SIGHUP is ignored (nohup), else with exit code 1. message, when given, goes to stderr.
 [[noreturn]] void EndForLostDisplay(bool hangup, const char* message);
 
+// The rows the display shows (25, or 24 for a terminal of 24 rows); the program asks with
+// DisplayRows. Kept across boots: it is the display's, not the machine's.
+void SetDisplayRows(int rows);
+
 // ---- Files ------------------------------------------------------------------------------------
 
 // True when st (from fstat or lstat) is a file the program opened for reading through DOS in
@@ -102,6 +106,9 @@ struct Frame {
     Rgb border{};             // the overscan colour
     Cell cells[kTextRows][kTextColumns]{};
     uint8_t cursorstart = 0, cursorend = 0;  // shape of the cursor (CRTC 0x0A, 0x0B)
+    // The row a display of one row less leaves out: the last row above the split screen (the
+    // bottom text row over a status line), or the last row when there is no split.
+    int sparerow = kTextRows - 1;
 };
 
 // The last complete frame.
@@ -124,6 +131,9 @@ bool KeyBufferEmpty();
 // test for waiting keys between the steps of some work (or a loop that throws waiting keys
 // away) takes.
 bool ProgramAwaitsKey();
+// The program waits in the BIOS key read itself, as a prompt does (the viewer's command loop
+// only tests for keys): a paste is typed for it now.
+bool ProgramWaitsInKeyRead();
 // Sets or clears bits of the shift flag byte (Alt held, Scroll Lock toggled ...).
 void SetShiftFlags(uint8_t set, uint8_t clear);
 // The Print Screen key: raises interrupt 05h at the program's next step.

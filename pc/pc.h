@@ -41,6 +41,12 @@ constexpr uint8_t IS1_VERTICAL_RETRACE = 0x08;
 // that tests for a key between steps of real work runs at full speed.
 void ReleaseTimeSlice();
 
+// ---- The display ------------------------------------------------------------------------------
+
+// The screen rows that the display shows: all 25, or 24 on a terminal of 24 rows, which leaves
+// out the last row above the split screen (the bottom text row over the status line).
+int DisplayRows();
+
 // ---- Memory -----------------------------------------------------------------------------------
 
 // Real-mode address segment:offset. Mapped: text video memory (segment 0xB800, 32 KiB) and the
@@ -56,6 +62,10 @@ uint16_t BiosReadKey();
 bool BiosKeyAvailable(uint16_t* key = nullptr);
 // Function 2: the shift flag byte of 0040:0017.
 uint8_t BiosShiftFlags();
+
+// DOS function 0Ch's flush: every key typed ahead is thrown away, those in the BIOS buffer and
+// those the keyboard (a terminal's queue, its bytes not read yet) still holds for it.
+void DosFlushKeyboard();
 
 // Bits of the shift flag byte at 0040:0017.
 constexpr uint8_t KF_RSHIFT = 0x01, KF_LSHIFT = 0x02, KF_CTRL = 0x04, KF_ALT = 0x08,

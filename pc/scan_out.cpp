@@ -245,11 +245,19 @@ void DrawScanLine(int line) {
     Render(line, key);
 }
 
+// The row that holds the last scan line above the split.
+int SpareRow() {
+    const int split = CrtcLineCompare();
+    return split >= kVisibleLines - 1 ? kTextRows - 1 : split / 16;
+}
+
 const Frame& FinishFrame(uint64_t number) {
     Rgb border = attr.pas ? DacColor(AttrBorderDacIndex()) : Rgb{0, 0, 0};
     uint8_t cstart = crtc.regs[kCrtcCursorStart] & 0x1F, cend = crtc.regs[kCrtcCursorEnd] & 0x1F;
-    lastchanged =
-        changed || border != last.border || cstart != last.cursorstart || cend != last.cursorend;
+    const int sparerow = SpareRow();
+    lastchanged = changed || border != last.border || cstart != last.cursorstart ||
+                  cend != last.cursorend || sparerow != last.sparerow;
+    last.sparerow = sparerow;
     if (lastchanged) {
         // Only the lines drawn anew since the last frame are copied over.
         bool rowchanged[kTextRows] = {};

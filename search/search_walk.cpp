@@ -70,10 +70,10 @@ void BringIntoView(TView* v, const SearchWalk& walk, int32_t line, int col, int 
     } else {
         newcol = col == 0 ? 0 : col - 1;
     }
-    // The view cannot show past its virtual width.
-    if (newcol > state.screen.vcols - W) newcol = state.screen.vcols - W;
     const int32_t targetline = isLineShown(v, walk.startline, line) ? walk.startline : line;
-    if (SearchOptions.animate) {
+    if (walk.quiet) {
+        gotoLine(v, newcol, targetline);
+    } else if (SearchOptions.animate) {
         Approach(v, walk, newcol, targetline);
     } else {
         gotoLine(v, newcol, targetline);

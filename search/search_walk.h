@@ -8,6 +8,7 @@ struct SearchWalk {
     bool afterlast;     // on the last match's line, look only after that match's first cell
     int origcol;        // the view's horizontal offset when the command began
     int32_t startline;  // the view's current line when the command began
+    bool quiet;         // the match is brought into view without drawing (before the viewer shows)
 };
 
 // Tests line after line from the view's current line on, without drawing, until a match, the

@@ -172,12 +172,30 @@ bool isTextRow(const TView* v, LineRef ref) {
     return ref.text && !IsMarker(v, ref.text) && ref.len > 1;
 }
 
+int widestOffset(const TView* v) {
+    const ScreenGeometry& g = state.screen;
+    int widest = g.vcols - g.cols;
+    const int rows = shownTextRows();
+    for (int row = 0; row < rows; ++row) {
+        const LineRef& r = v->rowtab[row];
+        if (!r.text || IsMarker(v, r.text)) continue;
+        const int end = static_cast<int>(r.len / 2) + v->hoff - g.cols;
+        if (end > widest) widest = end;
+    }
+    return widest;
+}
+
+int shownTextRows() {
+    const int rows = state.screen.rows;
+    return DisplayRows() < rows ? rows - 2 : rows - 1;
+}
+
 bool isLineShown(const TView* v, int32_t m, int32_t x) {
     if (x < 1) return false;
     const int32_t last = lastline(v->fm);
     if (last >= 1 && x > last) return false;
     const int64_t top = int64_t{m} - v->margin;
-    return top <= x && x < top + state.screen.rows - 1;
+    return top <= x && x < top + shownTextRows();
 }
 
 bool isMarkerRow(const TView* v, int row) {

@@ -96,17 +96,20 @@ int moveCols(TView* v, int n) {
     if (n == 0) return 0;
     const ScreenGeometry& g = state.screen;
     if (n < 0 && v->hoff < -n) n = -v->hoff;
-    if (n > 0 && v->hoff + n + g.cols > g.vcols) n = g.vcols - v->hoff - g.cols;
+    if (n > 0) {
+        const int widest = widestOffset(v);
+        if (v->hoff + n > widest) n = widest > v->hoff ? widest - v->hoff : 0;
+    }
     if (n == 0) return 0;
-    v->hoff = static_cast<uint8_t>(v->hoff + n);
+    v->hoff = static_cast<uint16_t>(v->hoff + n);
     for (int i = 0; i < g.rows; ++i) shiftRow(v, i, n);
     return n;
 }
 
 int gotoLine(TView* v, int h, int32_t x) {
     const ScreenGeometry& g = state.screen;
-    const int widest = g.vcols - g.cols;
-    if (h > widest) h = widest;
+    // Any column of any line: the caller knows the line that needs it (a search's match).
+    if (h > MOST_OFFSET - g.cols) h = MOST_OFFSET - g.cols;
     if (h < 0) h = 0;
     if (x < 1) x = 1;
     // Towards an end not yet known: load block after block, and give way to a key. The blocks
@@ -115,7 +118,7 @@ int gotoLine(TView* v, int h, int32_t x) {
         const int32_t before = lastLoadedLine(v->fm);
         seekLine(v->fm, before + 1);
         if (BiosKeyAvailable()) {
-            v->hoff = static_cast<uint8_t>(h);
+            v->hoff = static_cast<uint16_t>(h);
             int64_t top = int64_t{lastLoadedLine(v->fm)} - g.rows - 5;
             // With fewer lines in memory than that needs, line 1 goes on the margin row.
             v->top = top < LowestTop(v) ? LowestTop(v) : static_cast<int32_t>(top);
@@ -127,7 +130,7 @@ int gotoLine(TView* v, int h, int32_t x) {
     const int32_t last = lastline(v->fm);
     if (last >= 1 && x > last) x = last;
     v->top = x - v->margin;
-    v->hoff = static_cast<uint8_t>(h);
+    v->hoff = static_cast<uint16_t>(h);
     refill(v);
     return 0;
 }

@@ -30,9 +30,10 @@ constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kS
 // over Shift, as in the BIOS's own tables. Extended keys carry ASCII 0.
 std::optional<BiosKey> KeyPair(uint8_t scancode, unsigned mods = kModNone);
 
-// The pair of the gray keypad keys that have no scan code of their own in set 1 (the BIOS
-// reports gray / and gray Enter with the scan codes of / and Enter).
-constexpr BiosKey kGraySlash = 0x352F, kGrayEnter = 0x1C0D;
+// The pair of the gray keypad keys that have no scan code of their own in set 1: gray Enter
+// with the scan code of Enter, gray / as the enhanced keyboard's BIOS stores it, with 0xE0 in
+// place of the scan code, so that a program can tell it from the / of the main keys.
+constexpr BiosKey kGraySlash = 0xE02F, kGrayEnter = 0x1C0D;
 
 // The pair of a typed character (code page 437): the US keyboard key that types it with its
 // scan code, or scan code 0 for characters no key types (as Alt+keypad digits give them).

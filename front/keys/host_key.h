@@ -15,6 +15,9 @@ struct HostKey {
     BiosKey key = 0;                   // Kind::Key
     bool alt = false;                  // the Alt flag is held with the key
     WheelTurn turn = WheelTurn::Down;  // Kind::Wheel: a notch of the mouse wheel
+    // A key of a paste (the terminal's bracketed paste): the paste's number, the same for all of
+    // its keys; 0 for a key typed. A paste reaches the program whole or not at all.
+    unsigned paste = 0;
     bool operator==(const HostKey&) const = default;
 };
 

@@ -219,8 +219,35 @@ std::string_view CsiParamText(const KeyDecoder* decoder) {
     return held.substr(held.find_first_of("[\x9b") + 1);
 }
 
+// The end of a paste as the terminal brackets it, and the most of one held.
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr size_t kMostPasteBytes = 1 << 20;
+
+// The paste's characters as keys, each of the code page's characters typed; line ends and
+// other controls, which would be commands in a prompt, are left out.
+void EndPaste(KeyDecoder* decoder) {
+    const std::string_view text = decoder->pastetext;
+    ++decoder->pastes;
+    for (size_t pos = 0; pos < text.size();) {
+        const auto cp = DecodeUtf8(text, &pos);
+        if (!cp) continue;
+        const auto ch = Cp437FromUnicode(*cp);
+        if (!ch || *ch < 0x20 || *ch == 0x7F) continue;
+        decoder->pasted.push_back(HostKey{.key = CharacterKey(*ch), .paste = decoder->pastes});
+    }
+    decoder->pastetext.clear();
+    decoder->inpaste = false;
+}
+
 void EndCsi(KeyDecoder* decoder, unsigned char final) {
     const CsiParams p = ParseCsiParams(CsiParamText(decoder));
+    if (final == '~' && p.plain && p.count == 1 && p.value[0] == 200) {
+        // A paste begins: its bytes are text, not keys, up to its end.
+        decoder->inpaste = true;
+        decoder->held.clear();
+        decoder->stage = KeyDecoder::Stage::Plain;
+        return;
+    }
     if (SoundCsi(p, final)) {
         decoder->held += static_cast<char>(final);
         Pass(decoder, decoder->held);
@@ -323,6 +350,16 @@ int Utf8Continuations(unsigned char lead) {
 // Esc of its Alt with it.
 void ScanByte(KeyDecoder* decoder, unsigned char b) {
     using Stage = KeyDecoder::Stage;
+    if (decoder->inpaste) {
+        decoder->pastetext += static_cast<char>(b);
+        if (decoder->pastetext.ends_with(kPasteEnd)) {
+            decoder->pastetext.resize(decoder->pastetext.size() - kPasteEnd.size());
+            EndPaste(decoder);
+        } else if (decoder->pastetext.size() >= kMostPasteBytes) {
+            EndPaste(decoder);  // no end in sight: what came is one paste
+        }
+        return;
+    }
     switch (decoder->stage) {
         case Stage::Esc:
             if (b == '[' || b == 0x9B) {
@@ -450,7 +487,8 @@ size_t FeedKeyBytes(KeyDecoder* decoder, const char* bytes, size_t size) {
     if (!decoder->termkey) return size;
     PushReady(decoder);
     size_t taken = 0;
-    while (taken < size && decoder->ready.size() < kMostReadyBytes && !decoder->wheel) {
+    while (taken < size && decoder->ready.size() < kMostReadyBytes && !decoder->wheel &&
+           decoder->pasted.empty()) {
         ScanByte(decoder, static_cast<unsigned char>(bytes[taken++]));
     }
     PushReady(decoder);
@@ -483,6 +521,12 @@ std::optional<HostKey> NextTerminalKey(KeyDecoder* decoder, bool force) {
             continue;
         }
         if (auto translated = TranslateTermKey(key)) return translated;
+    }
+    // The keys before a paste are out: now the paste.
+    if (!decoder->pasted.empty()) {
+        const HostKey key = decoder->pasted.front();
+        decoder->pasted.pop_front();
+        return key;
     }
     // The keys before a notch of the wheel are out: now the notch.
     std::optional<HostKey> wheel = decoder->wheel;

@@ -10,6 +10,7 @@
 #include <termkey.h>
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,12 @@ struct KeyDecoder {
     bool escpassed = false;      // the last byte passed on is an Esc libtermkey joins to the next
     // A notch of the wheel read from a mouse report, handed out once the keys before it are.
     std::optional<HostKey> wheel;
+    // A bracketed paste (ESC [ 200 ~ ... ESC [ 201 ~): its bytes while it comes, then its keys,
+    // handed out once the keys before it are; the pastes so far, which number them.
+    bool inpaste = false;
+    std::string pastetext;
+    std::deque<HostKey> pasted;
+    unsigned pastes = 0;
 };
 
 // term: the terminal type ($TERM) whose terminfo key strings are known besides the usual
@@ -53,7 +60,7 @@ struct KeyDecoder {
 KeyDecoder NewKeyDecoder(const char* term, int waitms = 40);
 void FreeKeyDecoder(KeyDecoder* decoder);
 // Hands over bytes read from the terminal; returns how many were taken (the rest did not fit,
-// or come after a notch of the wheel, which waits to be taken first).
+// or come after a notch of the wheel or a paste, which wait to be taken first).
 size_t FeedKeyBytes(KeyDecoder* decoder, const char* bytes, size_t size);
 
 // The next complete key, skipping keys without a PC pair. With force, a lone Esc (or a

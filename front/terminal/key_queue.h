@@ -11,11 +11,17 @@ namespace front {
 
 struct KeyQueue {
     std::deque<HostKey> keys;
+    unsigned passing = 0;  // the paste being handed on, once its first key went
 };
 
 void QueueKey(KeyQueue* queue, const HostKey& key);
 // Hands the waiting keys on through deliver, in order, while the BIOS buffer has room for a
-// key (Scroll Lock and Print Screen take none). True when any was handed on.
+// key (Scroll Lock and Print Screen take none). True when any was handed on. A paste is text
+// for a prompt: when its turn comes and the program waits in its key read (a prompt is open)
+// it is handed on whole, as the buffer takes it; otherwise it is thrown away whole.
 bool FeedKeys(KeyQueue* queue, void (*deliver)(const HostKey&));
+// The program threw its waiting keys away: those waiting here go too, and the wheel's notches,
+// which become keys. Scroll Lock and Print Screen, which take no place in the buffer, stay.
+void DropQueuedKeys(KeyQueue* queue);
 
 }  // namespace front

@@ -12,13 +12,13 @@ namespace {
 
 constexpr int kCols = pc::kTextColumns, kRows = pc::kTextRows;
 // The fewest rows the screen is shown in: a terminal of 24 rows (the most common default size)
-// leaves out the top row, the view's; the status line and the panels, which cover the bottom,
-// stay whole.
+// leaves out the row the frame can spare, the last one above the split screen (the bottom text
+// row over the status line); the top rows, the status line and the panels stay whole.
 constexpr int kFewestRows = kRows - 1;
 
-// The first of the frame's rows that a terminal of this many rows shows.
-int FirstShownRow(int terminalrows) {
-    return terminalrows < kRows ? kRows - terminalrows : 0;
+// The frame's row that a terminal of this many rows leaves out, or -1.
+int LeftOutRow(int terminalrows, const pc::Frame& frame) {
+    return terminalrows < kRows ? frame.sparerow : -1;
 }
 
 void AppendNumber(std::string* out, int n) {
@@ -216,24 +216,30 @@ void RenderFrame(TerminalScreen* s, const pc::Frame& frame, std::string* out) {
         ShowTooSmall(s, out);
         return;
     }
-    const int firstrow = FirstShownRow(s->rows);
-    if (s->toosmallshown || firstrow != s->firstrow) {
+    const int leftout = LeftOutRow(s->rows, frame);
+    if (s->toosmallshown) {
         *out += "\x1b[0m\x1b[2J";
         s->toosmallshown = false;
         s->valid = false;
-        s->firstrow = firstrow;
     }
+    // The rows under the one left out move up a row: every cell is drawn again where it goes.
+    if (leftout != s->leftout) s->valid = false;
+    s->leftout = leftout;
     Writer w{s, out};
-    const int shownrows = kRows - firstrow;
-    // oy: the terminal row of frame row 0, above the terminal when that row is left out.
-    const int ox = (s->cols - kCols) / 2, oy = (s->rows - shownrows) / 2 - firstrow;
+    const int shownrows = leftout < 0 ? kRows : kRows - 1;
+    const int ox = (s->cols - kCols) / 2, oy = (s->rows - shownrows) / 2;
+    // The terminal row of a frame row that is shown.
+    auto terminalrow = [&](int row) {
+        return oy + (leftout >= 0 && row > leftout ? row - 1 : row);
+    };
     const size_t before = out->size();
     if (!s->valid || frame.border != s->border) {
         s->border = frame.border;
-        w.PaintBorder(ox, oy + firstrow, shownrows);
+        w.PaintBorder(ox, oy, shownrows);
     }
     int cursorrow = -1, cursorcol = -1;
-    for (int row = firstrow; row < kRows; ++row) {
+    for (int row = 0; row < kRows; ++row) {
+        if (row == leftout) continue;
         for (int col = 0; col < kCols; ++col) {
             const pc::Cell& cell = frame.cells[row][col];
             if (cell.cursor) {
@@ -242,7 +248,7 @@ void RenderFrame(TerminalScreen* s, const pc::Frame& frame, std::string* out) {
             }
             const ShownCell shown = ShownCellOf(cell);
             if (s->valid && shown == s->cells[row][col]) continue;
-            w.MoveTo(oy + row, ox + col);
+            w.MoveTo(terminalrow(row), ox + col);
             w.SetColours(shown.fg, shown.bg);
             w.Glyph(shown.ch);
             s->cells[row][col] = shown;
@@ -264,7 +270,7 @@ void RenderFrame(TerminalScreen* s, const pc::Frame& frame, std::string* out) {
         s->lastshape = want;
         s->shapeknown = true;
     }
-    w.MoveTo(oy + cursorrow, ox + cursorcol);
+    w.MoveTo(terminalrow(cursorrow), ox + cursorcol);
     if (s->cursor == CursorShape::Hidden) *out += "\x1b[?25h";
     s->cursor = want;
     s->cursorrow = cursorrow;
@@ -274,14 +280,16 @@ void RenderFrame(TerminalScreen* s, const pc::Frame& frame, std::string* out) {
 const char* TakeOverSequence(bool mouse) {
     // Alternate screen, no autowrap, cursor hidden, application keypad (the gray keys report
     // themselves), colours reset, screen cleared; mouse buttons reported (the wheel scrolls) in
-    // the SGR form. Terminals keep their own text selection for a drag with Shift held.
-    return mouse ? "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[0m\x1b[2J\x1b[?1000h\x1b[?1006h"
-                 : "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[0m\x1b[2J";
+    // the SGR form. Terminals keep their own text selection for a drag with Shift held. A
+    // paste comes bracketed, so that it is told from typing.
+    return mouse
+               ? "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[0m\x1b[2J\x1b[?2004h\x1b[?1000h\x1b[?1006h"
+               : "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[0m\x1b[2J\x1b[?2004h";
 }
 
 const char* RestoreSequence() {
     // CAN first: it ends an escape sequence that a signal may have cut in half.
-    return "\x18\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?7h\x1b>\x1b[0 q\x1b[?25h\x1b[?1049l";
+    return "\x18\x1b[?2004l\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?7h\x1b>\x1b[0 q\x1b[?25h\x1b[?1049l";
 }
 
 }  // namespace front

@@ -1,5 +1,5 @@
 // What the terminal shows, and the escape sequences that bring it up to date with a frame: the
-// 80 × 25 cells centred (in a terminal of 24 rows, all but the top row), in 24-bit or 256
+// 80 × 25 cells centred (in a terminal of 24 rows, all but the frame's spare row), in 24-bit or 256
 // colours, the area around them in the border colour, the hardware cursor with its shape. Only
 // what changed is sent.
 #pragma once
@@ -45,7 +45,7 @@ struct TerminalScreen {
     bool sgrknown = false;
     pc::Rgb sgrfg{}, sgrbg{};
     bool toosmallshown = false;
-    int firstrow = 0;  // the first of the frame's rows shown (1 in a terminal of 24 rows)
+    int leftout = -1;  // the frame's row a terminal of 24 rows leaves out, or -1
 };
 
 // The cell a frame shows, reduced to what a terminal can show (a blank shows only its
@@ -53,8 +53,8 @@ struct TerminalScreen {
 ShownCell ShownCellOf(const pc::Cell& cell);
 
 // Appends to out the sequences that make the terminal show frame; updates screen. Appends
-// nothing when nothing visible changed. A terminal of 24 rows shows the frame without its top
-// row; one smaller than 80 × 24 gets a note instead.
+// nothing when nothing visible changed. A terminal of 24 rows shows the frame without its spare
+// row (the bottom text row over the status line); one smaller than 80 × 24 gets a note instead.
 void RenderFrame(TerminalScreen* screen, const pc::Frame& frame, std::string* out);
 
 // The shape a terminal cursor takes for a VGA cursor from scan line start to end: an underline

@@ -82,6 +82,7 @@ void Redraw(const pc::Frame& frame) {
     auto [cols, rows] = TerminalSize(term.fd);
     term.screen.cols = cols;
     term.screen.rows = rows;
+    pc::SetDisplayRows(rows);
     term.screen.valid = false;
     term.screen.sgrknown = false;
     term.screen.shapeknown = false;
@@ -154,6 +155,8 @@ void Start() {
         std::exit(1);
     }
     term.screen = TerminalScreen{.cols = cols, .rows = rows, .colours = term.screen.colours};
+    // Pictures show every row, scaled to the terminal; cells leave one out in 24 rows.
+    pc::SetDisplayRows(ShowsPictures(term) ? pc::kTextRows : rows);
     TakeOver();
     term.taken = true;
 }
@@ -228,6 +231,13 @@ bool WaitForKeys(int64_t timeoutns) {
     }
 }
 
+// The program threw its waiting keys away (DOS's keyboard flush): so are those it would have
+// had next, the ones waiting here and the ones the terminal has sent that are not read yet.
+void DropTypeAhead() {
+    if (term.fd >= 0 && term.taken) ReadKeys(&term);
+    DropQueuedKeys(&term.keys);
+}
+
 // The keys that wait, in order, then the wheel's next step once none does.
 bool FeedWaitingKeys() {
     bool fed = FeedKeys(&term.keys, HandHostKeyOn);
@@ -300,6 +310,8 @@ pc::Display TerminalDisplay(const TerminalSettings& settings) {
     term.screen.colours = ColourModeFor(std::getenv("COLORTERM"), false);
     term.mode = settings.mode;
     OpenTerminalLog(&term.log, settings.log);
+    // The program places its first screen before the display starts: it learns the rows now.
+    if (term.fd >= 0) pc::SetDisplayRows(TerminalSize(term.fd).second);
     return {.name = "terminal",
             .start = Start,
             .present = Present,
@@ -307,6 +319,7 @@ pc::Display TerminalDisplay(const TerminalSettings& settings) {
             .speaker = Speaker,
             .stop = Stop,
             .emergencystop = EmergencyStop,
+            .droptypeahead = DropTypeAhead,
             .hidesterminal = true,
             // The boot screen is the terminal the program was started from.
             .showsbootscreen = false};

@@ -164,7 +164,8 @@ void WindowKeyDown(WindowKeyboard* kb, SDL_Scancode sc, uint16_t mod, std::vecto
         kb->pending = true;
         kb->pendingkey = pair;
         kb->pendingalt = (mods & kModAlt) != 0;
-        kb->pendingscan = scan;
+        // The gray / types its character with the enhanced keyboard's 0xE0.
+        kb->pendingscan = pair == kGraySlash ? static_cast<uint8_t>(kGraySlash >> 8) : scan;
         kb->suppresstext = false;
         return;
     }

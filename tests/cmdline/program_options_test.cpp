@@ -62,7 +62,10 @@ const std::string kHelpListing =
     "Options may also start with a slash ('/'). If you specify -?, -bugs, -keys or\n"
     "-pipe, you don't need to give any other arguments (like a filename). If part\n"
     "of this list has scrolled out of your view, please use \"vexo -? | more\" to view\n"
-    "all of it page by page.\n";
+    "all of it page by page.\n"
+    "Before or after the file name, +N opens it at line N, +G (or +) at its end\n"
+    "and +/pattern at the first match. Further file names are viewed in turn: :n\n"
+    "shows the next, :p the previous, each where it was left.\n";
 
 std::string Rule() {
     std::string r = "   ";
@@ -105,15 +108,26 @@ const std::string kKeysListing =
     "    [-:68]->12          h :  Scroll Left            (animated)\n"
     "    [-:02]->03     Ctrl-B :  Page Up                \n"
     "    [-:06]->04     Ctrl-F :  Page Down              \n"
-    "    [-:71]->07          q :  Exit Viewer            \n"
-    "    [-:51]->07          Q :  Exit Viewer            \n"
+    "    [-:71]->23          q :  Quit at Once           \n"
+    "    [-:51]->23          Q :  Quit at Once           \n"
     "    [-:20]->04      Space :  Page Down              \n"
     "    [-:62]->03          b :  Page Up                \n"
     "    [-:67]->05          g :  Beginning of Text      \n"
     "    [-:3c]->05          < :  Beginning of Text      \n"
-    "    [-:47]->06          G :  End of Text            \n"
-    "    [-:3e]->06          > :  End of Text            \n"
+    "    [-:47]->24          G :  Last Screenful         \n"
+    "    [-:3e]->24          > :  Last Screenful         \n"
     "    [-:6e]->10          n :  Search Again           (animated)\n"
+    "    [-:3f]->21          ? :  Search Backward        (animated)\n"
+    "    [-:4e]->22          N :  Search Other Way       (animated)\n"
+    "    [-:64]->25          d :  Half Page Down         \n"
+    "    [-:75]->26          u :  Half Page Up           \n"
+    "    [-:0d]->02      Enter :  Scroll Down            (animated)\n"
+    "    [-:65]->02          e :  Scroll Down            (animated)\n"
+    "    [-:79]->01          y :  Scroll Up              (animated)\n"
+    "    [-:3a]->27      :n :p :  Next/Previous File     \n"
+    "    [-:46]->28          F :  Follow the File        \n"
+    "\n"
+    "Outside the auto-scroll, / (Gray /) opens the search forward.\n"
     "\n"
     "If part of this list has scrolled out of your view, please use\n"
     "\"vexo -keys | more\" to view all of it page by page.\n";
@@ -440,9 +454,8 @@ TEST_F(ProgramOptionsTest, DoubleHyphenEndsTheOptions) {
         std::string err;
     } cases[] = {
         {{"--", "-x"}, "-x", ""},
-        {{"--", "-wc", "-ww"},
-         "-wc",
-         "'-ww' comes after --, where nothing is an option. Ignored.\n"},
+        // A further name after it is the next file to view, here one that is not there.
+        {{"--", "-wc", "-ww"}, "-wc", "vexo: Unable to find a file matching \"-ww\". Skipped.\n"},
         {{"-x", "--", "-ww"}, nullptr, ""},
     };
     for (const auto& c : cases) {
@@ -513,10 +526,11 @@ TEST_F(ProgramOptionsTest, WarningsDoNotStopTheViewer) {
     cmdlinetest::Argv argv({"vexo", tmp / "first.txt", tmp / "second.txt", "-HELP", "-wc"});
     testing::internal::CaptureStderr();
     ProcessArguments(argv.argc(), argv.argv());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unrecognized parameter: -" +
-                                                          (tmp / "second.txt").substr(1) +
-                                                          "\nUnrecognized parameter: -HELP\n");
+    // The second name is the next file to view, an unknown option only a warning.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unrecognized parameter: -HELP\n");
     EXPECT_EQ(std::string(state.file.path), tmp / "first.txt");
+    ASSERT_EQ(state.options.morefiles, 1);
+    EXPECT_EQ(std::string(state.options.morenames[0]), tmp / "second.txt");
     EXPECT_EQ(state.options.optColWrap, 1);
 }
 

@@ -109,13 +109,21 @@ TEST_F(HorizontalScroll, FastMovesTakeFourColumnsOnePerFrame) {
     EXPECT_EQ(s.deltas, std::vector<int>(4, -1)) << "the second stops at offset 0";
 }
 
-TEST_F(HorizontalScroll, OffsetStopsAtEightyColumns) {
-    // No line can be viewed beyond column 160.
-    Open(200);
-    for (int i = 0; i < 25; ++i) KeyAt(VIEWING + 8 * i, KEY_CTRL_RIGHT);
-    KeyAt(VIEWING + 8 * 25 + 10, KEY_ESC);
-    ASSERT_EQ(Run(path), 0);
-    EXPECT_EQ(Record(VIEWING + 8 * 25 + 5).hoff, 80);
+TEST_F(HorizontalScroll, OffsetStopsWhereTheLongestLineEnds) {
+    // Short lines leave the 160-column window to move in; a longer one is reached to its end,
+    // and its end comes to the screen's right edge.
+    const struct {
+        int width;
+        int hoff;
+    } cases[] = {{100, 80}, {200, 120}, {400, 320}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        Open(c.width);
+        for (int i = 0; i < 100; ++i) KeyAt(VIEWING + 8 * i, KEY_CTRL_RIGHT);
+        KeyAt(VIEWING + 8 * 100 + 10, KEY_ESC);
+        ASSERT_EQ(Run(path), 0);
+        EXPECT_EQ(Record(VIEWING + 8 * 100 + 5).hoff, c.hoff);
+    }
 }
 
 }  // namespace

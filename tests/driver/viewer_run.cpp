@@ -95,6 +95,7 @@ void ViewerRun::Boot(const std::string& path, size_t farheap) {
         for (int x = 0; x < 80; ++x) {
             r.toprow += static_cast<char>(frame.cells[0][x].ch);
             r.statusrow += static_cast<char>(frame.cells[24][x].ch);
+            r.textrow23 += static_cast<char>(frame.cells[23][x].ch);
         }
         r.shownline = ShownLine(r.toprow);
         frames.push_back(r);

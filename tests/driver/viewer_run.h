@@ -25,6 +25,7 @@ struct FrameRecord {
     uint8_t busychar;       // the character at the busy cell of the status line
     std::string toprow;     // what the screen's top row showed
     std::string statusrow;  // what the screen's bottom row showed
+    std::string textrow23;  // what the row above it, the bottom text row, showed
     int32_t shownline;      // N when the top row began with "line N", else 0
     uint8_t dac[256][3];
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The viewer in a terminal of 80 x 24, the most common default size: the status line on the
-# last row and 23 text rows above it (the view's top row is left out), the panels whole, and
-# resizing between 24 and 25 rows while the text scrolls.
+# last row and 23 text rows above it (the bottom text row is left out, so line 1 shows when the
+# file opens), the panels whole, and resizing between 24 and 25 rows while the text scrolls.
 #   tests/e2e/rows24.test.sh path/to/vexo
 set -euo pipefail
 
@@ -34,8 +34,8 @@ wait_for "F1" || fail_now "the viewer comes up in 80 x 24"
 wait_flag alternate_on 1 || fail "the viewer holds the alternate screen"
 settle || true
 row 24 | grep -qF "[000004:000]" || fail "the status line is on the last row: '$(row 24)'"
-row 1 | grep -q "^line 2 *$" || fail "the view's top row (line 1) is left out: row 1 is '$(row 1)'"
-row 23 | grep -q "^line 24 *$" || fail "23 text rows above the status line: row 23 is '$(row 23)'"
+row_matches 1 "^line 1 *$" || fail "line 1 shows when the file opens: row 1 is '$(row 1)'"
+row_matches 23 "^line 23 *$" || fail "23 text rows above the status line: row 23 is '$(row 23)'"
 pane | grep -qF "needs at least" && fail "no note about the size in 80 x 24"
 
 # The panels cover the bottom of the screen and stay whole.
@@ -73,7 +73,8 @@ done
 keys '*'
 settle || true
 
-# At rest the two sizes show the same position: 25 rows show the top row that 24 leave out.
+# At rest the two sizes show the same position: 25 rows show the bottom text row that 24 leave
+# out.
 resize 24
 poll layout 24 || fail "at rest in 80 x 24"
 settle || true
@@ -84,8 +85,8 @@ poll layout 25 || fail "at rest in 80 x 25"
 settle || true
 at25=$(first_line)
 status25=$(row 25 | grep -oE '[0-9]{6}:[0-9]{3}')
-[ -n "$at24" ] && [ "$at25" = "$((at24 - 1))" ] ||
-    fail "row 1 of 80 x 24 (line $at24) is row 2 of 80 x 25 (row 1: line $at25)"
+[ -n "$at24" ] && [ "$at25" = "$at24" ] ||
+    fail "row 1 of 80 x 24 (line $at24) is row 1 of 80 x 25 (line $at25)"
 [ "$status24" = "$status25" ] || fail "the line number stays as it is ($status24, $status25)"
 
 # Fewer than 24 rows: the note, and the screen again once there is room.

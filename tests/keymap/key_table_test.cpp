@@ -43,15 +43,25 @@ TEST_F(ReadKeyTest, KeysFindTheirRows) {
         {"ctrl-b", 0x3002, CMD_PAGE_UP, "Ctrl-B", 0},
         {"ctrl-f", 0x2106, CMD_PAGE_DOWN, "Ctrl-F", 0},
         // The keys pagers have.
-        {"q quits", 0x1071, CMD_QUIT, "q", 0},
-        {"Q quits", 0x1051, CMD_QUIT, "Q", 0},
+        {"q quits at once", 0x1071, CMD_QUIT_NOW, "q", 0},
+        {"Q quits at once", 0x1051, CMD_QUIT_NOW, "Q", 0},
         {"space pages down", 0x3920, CMD_PAGE_DOWN, "Space", 0},
         {"b pages up", 0x3062, CMD_PAGE_UP, "b", 0},
         {"g to the beginning", 0x2267, CMD_TEXT_BEGIN, "g", 0},
         {"< to the beginning", 0x333C, CMD_TEXT_BEGIN, "<", 0},
-        {"G to the end", 0x2247, CMD_TEXT_END, "G", 0},
-        {"> to the end", 0x343E, CMD_TEXT_END, ">", 0},
+        {"G to the last screenful", 0x2247, CMD_LAST_SCREEN, "G", 0},
+        {"> to the last screenful", 0x343E, CMD_LAST_SCREEN, ">", 0},
         {"n searches again", 0x316E, CMD_SEARCH_AGAIN, "n", 1},
+        {"N searches again the other way", 0x314E, CMD_SEARCH_REVERSE, "N", 1},
+        {"? searches backward", 0x353F, CMD_SEARCH_BACKWARD, "?", 1},
+        {"/ is Gray / (a search outside the auto-scroll)", 0x352F, CMD_ANIM_REVERSE, "Gray /", 0},
+        {"d half a page down", 0x2064, CMD_HALF_DOWN, "d", 0},
+        {"u half a page up", 0x1675, CMD_HALF_UP, "u", 0},
+        {"Enter a row down", 0x1C0D, CMD_LINE_DOWN, "Enter", 1},
+        {"e a row down", 0x1265, CMD_LINE_DOWN, "e", 1},
+        {"y a row up", 0x1579, CMD_LINE_UP, "y", 1},
+        {": takes n or p after it", 0x273A, CMD_FILE_SWITCH, ":n :p", 0},
+        {"F follows the file", 0x2146, CMD_FOLLOW, "F", 0},
         // Their ASCII codes are scan codes of other keys: the extended keys keep their rows.
         {"Home is not G", 0x4700, CMD_LINES_BEGIN, "Home", 1},
         {"PgDn is not Q", 0x5100, CMD_PAGE_DOWN, "PgDn", 0},
@@ -81,10 +91,10 @@ TEST_F(ReadKeyTest, UnboundKeyGivesTheWholeSentinel) {
     EXPECT_EQ(std::memcmp(&e, &zero, sizeof e), 0);
 }
 
-TEST(KeyTable, FortyTwoRowsThenTheSentinel) {
+TEST(KeyTable, FiftyOneRowsThenTheSentinel) {
     int rows = 0;
     while (KeyTable[rows].code != 0) ++rows;
-    EXPECT_EQ(rows, 42);
+    EXPECT_EQ(rows, 51);
     const KeyEntry& end = KeyTable[rows];
     EXPECT_EQ(end.ext, 0);
     EXPECT_EQ(end.cmd, 0);

@@ -290,7 +290,7 @@ TEST_F(Search, MatchesFarIntoALongLineKeepTheirColumn) {
     for (int col = 300; col < 306; ++col) EXPECT_EQ(AttrAt(2, col), VisitedAttr) << col;
     for (int col = 316; col < 322; ++col) EXPECT_EQ(AttrAt(2, col), FoundAttr) << col;
     EXPECT_EQ(AttrAt(2, 44), TEXT_ATTR);
-    EXPECT_EQ(state.view->hoff, 80);  // as far right as the view goes
+    EXPECT_EQ(state.view->hoff, 316 + 6 + 1 - 80);  // in view, as far right as it is
     SearchCommand(1);
     EXPECT_EQ(Last(), (Place{3, 5}));
 }

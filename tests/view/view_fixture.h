@@ -82,7 +82,7 @@ protected:
             const std::string& want = lines[n];
             if (want == "\f") {
                 EXPECT_EQ(r.text, view->hoff == 0    ? view->ffleft
-                                  : view->hoff == 80 ? view->ffright
+                                  : view->hoff >= 80 ? view->ffright
                                                      : view->ffmid);
                 EXPECT_EQ(r.len, 160);
                 continue;

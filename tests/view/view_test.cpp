@@ -217,15 +217,17 @@ TEST_P(GotoLine, PutsTheLineOnTheMarginRow) {
     ExpectRows();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GotoLine,
-                         testing::Values(GotoCase{"LineZeroIsLineOne", 0, 0, -2, 0},
-                                         GotoCase{"NegativeIsLineOne", 0, -500, -2, 0},
-                                         GotoCase{"Middle", 0, 50, 47, 0},
-                                         GotoCase{"BeyondTheLastIsTheLast", 0, 101, 97, 0},
-                                         GotoCase{"EndOfText", 0, 0x7FFFFFD0, 97, 0},
-                                         GotoCase{"OffsetIsCutAtEighty", 200, 20, 17, 80},
-                                         GotoCase{"OffsetKept", 12, 20, 17, 12}),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GotoLine,
+    testing::Values(GotoCase{"LineZeroIsLineOne", 0, 0, -2, 0},
+                    GotoCase{"NegativeIsLineOne", 0, -500, -2, 0}, GotoCase{"Middle", 0, 50, 47, 0},
+                    GotoCase{"BeyondTheLastIsTheLast", 0, 101, 97, 0},
+                    GotoCase{"EndOfText", 0, 0x7FFFFFD0, 97, 0},
+                    // Any column of a line a search may need.
+                    GotoCase{"OffsetPastTheWindowIsKept", 200, 20, 17, 200},
+                    GotoCase{"OffsetIsCutAtTheLongestLine", 20000, 20, 17, 16383 - 80},
+                    GotoCase{"OffsetKept", 12, 20, 17, 12}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(ViewTest, LineShownOnTheRowsAboveTheStatusLine) {
     Open(ViewLines(100));

@@ -21,7 +21,7 @@ const NamedCase kNamedCases[] = {
     {"Shift-F1", 0x5400},  {"Ctrl-F2", 0x5F00},    {"Alt-F10", 0x7100},   {"Ins", 0x5200},
     {"Del", 0x5300},       {"Esc", 0x011B},        {"Enter", 0x1C0D},     {"Tab", 0x0F09},
     {"Shift-Tab", 0x0F00}, {"Backspace", 0x0E08},  {"Space", 0x3920},     {"Gray-*", 0x372A},
-    {"Gray-+", 0x4E2B},    {"Gray--", 0x4A2D},     {"Gray-/", 0x352F},    {"Gray-Enter", 0x1C0D},
+    {"Gray-+", 0x4E2B},    {"Gray--", 0x4A2D},     {"Gray-/", 0xE02F},    {"Gray-Enter", 0x1C0D},
     {"Alt-a", 0x1E00},     {"Alt-c", 0x2E00},      {"Alt-C", 0x2E00},     {"Alt-q", 0x1000},
     {"Alt-z", 0x2C00},     {"Alt-1", 0x7800},      {"Alt-0", 0x8100},     {"Ctrl-a", 0x1E01},
     {"Ctrl-B", 0x3002},    {"Ctrl-c", 0x2E03},     {"Ctrl-s", 0x1F13},    {"Ctrl-w", 0x1117},

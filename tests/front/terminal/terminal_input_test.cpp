@@ -83,7 +83,7 @@ TEST_F(TerminalInput, XtermSequencesGiveTheBiosPairs) {
         {"gray * (application keypad)", "\x1bOj", Key(0x372A)},
         {"gray + (application keypad)", "\x1bOk", Key(0x4E2B)},
         {"gray - (application keypad)", "\x1bOm", Key(0x4A2D)},
-        {"gray / (application keypad)", "\x1bOo", Key(0x352F)},
+        {"gray / (application keypad)", "\x1bOo", Key(0xE02F)},
         {"Ctrl-A", "\x01", Key(0x1E01)},
         {"Ctrl-B", "\x02", Key(0x3002)},
         {"Ctrl-C", "\x03", Key(0x2E03)},
@@ -156,6 +156,26 @@ TEST_F(TerminalInput, EscWaitsForTheRestOfASequence) {
 TEST_F(TerminalInput, SeveralKeysInOneRead) {
     EXPECT_EQ(Decode("\x1b[6~\x1b[6~q\x1b"),
               (std::vector<HostKey>{Key(0x5100), Key(0x5100), Key(0x1071), Key(0x011B)}));
+}
+
+// A bracketed paste is told from typing: its characters come as keys of one paste, in their
+// place among the keys typed around it, line ends and other controls left out; a second paste
+// has a number of its own. The bytes after a paste wait until its keys are taken.
+TEST_F(TerminalInput, ABracketedPasteComesAsTheKeysOfOnePaste) {
+    const std::string bytes =
+        std::string("j\x1b[200~ab\r\nc\x1b[6~\x1b[201~k") + "\x1b[200~\xc3\xa9\x1b[201~";
+    std::vector<HostKey> keys;
+    for (size_t fed = 0, rounds = 0; fed < bytes.size() && rounds < 10; ++rounds) {
+        fed += front::FeedKeyBytes(&decoder, bytes.data() + fed, bytes.size() - fed);
+        while (auto key = front::NextTerminalKey(&decoder, false)) keys.push_back(*key);
+    }
+    auto pasted = [](front::BiosKey key, unsigned paste) {
+        return HostKey{.key = key, .paste = paste};
+    };
+    // The Esc sequence inside the paste is text: "[6~" typed.
+    EXPECT_EQ(keys, (std::vector<HostKey>{Key(0x246A), pasted(0x1E61, 1), pasted(0x3062, 1),
+                                          pasted(0x2E63, 1), pasted(0x1A5B, 1), pasted(0x0736, 1),
+                                          pasted(0x297E, 1), Key(0x256B), pasted(0x0082, 2)}));
 }
 
 // Sequences any program can write to the terminal on which libtermkey reads outside its tables

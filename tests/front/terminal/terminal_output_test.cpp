@@ -135,44 +135,67 @@ TEST_F(TerminalOutput, ExactlyTheSizeNeededHasNoBorder) {
     ExpectShows(frame, 0, 0);
 }
 
-// ExpectShows for a terminal of 24 rows: frame rows 1 to 24 on terminal rows 0 to 23.
-void ExpectShowsWithoutTopRow(VtScreen& vt, const pc::Frame& frame, int ox) {
-    for (int r = 1; r < 25; ++r) {
+// ExpectShows for a terminal of 24 rows: the frame's rows but its spare one, in order, on
+// terminal rows 0 to 23.
+void ExpectShowsWithoutSpareRow(VtScreen& vt, const pc::Frame& frame, int ox) {
+    int t = 0;
+    for (int r = 0; r < 25; ++r) {
+        if (r == frame.sparerow) continue;
         for (int c = 0; c < 80; ++c) {
             const front::ShownCell want = front::ShownCellOf(frame.cells[r][c]);
-            const VtCell& got = vt.At(r - 1, ox + c);
+            const VtCell& got = vt.At(t, ox + c);
             ASSERT_EQ(got.ch, want.ch == 0x20 ? U' ' : pc::kCp437[want.ch])
                 << "cell " << r << "," << c;
             ASSERT_EQ(got.bg, want.bg) << "cell " << r << "," << c;
         }
+        ++t;
     }
 }
 
-TEST_F(TerminalOutput, TwentyFourRowsLeaveOutTheTopRow) {
+TEST_F(TerminalOutput, TwentyFourRowsLeaveOutTheSpareRow) {
     struct {
         int cols;
         int ox;
-    } cases[] = {{80, 0}, {100, 10}};
+        int sparerow;  // 23: over the status line; 21: over a panel of three rows; 24: no split
+    } cases[] = {{80, 0, 23}, {100, 10, 23}, {80, 0, 21}, {80, 0, 24}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.cols);
+        SCOPED_TRACE(testing::Message() << c.cols << " columns, spare row " << c.sparerow);
         screen = front::TerminalScreen{.cols = c.cols, .rows = 24};
         vt = VtScreen{c.cols, 24};
         pc::Frame frame = TestFrame();
         frame.border = kRed;
+        frame.sparerow = c.sparerow;
         Render(frame);
-        ExpectShowsWithoutTopRow(vt, frame, c.ox);
+        ExpectShowsWithoutSpareRow(vt, frame, c.ox);
         for (int r = 0; r < 24; ++r) {
             for (int col = 0; col < c.ox; ++col) ASSERT_EQ(vt.At(r, col).bg, kRed);
             for (int col = c.ox + 80; col < c.cols; ++col) ASSERT_EQ(vt.At(r, col).bg, kRed);
         }
-        // Changes land on the rows they belong to; the top row's are not shown at all.
+        // Changes land on the rows they belong to; the spare row's are not shown at all.
         frame.cells[0][5].ch = 'T';
         frame.cells[24][0].ch = 'S';
-        frame.cells[1][79].ch = 'R';
+        frame.cells[c.sparerow][3].ch = 'X';
         Render(frame);
-        ExpectShowsWithoutTopRow(vt, frame, c.ox);
-        EXPECT_EQ(vt.At(23, c.ox).ch, U'S');
-        EXPECT_EQ(vt.At(0, c.ox + 79).ch, U'R');
+        ExpectShowsWithoutSpareRow(vt, frame, c.ox);
+        EXPECT_EQ(vt.At(0, c.ox + 5).ch, U'T') << "the top row shows";
+        if (c.sparerow != 24) {
+            EXPECT_EQ(vt.At(23, c.ox).ch, U'S') << "the bottom row shows";
+        }
+    }
+}
+
+// A panel sliding up moves the split: the row left out moves with it, and the rows between
+// the two land where the new layout wants them.
+TEST_F(TerminalOutput, TheRowLeftOutFollowsTheSplit) {
+    screen = front::TerminalScreen{.cols = 80, .rows = 24};
+    vt = VtScreen{80, 24};
+    pc::Frame frame = TestFrame();
+    for (int spare : {23, 22, 21, 23}) {
+        SCOPED_TRACE(spare);
+        frame.sparerow = spare;
+        frame.cells[spare][0].ch = static_cast<uint8_t>('a' + spare % 26);
+        Render(frame);
+        ExpectShowsWithoutSpareRow(vt, frame, 0);
     }
 }
 
@@ -180,14 +203,15 @@ TEST_F(TerminalOutput, CursorInTwentyFourRows) {
     screen = front::TerminalScreen{.cols = 80, .rows = 24};
     vt = VtScreen{80, 24};
     pc::Frame frame = TestFrame();
-    frame.cells[24][7].cursor = true;  // in the status line or a panel at the bottom
+    frame.sparerow = 21;               // the search panel is up
+    frame.cells[23][7].cursor = true;  // in its prompt
     Render(frame);
     EXPECT_TRUE(vt.cursorvisible);
-    EXPECT_EQ(vt.row, 23);
+    EXPECT_EQ(vt.row, 22);
     EXPECT_EQ(vt.col, 7);
     // A cursor on the row left out is not shown.
-    frame.cells[24][7].cursor = false;
-    frame.cells[0][7].cursor = true;
+    frame.cells[23][7].cursor = false;
+    frame.cells[21][7].cursor = true;
     Render(frame);
     EXPECT_FALSE(vt.cursorvisible);
 }
@@ -196,6 +220,7 @@ TEST_F(TerminalOutput, CursorInTwentyFourRows) {
 // the frame exactly as its size wants, with nothing left over from the other layout.
 TEST_F(TerminalOutput, ResizingBetween24And25Rows) {
     pc::Frame frame = TestFrame();
+    frame.sparerow = 23;
     for (int step = 0; step < 6; ++step) {
         SCOPED_TRACE(step);
         const int rows = step % 2 == 0 ? 24 : 25;
@@ -208,7 +233,7 @@ TEST_F(TerminalOutput, ResizingBetween24And25Rows) {
         frame.cells[step][step].ch = static_cast<uint8_t>('a' + step);  // as a scroll would
         Render(frame);
         if (rows == 24) {
-            ExpectShowsWithoutTopRow(vt, frame, 0);
+            ExpectShowsWithoutSpareRow(vt, frame, 0);
         } else {
             ExpectShows(frame, 0, 0);
         }
@@ -216,7 +241,7 @@ TEST_F(TerminalOutput, ResizingBetween24And25Rows) {
         frame.cells[20][step].ch = 'z';
         Render(frame);
         if (rows == 24) {
-            ExpectShowsWithoutTopRow(vt, frame, 0);
+            ExpectShowsWithoutSpareRow(vt, frame, 0);
         } else {
             ExpectShows(frame, 0, 0);
         }

@@ -82,7 +82,7 @@ TEST(WindowKeys, EventsGiveThePcKeys) {
         {"F7", {Down{SDL_SCANCODE_F7}}, {Key(0x4100)}},
         {"Shift-F1", {Down{SDL_SCANCODE_F1, KMOD_LSHIFT}}, {Key(0x5400)}},
         {"gray *", {Down{SDL_SCANCODE_KP_MULTIPLY}, Text{"*"}}, {Key(0x372A)}},
-        {"gray /", {Down{SDL_SCANCODE_KP_DIVIDE}, Text{"/"}}, {Key(0x352F)}},
+        {"gray /", {Down{SDL_SCANCODE_KP_DIVIDE}, Text{"/"}}, {Key(0xE02F)}},
         {"gray +", {Down{SDL_SCANCODE_KP_PLUS}, Text{"+"}}, {Key(0x4E2B)}},
         {"gray -", {Down{SDL_SCANCODE_KP_MINUS}, Text{"-"}}, {Key(0x4A2D)}},
         {"gray Enter", {Down{SDL_SCANCODE_KP_ENTER}}, {Key(0x1C0D)}},
