@@ -19,7 +19,18 @@ tmux -L "$server" -f /dev/null new-session -d -s idle -x 80 -y 25 \
     "env -i PATH=$PATH TERM=xterm-256color VEXO_DISPLAY=terminal sh -c 'echo \$\$ > $work/pid; exec $vexo $work/idle.txt'"
 for _ in $(seq 1 50); do [ -s "$work/pid" ] && break; sleep 0.1; done
 pid=$(cat "$work/pid")
-sleep 2  # past the fade-in
+# Past the fade-in: the text rows, colours included, the same over three looks 0.2 s apart (the
+# status row is left out: its colour 6 pulses for as long as the viewer runs).
+rows() { tmux -L "$server" capture-pane -p -e -t idle | sed -n 1,24p; }
+before=$(rows) same=0
+for _ in $(seq 1 150); do
+    sleep 0.2
+    after=$(rows)
+    if [ "$after" = "$before" ] && [ -n "$after" ]; then same=$((same + 1)); else same=0; fi
+    [ $same -ge 3 ] && break
+    before=$after
+done
+[ $same -ge 3 ] || { echo "the viewer's screen did not settle" >&2; exit 1; }
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)

@@ -99,8 +99,8 @@ measure() {
     xdotool key F12
     sleep 1
     # Idle: nothing typed for 10 s.
-    shell=$(pgrep -P "$terminal" -x bash | head -1)
-    viewer=$(pgrep -P "$shell" -x vexo | head -1)
+    shell=$(pgrep -P "$terminal" -x bash | sed -n 1p)
+    viewer=$(pgrep -P "$shell" -x vexo | sed -n 1p)
     t0=$(ticks "$viewer")
     idle0=$(ticks "$terminal")
     sleep 10

@@ -43,7 +43,7 @@ spread() {
 # Polls the pane as fast as tmux answers; the time the text was first seen.
 seen() {
     local deadline=$((SECONDS + 30))
-    until pane | grep -qE -- "$1"; do
+    until pane | grep -E -- "$1" >/dev/null; do
         [ $SECONDS -lt $deadline ] || { echo "timed out waiting for /$1/" >&2; pane >&2; exit 1; }
     done
     now
@@ -51,7 +51,7 @@ seen() {
 # After the viewer: once its screen is gone (keys typed before would reach it), a clean prompt.
 prompt() {
     local deadline=$((SECONDS + 30))
-    while pane | grep -qF "F1∙Help"; do
+    while pane | grep -F "F1∙Help" >/dev/null; do
         [ $SECONDS -lt $deadline ] || { echo "the viewer did not end" >&2; exit 1; }
     done
     sleep 0.2
@@ -94,7 +94,7 @@ page_keys() {
         top=$((top + 23))
         sleep 0.25
     done
-    if [ "$1" = pipe ] && pane | grep -qF "input stopped"; then
+    if [ "$1" = pipe ] && pane | grep -F "input stopped" >/dev/null; then
         echo "the copy ended before the keys did: raise VEXO_TEMPLIMIT" >&2
         exit 1
     fi

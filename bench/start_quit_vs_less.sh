@@ -32,7 +32,7 @@ keys() { tmux -L "$server" send-keys -t run "$@"; }
 
 wait_pane() {
     local deadline=$((SECONDS + 30))
-    until pane "${@:2}" | grep -qE -- "$1"; do
+    until pane "${@:2}" | grep -E -- "$1" >/dev/null; do
         [ $SECONDS -lt $deadline ] || { echo "timed out waiting for /$1/" >&2; pane >&2; exit 1; }
         sleep 0.001
     done
@@ -56,14 +56,16 @@ tmux -L "$server" -f /dev/null new-session -d -s run -x 80 -y 25 \
      PROMPT_COMMAND='date +%s.%N >> $dir/prompts' PS1='ready\$ ' bash --norc --noprofile"
 tmux -L "$server" set-option -t run status off >/dev/null
 wait_pane 'ready\$'
+t0=$(now)
 keys "cd $dir" Enter
-sleep 0.3
+wait_prompt_after "$t0"
 
 # run COMMAND QUITKEY: prints "start-to-text [start-to-faded-in] quit-to-prompt" in seconds.
 run() {
     local command=$1 quit=$2 t0 text whole=""
+    t0=$(now)
     keys "clear" Enter
-    sleep 0.2
+    wait_prompt_after "$t0"
     t0=$(now)
     keys "$command" Enter
     wait_pane '^first-text line 2 '

@@ -42,16 +42,30 @@ server=vexo-vs-less-$$
 trap 'tmux -L "$server" kill-server 2>/dev/null || true' EXIT
 
 now() { date +%s.%N; }
-screen() { tmux -L "$server" capture-pane -p -t run; }
+screen() { tmux -L "$server" capture-pane -p -t run "$@"; }
 keys() { tmux -L "$server" send-keys -t run "$@"; }
 
 # Polls the pane until a line of it matches the extended regular expression; fails after
 # 300 s.
 wait_for() {
     local regex=$1 deadline=$((SECONDS + 300))
-    until screen | grep -qE -- "$regex"; do
+    until screen | grep -E -- "$regex" >/dev/null; do
         [ $SECONDS -lt $deadline ] || { echo "timed out waiting for /$regex/" >&2; screen >&2; exit 1; }
         sleep 0.002
+    done
+}
+
+# Until the text rows, colours included, are the same over three looks 0.1 s apart: vexo's
+# fade-in is over (the status row is left out: its colour 6 pulses for as long as vexo runs).
+wait_settled() {
+    local before after same=0 deadline=$((SECONDS + 60))
+    before=$(screen -e | sed -n 1,24p)
+    while [ $same -lt 3 ]; do
+        [ $SECONDS -lt $deadline ] || { echo "the pane did not settle" >&2; screen >&2; exit 1; }
+        sleep 0.1
+        after=$(screen -e | sed -n 1,24p)
+        if [ "$after" = "$before" ]; then same=$((same + 1)); else same=0; fi
+        before=$after
     done
 }
 
@@ -63,12 +77,16 @@ start() {
     tmux -L "$server" new-session -d -s run -x 80 -y 25 "$*"
     tmux -L "$server" set-option -t run status off >/dev/null
     wait_for "$ready"
-    sleep 0.5  # vexo's fade-in and less's first screen have settled
+    wait_settled
 }
 
+# stop KEY: the key that ends the program, and the session's end with it (at most 30 s).
 stop() {
+    local deadline=$((SECONDS + 30))
     keys "$1"
-    sleep 0.3
+    while tmux -L "$server" has-session -t run 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+        sleep 0.01
+    done
     tmux -L "$server" kill-session -t run 2>/dev/null || true
 }
 
@@ -106,7 +124,7 @@ for round in $(seq 1 "$rounds"); do
     keys F7
     wait_for 'search for:'
     keys -l "$word"
-    sleep 0.2
+    wait_for "$word"
     t0=$(now)
     keys Enter
     vexo_miss+=("$(since "$t0" "$busy" "$idle")")
@@ -120,7 +138,7 @@ for round in $(seq 1 "$rounds"); do
 
     start 'licences-1g\.txt' less "$file"
     keys -l "/$word"
-    sleep 0.2
+    wait_for "/$word"
     t0=$(now)
     keys Enter
     less_miss+=("$(since "$t0" 'Pattern not found')")

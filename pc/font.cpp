@@ -14,8 +14,9 @@
 
 #include "pc/cp437.h"
 
+// The build names the font file (the CMake cache variable VEXO_FONT_PATH).
 #ifndef VEXO_FONT_PATH
-#define VEXO_FONT_PATH "/usr/share/fonts/pc/Px_IBM_VGA9.ttf"
+#error "VEXO_FONT_PATH: the path of the VGA font file"
 #endif
 
 namespace pc {

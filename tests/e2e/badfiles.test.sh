@@ -46,24 +46,24 @@ done
 # A file of 0 bytes: nothing to view, exit code 0 with a note.
 : >empty.txt
 headless "@70 Esc" 0 empty.txt
-last_error | grep -q "0 bytes" || fail "an empty file gets a note: '$(last_error)'"
+last_error | grep "0 bytes" >/dev/null || fail "an empty file gets a note: '$(last_error)'"
 
 # ---- Files that cannot be viewed: a clear message and exit code 1 ------------------------------
 
 mkdir -p dironly/adir
 headless "@70 Esc" 1 dironly/adir
-last_error | grep -qE "^vexo: .*dironly/adir" || fail "a directory: '$(last_error)'"
+last_error | grep -E "^vexo: .*dironly/adir" >/dev/null || fail "a directory: '$(last_error)'"
 
 mkfifo fifo.txt
 headless "@70 Esc" 1 fifo.txt
-last_error | grep -qF "vexo: 'fifo.txt' does not match a regular file." ||
+last_error | grep -F "vexo: 'fifo.txt' does not match a regular file." >/dev/null ||
     fail "a named pipe: '$(last_error)'"
 
 printf 'secret\n' >locked.txt
 chmod 000 locked.txt
 if [ "$(id -u)" != 0 ]; then
     headless "@70 Esc" 1 locked.txt
-    last_error | grep -qF "Permission denied" || fail "an unreadable file: '$(last_error)'"
+    last_error | grep -F "Permission denied" >/dev/null || fail "an unreadable file: '$(last_error)'"
 elif command -v setpriv >/dev/null; then
     # Root reads anything: the same file as a user without rights to it. The program is run
     # from a copy in the work folder, which that user can reach wherever the checkout lies.
@@ -74,20 +74,20 @@ elif command -v setpriv >/dev/null; then
         VEXO_KEYS="@70 Esc" TMPDIR=/tmp timeout -s KILL 60 "$work/vexo-as-nobody" "$work/locked.txt" \
         >"$work/out" 2>"$work/err" || rc=$?
     [ $rc = 1 ] || fail "an unreadable file: exit code $rc, want 1"
-    last_error | grep -qF "Permission denied" || fail "an unreadable file: '$(last_error)'"
+    last_error | grep -F "Permission denied" >/dev/null || fail "an unreadable file: '$(last_error)'"
 else
     echo "note: running as root without setpriv: the unreadable file is not tried" >&2
 fi
 # A file that even root cannot open for reading: a write-only attribute of the kernel.
-wronly=$(find /sys/devices -maxdepth 4 -type f -perm 0200 -name rescan 2>/dev/null | head -1)
+wronly=$(find /sys/devices -maxdepth 4 -type f -perm 0200 -name rescan -print -quit 2>/dev/null)
 if [ -n "$wronly" ]; then
     headless "@70 Esc" 1 "$wronly"
-    last_error | grep -qF "Permission denied" || fail "a write-only file ($wronly): '$(last_error)'"
+    last_error | grep -F "Permission denied" >/dev/null || fail "a write-only file ($wronly): '$(last_error)'"
 fi
 # A file that says it has no bytes is read to its end all the same (the files of /proc have
 # their text only when read); one that then fails to read says so.
 headless "@70 Esc" 1 /proc/self/mem
-last_error | grep -qF "vexo: /proc/self/mem: Input/output error" ||
+last_error | grep -F "vexo: /proc/self/mem: Input/output error" >/dev/null ||
     fail "a file that fails to read: '$(last_error)'"
 
 # ---- In a terminal: what is shown, and the terminal given back --------------------------------
@@ -116,7 +116,7 @@ evil=$'e\e]2;OWNED\a.txt'
 printf 'evil name\n' >"$evil"
 run_in_pane "$vexo e?]2*"
 wait_viewer "a name with escape sequences"
-pane | sed -n 25p | grep -qF "[vexo∙e←]2;OWNED" || fail "the status line shows the name as glyphs"
+pane | sed -n 25p | grep -F "[vexo∙e←]2;OWNED" >/dev/null || fail "the status line shows the name as glyphs"
 [ "$(flag pane_title)" = untouched-title ] || fail "the name changed the title to '$(flag pane_title)'"
 keys Escape
 wait_for "EXIT-STATUS=0" || fail "Esc after the name with escape sequences"
@@ -126,7 +126,7 @@ expect_sane "a name with escape sequences"
 keys "clear; $vexo \$'zz\\e]2;PWNED\\a\\e[2Jq'; echo EXIT-STATUS=\$?" Enter
 wait_for "EXIT-STATUS=1" || fail "a missing name with escape sequences ends with exit code 1"
 [ "$(flag pane_title)" = untouched-title ] || fail "the message changed the title to '$(flag pane_title)'"
-pane | grep -qF 'vexo: Unable to find a file matching "zz\033]2;PWNED\007\033[2Jq".' ||
+pane | grep -F 'vexo: Unable to find a file matching "zz\033]2;PWNED\007\033[2Jq".' >/dev/null ||
     fail "the message shows the control characters escaped"
 expect_sane "a message with escape sequences"
 

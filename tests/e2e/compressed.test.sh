@@ -11,7 +11,7 @@ name=compressed
 
 nothing_left() { [ -z "$(find "$work/tmp" -mindepth 1 2>/dev/null)" ]; }
 status_row() { row 25; }
-status_matches() { status_row | grep -qE -- "$1"; }
+status_matches() { status_row | grep -E -- "$1" >/dev/null; }
 
 seq -f 'known line %g' 1 30000 >"$work/known.txt"
 gzip -c "$work/known.txt" >"$work/known.gz"
@@ -28,7 +28,7 @@ for file in known.gz known.xz known.bz2 known.zst gzipped.txt; do
     run_in_pane "$vexo $file"
     wait_viewer "$file"
     pane_has "known line 1" || fail "$file: the text is not shown"
-    status_row | grep -qF "[vexo∙$file]" || fail "$file: the status line does not name it: $(status_row)"
+    status_row | grep -F "[vexo∙$file]" >/dev/null || fail "$file: the status line does not name it: $(status_row)"
     holds_nameless_copy "$(viewer_pid)" || fail "$file: the text is not read through a nameless copy"
     keys C-End
     # The whole text decompressed and read: what a busy machine slows down most.
@@ -73,8 +73,8 @@ for kind in gzip:gz xz:xz bzip2:bz2 zstd:zst; do
     run_in_pane "$vexo $file 2>&1"
     wait_exit || fail "$file: the viewer did not end"
     pane_has "EXIT-STATUS=1" || fail "$file: not exit code 1"
-    pane | grep -qE "^vexo: $file: ${kind%%:*} data damaged after 0 bytes: ." ||
-        fail "$file: no clear message: $(pane | grep -m1 vexo:)"
+    pane | grep -E "^vexo: $file: ${kind%%:*} data damaged after 0 bytes: ." >/dev/null ||
+        fail "$file: no clear message: $(pane | grep vexo: | sed -n 1p)"
     nothing_left || fail "$file: something of the copy is left in TMPDIR"
 done
 

@@ -40,8 +40,8 @@ done
 # A printer file past the file size limit: the page is not printed, the viewer goes on.
 : >"$work/page.txt"
 start_viewer "prlimit --fsize=0 env VEXO_PRINTER=$work/page.txt $vexo text.txt"
+# The keys are taken in order: Ctrl-End answered is F11 taken and lived through.
 keys F11
-sleep 0.5
 keys C-End
 wait_last_text "line 300 of the text" || fail "a printer file past the size limit ends the viewer"
 keys Escape
@@ -52,11 +52,12 @@ expect_sane "a printer file past the size limit"
 
 start_viewer "$vexo text.txt"
 pid=$(viewer_pid)
-# Each stop is taken, and the shell takes the terminal back, before the continue: the viewer
-# then runs on in the background, where the next stop finds it.
+stopped() { [ "$(ps -o state= -p "$pid" | tr -d ' ')" = T ]; }
+# Each stop is taken before the continue: the viewer then runs on in the background, where the
+# next stop finds it. The pauses after the continues are the storm's rhythm, not waits.
 for _ in $(seq 1 10); do
     kill -TSTP "$pid"
-    sleep 0.2
+    poll stopped || fail "a stop of the storm is not taken"
     kill -CONT "$pid"
     sleep 0.2
 done
@@ -66,7 +67,6 @@ kill -TSTP "$pid"
 # be a second stop, not the storm's): the viewer is stopped. (A viewer continued in the
 # background stops itself when it takes the terminal back; the fg's continue discards a stop
 # still pending then.)
-stopped() { [ "$(ps -o state= -p "$pid" | tr -d ' ')" = T ]; }
 poll stopped || fail "the storm ends with the viewer stopped"
 wait_for "Stopped" || fail "the shell does not see the viewer stopped"
 keys "fg" Enter

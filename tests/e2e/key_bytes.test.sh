@@ -30,12 +30,20 @@ for c in "${cases[@]}"; do
     pid=$(viewer_pid)
     # shellcheck disable=SC2046
     keys -H $(escs "$count") $tail
+    # A pause, so that the run most likely comes in a read of its own; nothing below depends on
+    # it, as a terminal may as well hand the next key over in the same read.
     sleep 0.5
-    kill -0 "$pid" 2>/dev/null || { fail "$what: the viewer is gone ($(pane | grep EXIT-STATUS))"; expect_sane "$what"; continue; }
     # Whatever the run gave, the viewer still takes keys: Ctrl-Home puts the line 1 on the
     # margin row, and a page down from there shows the line 21 on top.
     keys C-Home
-    wait_row 4 "line 1" || fail "$what: Ctrl-Home after the run"
+    if ! wait_row 4 "line 1"; then
+        if pid_gone "$pid"; then
+            fail "$what: the viewer is gone ($(pane | grep EXIT-STATUS))"
+            expect_sane "$what"
+            continue
+        fi
+        fail "$what: Ctrl-Home after the run"
+    fi
     keys NPage
     wait_row 1 "line 21" || fail "$what: PgDn after the run"
     keys Escape

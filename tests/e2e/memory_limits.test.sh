@@ -9,7 +9,7 @@ vexo=$(realpath "$1")
 name=memory_limits
 . "$(dirname "$0")/badfiles_lib.sh"
 
-if ldd "$vexo" | grep -q libasan; then
+if ldd "$vexo" | grep libasan >/dev/null; then
     echo "note: the sanitizer build reserves more address space than any limit: skipped" >&2
     finish
     exit $?

@@ -28,7 +28,7 @@ for pair in "café.txt:café.txt" "GPL-3:GPL-3" "日本.txt:■■■■.txt"; d
     file=${pair%%:*} shown=${pair#*:}
     run_in_pane "$vexo $file"
     wait_viewer "$file"
-    status_row | grep -qF -- "-=≡[vexo∙$shown]≡=-" ||
+    status_row | grep -F -- "-=≡[vexo∙$shown]≡=-" >/dev/null ||
         fail "$file: the status line shows '$(status_row)', want the name $shown"
     keys Escape
     wait_for "EXIT-STATUS=0" || fail "$file: Esc"
@@ -39,17 +39,17 @@ done
 # All the letters of été.txt, in another order (téé): the candidate is put to the user.
 run_in_pane "$vexo téé"
 wait_for "CORRECT?>" || fail "no prompt for téé"
-pane | grep -qF "vexo: CORRECT?> \"été.txt\" (Y/n)" || fail "the prompt does not show été.txt"
+pane | grep -F "vexo: CORRECT?> \"été.txt\" (Y/n)" >/dev/null || fail "the prompt does not show été.txt"
 keys y
 wait_viewer "été.txt after the prompt"
-status_row | grep -qF "[vexo∙été.txt]" || fail "été.txt is not the file viewed"
+status_row | grep -F "[vexo∙été.txt]" >/dev/null || fail "été.txt is not the file viewed"
 keys Escape
 wait_for "EXIT-STATUS=0" || fail "été.txt: Esc"
 
 # ---- A word with an accent, typed ----------------------------------------------------------------
 
 # The colours the pane gives a word of the line with the accent: the SGR sequence before it.
-colour_of() { pane -e | grep -a "Segovia" | grep -ao $'\e\\[[0-9;]*m'"$1" | head -1 | sed "s/$1\$//"; }
+colour_of() { pane -e | grep -a "Segovia" | grep -ao $'\e\\[[0-9;]*m'"$1" | sed -n 1p | sed "s/$1\$//"; }
 
 run_in_pane "$vexo café.txt"
 wait_viewer "café.txt for the search"

@@ -14,7 +14,7 @@ name=pager
 # The pane with its colours; a cell's colour shows as the SGR sequence before it.
 coloured() { pane -e; }
 # The SGR sequence just before the first cell of TEXT in the coloured pane, or nothing.
-colour_of() { coloured | grep -oE $'\e\\[[0-9;]*m'"$1" | head -n 1 | sed "s/$1\$//"; }
+colour_of() { coloured | grep -oE $'\e\\[[0-9;]*m'"$1" | sed -n 1p | sed "s/$1\$//"; }
 # The colour of ordinary text, from a word that is ordinary everywhere.
 plain_colour() { colour_of "$1"; }
 
@@ -28,7 +28,7 @@ seq -f 'piped line %02g' 1 60 >"$work/lines.txt"
 run_in_pane "cat lines.txt | $vexo"
 wait_viewer "cat FILE | vexo"
 pane_has "piped line 01" || fail "cat FILE | vexo: the piped text is not shown"
-row 25 | grep -qF "[vexo∙stdin]" || fail "cat FILE | vexo: the status line does not name stdin"
+row 25 | grep -F "[vexo∙stdin]" >/dev/null || fail "cat FILE | vexo: the status line does not name stdin"
 keys PageDown
 wait_for "piped line 30" || fail "cat FILE | vexo: PgDn from the terminal did not move the text"
 keys Escape
@@ -62,7 +62,7 @@ pane_has "second change" || fail "git log: the log is not shown"
 pane_lacks "[33m" || fail "git log: the colour escapes show as text"
 commit=$(colour_of commit)
 author=$(plain_colour Author:)
-[ -n "$commit" ] && [ -n "$author" ] || fail "git log: no colours in the pane: $(coloured | head -n 3)"
+[ -n "$commit" ] && [ -n "$author" ] || fail "git log: no colours in the pane: $(coloured | sed -n 1,3p)"
 [ "$commit" != "$author" ] || fail "git log: the commit line is not in git's colour ($commit)"
 keys Escape
 wait_for "EXIT-STATUS=0" || fail "git log: Esc did not end git with exit code 0"
@@ -109,7 +109,7 @@ wait_for "EXIT-STATUS=0" || fail "overstrikes: Esc"
     printf '%s\n' "the re${ESC}[1mdwo${ESC}[0mrd line"
     seq -f 'filler after %g' 1 40
 } >"$work/search.txt"
-position() { row 25 | grep -oE '[0-9]{6,7}:[0-9]{3}' | head -n 1; }
+position() { row 25 | grep -oE '[0-9]{6,7}:[0-9]{3}' | sed -n 1p; }
 position_is() { [ "$(position)" = "$1" ]; }
 run_in_pane "cat search.txt | $vexo"
 wait_viewer "a search through colours"

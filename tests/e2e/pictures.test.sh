@@ -80,9 +80,9 @@ frames() { ls "$work/$1"/*.png; }
 # Checks the choice and how soon it was made, and reads the picture's place: sets $x $y $scale.
 expect_shows() {
     local want=$1 line ms
-    line=$(grep " shows " "$work/log" | head -1)
+    line=$(grep -m1 " shows " "$work/log")
     echo "$want: $line" >&2
-    grep " answers " "$work/log" | head -1 >&2 || true
+    grep -m1 " answers " "$work/log" >&2 || true
     [[ "$line" == *" shows $want"* ]] || fail "$want is chosen (the log says: $line)"
     ms=$(echo "$line" | awk '{ print int($1) }')
     # How soon is a figure (bench/picture_terminals): on a loaded machine the start itself
@@ -240,6 +240,15 @@ check_panel() {
     [ "$mid" -ge 1 ] || fail "$kind: a screenshot shows the search panel on its way"
 }
 
+# A screenshot of the window in $work/after.xwd without the viewer's text and status colours.
+viewer_colours_gone() {
+    local colour
+    xwd -id "$window" -silent >"$work/after.xwd" || return 1
+    for colour in 0,170,170 85,85,255; do
+        [ "$("$shot" count "$work/after.xwd" "$colour")" = 0 ] || return 1
+    done
+}
+
 check_terminal() {
     local kind=$1 m k
     rm -f "$work/blocks"
@@ -257,8 +266,8 @@ check_terminal() {
     poll shows_first_page || true
     quit_viewer
     type_line "clear"
-    sleep 0.5
-    xwd -id "$window" -silent >"$work/after.xwd"
+    # The terminal redraws in its own time: looked at until the viewer's colours are gone.
+    poll viewer_colours_gone || true
     for colour in 0,170,170 85,85,255; do
         [ "$("$shot" count "$work/after.xwd" "$colour")" = 0 ] ||
             fail "$kind: after Esc the window still shows the viewer's colour $colour"

@@ -11,7 +11,7 @@ name=pipe
 
 nothing_left() { [ -z "$(find "$work/tmp" -mindepth 1 2>/dev/null)" ]; }
 status_row() { row 25; }
-status_matches() { status_row | grep -qE -- "$1"; }
+status_matches() { status_row | grep -E -- "$1" >/dev/null; }
 # run_piped PRODUCER [OPTIONS [ENV=VALUE ...]]: PRODUCER | vexo -pipe OPTIONS in the pane, the
 # viewer's pid in $work/pid, its exit status printed after it as EXIT-STATUS=n.
 run_piped() {
@@ -28,7 +28,7 @@ tmux_start_shell
 run_piped "seq -f 'line %02g of the pipe' 1 60"
 wait_viewer "sixty lines"
 pane_has "line 01 of the pipe" || fail "the piped text is not shown"
-status_row | grep -qF "[vexo∙stdin]" || fail "the status line does not name stdin: $(status_row)"
+status_row | grep -F "[vexo∙stdin]" >/dev/null || fail "the status line does not name stdin: $(status_row)"
 holds_nameless_copy "$(viewer_pid)" || fail "no nameless copy of standard input while viewing"
 # Standard input is the pipe, so a key that moves the text came from the terminal.
 keys PageDown
@@ -125,10 +125,10 @@ for option in "" -ww -wc; do
     fi
     # Word wrap cuts between words, column wrap at the 80th column.
     if [ "$option" = -ww ]; then
-        pane | grep -qE '^ ?word1[0-9] ' || fail "-ww does not cut between words"
+        pane | grep -E '^ ?word1[0-9] ' >/dev/null || fail "-ww does not cut between words"
     fi
     if [ "$option" = -wc ]; then
-        pane | grep -qE '^d1[0-9] ' || fail "-wc does not cut at the 80th column"
+        pane | grep -E '^d1[0-9] ' >/dev/null || fail "-wc does not cut at the 80th column"
     fi
     keys Escape
     wait_for "EXIT-STATUS=0" || fail "$option: Esc"
@@ -139,7 +139,7 @@ done
 run_in_pane "$vexo /proc/version"
 wait_viewer "/proc/version"
 pane_has "Linux version" || fail "/proc/version is not shown"
-status_row | grep -qF "[vexo∙version]" || fail "the status line does not name the file"
+status_row | grep -F "[vexo∙version]" >/dev/null || fail "the status line does not name the file"
 keys Escape
 wait_for "EXIT-STATUS=0" || fail "/proc/version: Esc"
 

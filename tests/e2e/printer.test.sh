@@ -44,8 +44,8 @@ quit "a named pipe nobody reads"
 tmux_start_shell
 keys "clear; sh -c 'echo \$\$ > $work/pid; VEXO_PRINTER=/dev/stdout exec $vexo text.txt' | true; echo EXIT-STATUS=\${PIPESTATUS[0]}" Enter
 wait_viewer "a pipe without a reader as the printer"
+# The keys are taken in order: Ctrl-End answered is the first F11 taken and lived through.
 keys F11
-sleep 0.5
 still_takes_keys "a pipe without a reader"
 keys F11
 wait_flag window_bell_flag 1 || fail "a pipe without a reader: no beep of the printer not ready"
@@ -63,7 +63,7 @@ for target in text.txt link.txt hard.txt; do
     wait_flag window_bell_flag 1 || fail "the viewed file as $target: no beep of the printer not ready"
     keys Escape
     wait_for "EXIT-STATUS=0" || fail "the viewed file as $target: Esc ends the viewer with exit code 0"
-    pane -J | grep -qF "vexo: VEXO_PRINTER: $work/$target is a file the program reads" ||
+    pane -J | grep -F "vexo: VEXO_PRINTER: $work/$target is a file the program reads" >/dev/null ||
         fail "the viewed file as $target: no message after the run"
     expect_sane "the viewed file as $target"
     [ "$(sha256sum <"$work/text.txt")" = "$sum" ] || fail "the viewed file was written through $target"
@@ -86,21 +86,21 @@ cleanup_more() {
 }
 run_in_pane "env PATH=$work/bin:$PATH $vexo text.txt"
 wait_viewer "a spooler that never returns"
-# Presses half a second apart, as a user makes them; a viewer that waited for the spooler
-# would take the later ones together, as one.
-for _ in 1 2 3 4 5; do
+# Each press after the job of the one before has been made, as a user makes them; a viewer
+# that waited for the spooler would take the later ones together, as one, or not at all.
+jobs_made() { [ "$(find "$work" -maxdepth 1 -name 'job.*' | wc -l)" -ge "$1" ]; }
+for press in 1 2 3 4 5; do
     keys F11
-    sleep 0.5
+    poll jobs_made "$press" || { fail "press $press made no job of its own"; break; }
 done
-jobs_made() { [ "$(find "$work" -maxdepth 1 -name 'job.*' | wc -l)" -ge 5 ]; }
-poll jobs_made || fail "five presses made $(find "$work" -maxdepth 1 -name 'job.*' | wc -l) jobs, want 5"
+poll jobs_made 5 || fail "five presses made $(find "$work" -maxdepth 1 -name 'job.*' | wc -l) jobs, want 5"
 still_takes_keys "a spooler that never returns"
 quit "a spooler that never returns"
 for job in "$work"/job.*; do
     [ "$(tr -cd '\n' <"$job" | wc -c)" = 25 ] || fail "$(basename "$job") is not one page of 25 lines"
 done
 if grep -lF "$work/text.txt" "$work"/fds.* >/dev/null 2>&1; then
-    fail "the spooler was handed the viewed file: $(grep -hF text.txt "$work"/fds.* | head -1)"
+    fail "the spooler was handed the viewed file: $(grep -hF text.txt "$work"/fds.* | sed -n 1p)"
 fi
 
 finish

@@ -27,8 +27,10 @@ sum=$(sha256sum <"$file")
 entries() { find "$work/docs" -mindepth 1 -printf '%P %s %i %m %T@ %C@\n' | sort; }
 listing=$(entries)
 dirtime=$(stat -c %Y "$work/docs")
-# Let a second pass, so that a write would show in the times.
-sleep 1.1
+# Until the clock has gone on to the next second, so that a write would show in the times.
+now=$(date +%s)
+next_second() { [ "$(date +%s)" -gt "$now" ]; }
+poll next_second || fail "the clock does not go on"
 
 expect_untouched() {
     local what=$1

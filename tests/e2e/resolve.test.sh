@@ -39,7 +39,7 @@ no_echo() {
 start
 keys n
 wait_for "exit code 1" || fail "n alone did not end the program with exit code 1"
-pane | grep -qF 'vexo: Unable to find a file matching "rdme".' || fail "no message after n"
+pane | grep -F 'vexo: Unable to find a file matching "rdme".' >/dev/null || fail "no message after n"
 no_echo
 wait_for "line mode back" || fail "n left the terminal without line mode or echo"
 
@@ -59,11 +59,18 @@ wait_for 'vexo: CORRECT?> "README.TXT" (Y/n)' || fail_now "no prompt for README.
 keys C-z
 wait_for "Stopped" || fail_now "Ctrl-Z at the prompt did not stop the program"
 expect_sane "Ctrl-Z at the prompt"
+# The program is the shell's child. Once fg has continued it, the shell waits and the terminal's
+# modes are the program's: a key is typed when the program has taken its one-key mode again.
+prompting=$(pgrep -P "$(flag pane_pid)" -x vexo)
+[ -n "$prompting" ] || fail_now "the stopped program is not the shell's child"
+running() { [ "$(ps -o state= -p "$prompting" | tr -d ' ')" != T ]; }
+one_key_mode() { stty -a -F "$(flag pane_tty)" | grep -E '(^| )-icanon( |$)' >/dev/null; }
 keys fg Enter
-sleep 0.5
+poll running || fail "fg did not continue the program"
+poll one_key_mode || fail "after fg, the program did not take its one-key mode again"
 keys n
 wait_for 'vexo: Unable to find a file matching "rdme".' || fail "after fg, n alone did not end the program"
-pane | grep -qx 'n *' && fail "after fg, the key was echoed"
+pane | grep -x 'n *' >/dev/null && fail "after fg, the key was echoed"
 keys "echo \"exit code \$?\"" Enter
 wait_for "exit code 1" || fail "after fg and n, the exit code is not 1"
 expect_sane "n after fg"

@@ -19,7 +19,7 @@ first_line() { row 1 | sed -nE 's/^line ([0-9]+) *$/\1/p'; }
 layout() {
     local rows=$1 text n
     text=$(pane)
-    echo "$text" | sed -n "${rows}p" | grep -qF "F1" || return 1
+    echo "$text" | sed -n "${rows}p" | grep -F "F1" >/dev/null || return 1
     n=$(echo "$text" | sed -nE '1s/^line ([0-9]+) *$/\1/p')
     [ -n "$n" ] || return 1
     echo "$text" | sed -n "1,$((rows - 1))p" |
@@ -33,26 +33,26 @@ run_in_pane "$vexo text.txt"
 wait_for "F1" || fail_now "the viewer comes up in 80 x 24"
 wait_flag alternate_on 1 || fail "the viewer holds the alternate screen"
 settle || true
-row 24 | grep -qF "[000004:000]" || fail "the status line is on the last row: '$(row 24)'"
+row 24 | grep -F "[000004:000]" >/dev/null || fail "the status line is on the last row: '$(row 24)'"
 row_matches 1 "^line 1 *$" || fail "line 1 shows when the file opens: row 1 is '$(row 1)'"
 row_matches 23 "^line 23 *$" || fail "23 text rows above the status line: row 23 is '$(row 23)'"
-pane | grep -qF "needs at least" && fail "no note about the size in 80 x 24"
+pane | grep -F "needs at least" >/dev/null && fail "no note about the size in 80 x 24"
 
 # The panels cover the bottom of the screen and stay whole.
 keys F1
 wait_for "Legal" || fail "F1 opens the help panel"
 settle || true
-row 24 | grep -q "[^ ]" || fail "the help panel reaches the last row"
-pane | grep -qF "Legal" || fail "the help panel's last line is shown"
-pane | grep -qF "Beginning of Lines" || fail "the help panel's first key row is shown"
+row 24 | grep "[^ ]" >/dev/null || fail "the help panel reaches the last row"
+pane | grep -F "Legal" >/dev/null || fail "the help panel's last line is shown"
+pane | grep -F "Beginning of Lines" >/dev/null || fail "the help panel's first key row is shown"
 keys Escape
 wait_text_gone "Legal" || fail "Esc closes the help panel"
 settle || true
 keys F7
 wait_for "search for:" || fail "F7 opens the search panel"
 settle || true
-row 24 | grep -qF "case: no" || fail "the search options line is on the last row: '$(row 24)'"
-row 22 | grep -qF "F1" || fail "the status line stands above the prompt: '$(row 22)'"
+row 24 | grep -F "case: no" >/dev/null || fail "the search options line is on the last row: '$(row 24)'"
+row 22 | grep -F "F1" >/dev/null || fail "the status line stands above the prompt: '$(row 22)'"
 keys Escape
 wait_text_gone "search for:" || fail "Esc closes the search panel"
 settle || true
@@ -103,9 +103,9 @@ expect_sane "80 x 24"
 resize 23
 run_in_pane "$vexo text.txt"
 wait_exit || fail "the viewer ends at once in 80 x 23"
-pane | grep -qxF "vexo: the terminal is 80 x 23; vexo needs at least 80 x 24." ||
+pane | grep -xF "vexo: the terminal is 80 x 23; vexo needs at least 80 x 24." >/dev/null ||
     fail "the message names the sizes"
-pane | grep -qxF "EXIT-STATUS=1" || fail "exit code 1 in 80 x 23"
+pane | grep -xF "EXIT-STATUS=1" >/dev/null || fail "exit code 1 in 80 x 23"
 expect_sane "80 x 23"
 
 finish

@@ -22,7 +22,7 @@ run_in_pane "env ASAN_OPTIONS=$ASAN_OPTIONS:allow_user_segv_handler=0 $vexo text
 wait_viewer "the sanitizer build"
 kill -SEGV "$(viewer_pid)"
 wait_exit || fail "the viewer did not end on SIGSEGV"
-pane | grep -q "AddressSanitizer" && echo "note: the report reached the pane as well" >&2
+pane | grep "AddressSanitizer" >/dev/null && echo "note: the report reached the pane as well" >&2
 if reports=$(sanitizer_reports); then
     grep -q "ERROR: AddressSanitizer: SEGV" <<<"$reports" ||
         fail "a report was found, but not the one forced: $reports"

@@ -10,7 +10,7 @@ name=search
 
 # The status line field "NNNNNN:OOO" wherever the status line stands. While a search runs, a
 # spinner stands in place of the colon and turns about twice a second.
-position() { pane | grep -oE '[0-9]{6,7}:[0-9]{3}' | head -1; }
+position() { pane | grep -oE '[0-9]{6,7}:[0-9]{3}' | sed -n 1p; }
 
 # Until the pane has not changed for a whole second: longer than the spinner takes to turn, so
 # a search that is still running is not taken for finished; up to 60 s.
@@ -73,19 +73,19 @@ keys -l "needle"
 keys Enter
 wait_text_gone "search for:" || fail "the panel goes away after Enter"
 expect_position "000050:000" "the first needle comes to the margin row"
-row 4 | grep -q "^needle at fifty" || fail "the line found stands on the fourth row"
-row 25 | grep -qF "F1" || fail "the status line is back at the bottom"
+row 4 | grep "^needle at fifty" >/dev/null || fail "the line found stands on the fourth row"
+row 25 | grep -F "F1" >/dev/null || fail "the status line is back at the bottom"
 
 keys F3
 expect_position "000120:000" "F3 finds the next needle"
-row 4 | grep -q "^a needle at one hundred twenty" || fail "F3: the line found on the fourth row"
+row 4 | grep "^a needle at one hundred twenty" >/dev/null || fail "F3: the line found on the fourth row"
 
 keys C-w
 expect_position "000150:000" "Ctrl-W finds the capitals (case does not matter at first)"
 
 keys F3
 expect_position "000150:000" "no further needle: the view stays"
-row 4 | grep -q "^NEEDLE in capitals" || fail "no match: the screen still shows the last find"
+row 4 | grep "^NEEDLE in capitals" >/dev/null || fail "no match: the screen still shows the last find"
 
 # ---- Esc at the prompt ------------------------------------------------------------------------
 

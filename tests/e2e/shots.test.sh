@@ -49,7 +49,7 @@ is_png old.png || fail "an existing regular file is not replaced by the picture"
 
 # ---- Thousands of shots under a data limit: written as they come ---------------------------------
 
-if ldd "$vexo" | grep -q libasan; then
+if ldd "$vexo" | grep libasan >/dev/null; then
     echo "note: the sanitizer build reserves more than any data limit: the limited run is skipped" >&2
 else
     list=""

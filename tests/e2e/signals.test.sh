@@ -38,7 +38,7 @@ expect_sane "Esc"
 
 start_pipe "VEXO_FARHEAP=40k"
 wait_for "EXIT-STATUS=1" || fail "a fatal error ends the viewer with exit code 1"
-pane | grep -qF "vexo: TFileMem" || fail "the fatal error is shown in the terminal"
+pane | grep -F "vexo: TFileMem" >/dev/null || fail "the fatal error is shown in the terminal"
 expect_sane "fatal error"
 [ -z "$(temp_files)" ] || fail "fatal error: the temporary copy is left: $(temp_files)"
 

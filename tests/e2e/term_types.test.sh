@@ -27,7 +27,7 @@ refused() {
             </dev/null >"$out" 2>&1 || code=$?
     fi
     [ "$code" = 1 ] || fail "TERM $type: exit code $code, want 1"
-    tr -d '\r' <"$out" | grep -qxF "vexo: the terminal display needs a terminal that moves the cursor and shows colours (xterm and most terminals do); $shortfall, and the terminal did not answer as one that can. Use such a terminal with TERM set to its type, or VEXO_DISPLAY=window." ||
+    tr -d '\r' <"$out" | grep -xF "vexo: the terminal display needs a terminal that moves the cursor and shows colours (xterm and most terminals do); $shortfall, and the terminal did not answer as one that can. Use such a terminal with TERM set to its type, or VEXO_DISPLAY=window." >/dev/null ||
         fail "TERM $type: the message says what is needed and why: $(cat -v "$out")"
     grep -qaF $'\e[?1049h' "$out" && fail "TERM $type: the screen was taken over"
     grep -qaF $'\e[38;' "$out" && fail "TERM $type: colours were sent"
@@ -52,10 +52,10 @@ for type in dumb no-such-terminal-type vt100; do
     tmux_start_shell 80 25
     keys "clear; TERM=$type; $vexo text.txt; echo EXIT-STATUS=\$?" Enter
     wait_viewer "TERM=$type in tmux"
-    pane | grep -q "^the text itself" || fail "TERM=$type in tmux: the text is shown"
+    pane | grep "^the text itself" >/dev/null || fail "TERM=$type in tmux: the text is shown"
     keys Escape
     wait_for "EXIT-STATUS=0" || fail "TERM=$type in tmux: Esc ends the viewer"
-    pane | grep -qF "needs a terminal" && fail "TERM=$type in tmux: refused"
+    pane | grep -F "needs a terminal" >/dev/null && fail "TERM=$type in tmux: refused"
     keys "TERM=xterm-256color" Enter
     expect_sane "TERM=$type in tmux"
 done

@@ -22,10 +22,10 @@ for i in $(seq 1 300); do printf 'line %d\n' "$i"; done >"$work/text.txt"
 tmux_start_shell 60 20
 keys "clear; echo BEFORE-THE-VIEWER; $vexo text.txt; echo EXIT-STATUS=\$?" Enter
 wait_exit || fail "the viewer ends at once in a 60 x 20 terminal"
-pane | grep -qxF "vexo: the terminal is 60 x 20; vexo needs at least 80 x 24." ||
+pane | grep -xF "vexo: the terminal is 60 x 20; vexo needs at least 80 x 24." >/dev/null ||
     fail "the message names the sizes"
-pane | grep -qxF "EXIT-STATUS=1" || fail "exit code 1 in a terminal too small"
-pane | grep -qF "BEFORE-THE-VIEWER" || fail "nothing of the shell's screen was changed"
+pane | grep -xF "EXIT-STATUS=1" >/dev/null || fail "exit code 1 in a terminal too small"
+pane | grep -F "BEFORE-THE-VIEWER" >/dev/null || fail "nothing of the shell's screen was changed"
 expect_sane "too small"
 
 # ---- The right size ---------------------------------------------------------------------------
@@ -39,17 +39,18 @@ start_viewer text.txt
 [ "$(flag wrap_flag)" = 0 ] || fail "autowrap is off while the viewer is up"
 [ "$(flag mouse_standard_flag)$(flag mouse_sgr_flag)" = 11 ] ||
     fail "mouse buttons are reported in the SGR form while the viewer is up (the wheel)"
-pane | grep -qF "BEFORE-THE-VIEWER" && fail "the viewer's screen covers the shell's"
+pane | grep -F "BEFORE-THE-VIEWER" >/dev/null && fail "the viewer's screen covers the shell's"
 # Text in 24-bit colour: the viewer's text attribute 0x03 is cyan on black.
-pane -e | head -1 | grep -qF "38;2;0;170;170" ||
+pane -e | sed -n 1p | grep -F "38;2;0;170;170" >/dev/null ||
     fail "direct colour where COLORTERM=truecolor"
 # Ctrl-C is a key of the program, not an interrupt.
 keys C-c
-sleep 0.5
+keys C-End
+wait_last_text "line 300" || fail "Ctrl-C does not end the viewer (Ctrl-End after it not taken)"
 [ "$(flag alternate_on)" = 1 ] || fail "Ctrl-C does not end the viewer"
 keys Escape
 wait_for "EXIT-STATUS=0" || fail "Esc ends the viewer with exit code 0"
-pane | grep -qF "BEFORE-THE-VIEWER" || fail "the shell's screen is back after Esc"
+pane | grep -F "BEFORE-THE-VIEWER" >/dev/null || fail "the shell's screen is back after Esc"
 expect_sane "Esc"
 
 # The screen the virtual PC boots with is the user's own terminal here: its made-up DOS prompt
@@ -63,7 +64,7 @@ wait_for "EXIT-STATUS=0" || fail "Esc ends the viewer"
 # one.
 keys "clear; $vexo; echo TITLE-STATUS=\$?" Enter
 wait_for "vexo 1.14" || fail "the title screen comes up"
-sleep 1
+# A key pressed while the title still fades in waits in the keyboard buffer for the bar.
 keys x
 wait_for "TITLE-STATUS=0" || fail "a key ends the title screen"
 tmux -L "$server" pipe-pane -t e2e
@@ -79,7 +80,7 @@ for sig in TERM INT HUP QUIT; do
     kill -"$sig" "$pid"
     # (bash drops the rest of the command line after a child killed by SIGINT: no EXIT-STATUS)
     wait_pid_gone "$pid" || fail "the viewer ends on SIG$sig"
-    pane | grep -qF "BEFORE-THE-VIEWER" || fail "SIG$sig: the shell's screen is back"
+    pane | grep -F "BEFORE-THE-VIEWER" >/dev/null || fail "SIG$sig: the shell's screen is back"
     expect_sane "SIG$sig"
 done
 
@@ -93,7 +94,7 @@ expect_sane "Ctrl-Z"
 keys "clear; fg" Enter
 wait_flag alternate_on 1 || fail "fg takes the alternate screen again"
 wait_row_match 1 "^line 24" || fail "fg redraws the viewer's screen as it was"
-pane | sed -n 25p | grep -qF "F1" || fail "fg redraws the status line"
+pane | sed -n 25p | grep -F "F1" >/dev/null || fail "fg redraws the status line"
 [ "$(flag keypad_flag)" = 1 ] || fail "fg puts the keypad back into application mode"
 keys PgDn
 wait_row_match 1 "^line 47" || fail "keys work after fg"
@@ -101,7 +102,7 @@ wait_row_match 1 "^line 47" || fail "keys work after fg"
 # A larger terminal: the screen centred, the rest in the border colour; a smaller one: a note.
 tmux -L "$server" resize-window -t e2e -x 100 -y 31
 wait_row_match 4 "^ {10}line 47" || fail "the screen is centred in a 100 x 31 terminal"
-pane | sed -n 28p | grep -qF "F1" || fail "the status line is on row 28 of 31"
+pane | sed -n 28p | grep -F "F1" >/dev/null || fail "the status line is on row 28 of 31"
 tmux -L "$server" resize-window -t e2e -x 70 -y 20
 wait_for "vexo needs at least 80 x 24; the terminal is 70 x 20." ||
     fail "a terminal made too small gets a note"
@@ -119,7 +120,7 @@ wait_for "F1" || fail "the viewer comes up on a pipe"
 settle || true
 keys PgDn
 settle || true
-pane | sed -n 1p | grep -q "^line 24" || fail "PgDn works with standard input a pipe"
+pane | sed -n 1p | grep "^line 24" >/dev/null || fail "PgDn works with standard input a pipe"
 keys Escape
 wait_for "EXIT-STATUS=0" || fail "Esc ends the viewer on a pipe"
 expect_sane "pipe"

@@ -47,7 +47,7 @@ keys Enter
 wait_for "the haystack's needle" || fail "the search does not show the line it found"
 keys Escape
 wait_exit || fail "the viewer did not end"
-pane | grep -q "EXIT-STATUS=0" || fail "the viewer ended with $(pane | grep -o 'EXIT-STATUS=[0-9]*')"
+pane | grep "EXIT-STATUS=0" >/dev/null || fail "the viewer ended with $(pane | grep -o 'EXIT-STATUS=[0-9]*')"
 grep -q "line 1 of the text" "$work/page.txt" || fail "the printed page is not the screen"
 [ "$(sha256sum <"$viewed")" = "$sum" ] || fail "the viewed file changed"
 [ -s "$work/trace" ] || fail_now "no trace"

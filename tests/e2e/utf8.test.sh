@@ -29,7 +29,7 @@ pane_has " -- Sébastien Villemot <sebastien@debian.org>  Thu, 02 Apr 2020 11:56
 
 # The word typed in the terminal is found and recoloured: the colours the pane gives a word of
 # a line with the name, the SGR sequence before it.
-colour_of() { pane -e | grep -a "Villemot" | head -1 | grep -ao $'\e\\[[0-9;]*m'"$1" | head -1 | sed "s/$1\$//"; }
+colour_of() { pane -e | grep -a "Villemot" | sed -n 1p | grep -ao $'\e\\[[0-9;]*m'"$1" | sed -n 1p | sed "s/$1\$//"; }
 [ "$(colour_of Sébastien)" = "$(colour_of Villemot)" ] || fail "Sébastien is coloured apart before the search"
 keys F7
 wait_for "search for:" || fail "F7 opens the search panel"

@@ -12,7 +12,7 @@ bottom() { row 25; }
 top() { row 1; }
 
 # The status line field "NNNNNN:OOO" of the bottom row.
-position() { bottom | grep -oE '[0-9]{6,7}:[0-9]{3}' | head -1; }
+position() { bottom | grep -oE '[0-9]{6,7}:[0-9]{3}' | sed -n 1p; }
 
 position_is() { [ "$(position || true)" = "$1" ]; }
 top_begins() { [[ "$(top)" == "$1"* ]]; }
@@ -68,7 +68,7 @@ tmux_start_shell
 
 start_viewer answer.txt
 expect_position "000004:000" "first page"
-bottom | grep -qF "answer.txt" || fail "the status line names the file"
+bottom | grep -F "answer.txt" >/dev/null || fail "the status line names the file"
 keys C-PgDn
 expect_position "000042:000" "Ctrl-PgDn to the last line"
 quit_viewer
@@ -78,7 +78,7 @@ expect_top "line 1" "first page"
 keys PgDn
 expect_top "line 24" "PgDn: 23 rows on"
 expect_position "000027:000" "PgDn"
-pane | sed -n 24p | grep -q "^line 47" || fail "PgDn: row 24 shows line 47"
+pane | sed -n 24p | grep "^line 47" >/dev/null || fail "PgDn: row 24 shows line 47"
 keys PgUp
 expect_top "line 1" "PgUp back"
 quit_viewer
@@ -101,7 +101,7 @@ wait_for "F1" || fail "the viewer did not come up on the large file"
 settle || true
 keys C-PgDn
 expect_position "100000:000" "Ctrl-PgDn on the large file"
-pane | sed -n 4p | grep -q "^line 100000 " || fail "the last line on the margin row"
+pane | sed -n 4p | grep "^line 100000 " >/dev/null || fail "the last line on the margin row"
 quit_viewer
 
 # ---- Esc gives the shell screen back ----------------------------------------------------------
@@ -109,12 +109,12 @@ quit_viewer
 keys "clear; echo BEFORE-THE-VIEWER; $vexo text.txt; echo VIEWER-ENDED" Enter
 wait_for "F1" || fail "the viewer did not come up"
 settle || true
-pane | grep -qF "BEFORE-THE-VIEWER" && fail "the viewer's screen covers the shell's"
+pane | grep -F "BEFORE-THE-VIEWER" >/dev/null && fail "the viewer's screen covers the shell's"
 keys Escape
 wait_for "VIEWER-ENDED" || fail "Esc ends the viewer"
 settle || true
-pane | grep -qF "BEFORE-THE-VIEWER" || fail "the shell's screen is back after Esc"
-pane | grep -qF "F1" && fail "nothing of the viewer is left on the screen"
+pane | grep -F "BEFORE-THE-VIEWER" >/dev/null || fail "the shell's screen is back after Esc"
+pane | grep -F "F1" >/dev/null && fail "nothing of the viewer is left on the screen"
 
 # ---- kill -TERM leaves the terminal sane ------------------------------------------------------
 

@@ -53,7 +53,7 @@ for f in $(seq 300 2 700); do shots+="$f:$work/w-$f.png,"; done
 VEXO_DISPLAY=window VEXO_SCALE=1 VEXO_SHOTS="${shots%,}" \
     timeout 240 "$vexo" text.txt >"$work/window.log" 2>&1 &
 viewer=$!
-window=$(timeout 60 xdotool search --sync --name '^vexo$' | head -1) || true
+window=$(timeout 60 xdotool search --sync --name '^vexo$' | sed -n 1p) || true
 [ -n "$window" ] || fail_now "no window named vexo came up: $(head -c 300 "$work/window.log")"
 poll_long test -e "$work/w-300.png" || fail_now "the window run did not reach frame 300"
 wx="" wy=""
@@ -100,7 +100,7 @@ xterm -geometry 80x25 \
     -xrm 'XTerm*VT100.translations: #override <Key>F9: print-immediate()' \
     -e env TERM=xterm-256color VEXO_DISPLAY=terminal "$vexo" text.txt 2>"$work/xterm.log" &
 viewer=$!
-xt=$(xdotool search --sync --pid "$viewer" | head -1)
+xt=$(xdotool search --sync --pid "$viewer" | sed -n 1p)
 xdotool mousemove --window "$xt" 100 100
 
 # The terminal's screen as it is now, one line per row.
@@ -109,7 +109,7 @@ screen() {
     xdotool key F9
     local file
     for _ in $(seq 1 100); do
-        file=$(compgen -G "$printed*" | head -1) || true
+        file=$(compgen -G "$printed*" | sed -n 1p) || true
         # xterm writes the file in one go and ends each row with a line feed, the last too.
         if [ -n "$file" ] && [ "$(wc -l <"$file")" -ge 25 ]; then
             cat "$file"
@@ -121,7 +121,7 @@ screen() {
 }
 top_line() { screen | sed -n '1s/^line \([0-9]*\) *$/\1/p'; }
 top_is() { [ "$(top_line)" = "$1" ]; }
-status_has() { screen | tail -n 1 | grep -qF -- "$1"; }
+status_has() { screen | tail -n 1 | grep -F -- "$1" >/dev/null; }
 # For the screen to stay the same over three looks 0.3 s apart; at most 15 s.
 screen_settles() {
     local before after same=0
@@ -141,7 +141,7 @@ screen_settles() {
 }
 
 poll_long status_has "F1" || fail_now "xterm shows no status line: $(cat "$work/xterm.log")"
-poll top_is 1 || fail "xterm shows the viewer with line 1 on top: $(screen | head -1)"
+poll top_is 1 || fail "xterm shows the viewer with line 1 on top: $(screen | sed -n 1p)"
 screen_settles || true
 
 # The top line as the turn goes on: one row after another, not three at a time. Looked at
@@ -171,10 +171,10 @@ xdotool click --repeat 2 --delay 30 7
 poll status_has ":006]" || true
 screen_settles || true
 status_has ":006]" || fail "two notches sideways: six columns ($(screen | tail -n 1))"
-screen | head -1 | grep -q "^6 *$" || fail "the text moved six columns left: $(screen | head -1)"
+screen | sed -n 1p | grep "^6 *$" >/dev/null || fail "the text moved six columns left: $(screen | sed -n 1p)"
 xdotool key Home
 poll status_has ":000]" || fail "Home: the text back at column 1 ($(screen | tail -n 1))"
-poll top_is 16 || fail "Home keeps line 16 on top: $(screen | head -1)"
+poll top_is 16 || fail "Home keeps line 16 on top: $(screen | sed -n 1p)"
 
 # A drag with Shift held selects the terminal's own text: "line 16" at the top (xterm takes
 # the cells up to the one the drag ends on).

@@ -155,7 +155,7 @@ window_scroll() {
     env VEXO_DISPLAY=window VEXO_SCALE=1 VEXO_KEYS="@700 $key" VEXO_SHOTS="$(shotlist "$prefix" 699 849)" \
         timeout 240 "$vexo" text.txt >"$work/out.log" 2>&1 &
     viewer=$!
-    window=$(timeout 60 xdotool search --sync --name '^vexo$' | head -1) || true
+    window=$(timeout 60 xdotool search --sync --name '^vexo$' | sed -n 1p) || true
     # A shot a frame is more than a slowed writer takes (the sanitizer build on a busy machine):
     # the run then waits for the disk, and the last shot comes late.
     poll_tries 1800 test -e "$work/$prefix-849.png" || fail "$key in a window: the run did not reach frame 849"
@@ -191,7 +191,7 @@ run_viewer headless "@150 PgDn @400 Esc" "399:$work/second.png"
 on_screen() { [ "$("$probe" screen "$work/screen/Xvfb_screen0" "$wx" "$wy" "$1")" = same ]; }
 env VEXO_DISPLAY=window VEXO_SCALE=1 timeout 120 "$vexo" text.txt >"$work/out.log" 2>&1 &
 viewer=$!
-window=$(timeout 60 xdotool search --sync --name '^vexo$' | head -1) || true
+window=$(timeout 60 xdotool search --sync --name '^vexo$' | sed -n 1p) || true
 [ -n "$window" ] || fail_now "no window named vexo came up: $(head -c 300 "$work/out.log")"
 wx="" wy=""
 eval "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\([XY]\)=\([0-9]*\)$/w\L\1\E=\2/p')"

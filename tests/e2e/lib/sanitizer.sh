@@ -9,7 +9,7 @@
 # environment (env -i) takes $(sanitizer_env) among its variables.
 
 sanitized=0
-if ldd "$vexo" 2>/dev/null | grep -qE 'lib(asan|ubsan)\.'; then
+if ldd "$vexo" 2>/dev/null | grep -E 'lib(asan|ubsan)\.' >/dev/null; then
     sanitized=1
     mkdir -p "$work/sanitizer"
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$work/sanitizer/report"

@@ -128,11 +128,11 @@ poll_tries() {
     return 1
 }
 
-pane_has() { pane | grep -qF -- "$1"; }
+pane_has() { pane | grep -F -- "$1" >/dev/null; }
 pane_lacks() { ! pane_has "$1"; }
 flag_is() { [ "$(flag "$1")" = "$2" ]; }
 row_is() { [ "$(row "$1")" = "$2" ]; }
-row_matches() { row "$1" | grep -qE -- "$2"; }
+row_matches() { row "$1" | grep -E -- "$2" >/dev/null; }
 row_has() { grep -qF -- "$2" <<<"$(row "$1")"; }
 last_text_is() { [ "$(pane | sed -n 1,24p | grep -v '^ *$' | tail -n 1)" = "$1" ]; }
 pid_gone() { ! kill -0 "$1" 2>/dev/null; }
@@ -153,7 +153,7 @@ wait_last_text() { poll last_text_is "$1"; }
 wait_pid_gone() { poll pid_gone "$1"; }
 # For the EXIT-STATUS=n line of run_in_pane with a number: the typed command line shows
 # "EXIT-STATUS=$?" until the shell's clear has run.
-exit_shown() { pane | grep -qE 'EXIT-STATUS=[0-9]'; }
+exit_shown() { pane | grep -E 'EXIT-STATUS=[0-9]' >/dev/null; }
 wait_exit() { poll exit_shown; }
 
 # settle [SAMPLES [TRIES]]: until the pane stops changing (a smooth scroll, a slide or a fade has
@@ -194,7 +194,7 @@ viewer_pid() { cat "$work/pid" 2>/dev/null; }
 # Whether process $1 holds a copy of its input that no folder names (made with O_TMPFILE, or
 # deleted at once), with nothing in the private TMPDIR.
 holds_nameless_copy() {
-    ls -l "/proc/$1/fd" 2>/dev/null | grep -q "^l.* -> $work/tmp/.* (deleted)\$" &&
+    ls -l "/proc/$1/fd" 2>/dev/null | grep "^l.* -> $work/tmp/.* (deleted)\$" >/dev/null &&
         [ -z "$(find "$work/tmp" -mindepth 1 2>/dev/null)" ]
 }
 
@@ -218,7 +218,7 @@ expect_sane() {
     [ "$(flag pane_title)" = untouched-title ] || fail "$what: the title was changed to '$(flag pane_title)'"
     keys "clear; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|opost|onlcr)' | sort | tr '\n' ' '; echo; echo sane-\$((40 + 2))" Enter
     wait_for "sane-42" || fail "$what: the shell does not take typed commands"
-    pane | grep -qE "^echo icanon icrnl isig onlcr opost *$" ||
+    pane | grep -E "^echo icanon icrnl isig onlcr opost *$" >/dev/null ||
         fail "$what: the terminal modes are not back (want echo icanon icrnl isig onlcr opost)"
     keys "clear" Enter
 }
