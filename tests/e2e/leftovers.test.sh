@@ -41,7 +41,7 @@ cd "$work"
 last_left() { tail -1 "$work/left" | sed 's/^prompt: //'; }
 # A picture sent since the log had LINES lines (the viewer draws again).
 sent_since() {
-    tail -n +"$(($1 + 1))" "$work/log" | grep -q "pictures: [1-9]"
+    tail -n +"$(($1 + 1))" "$work/log" | grep "pictures: [1-9]" >/dev/null
 }
 
 # quits KIND HOW N: the viewer left N times by HOW (q, Escape, ctrl+z, or a signal SIGNAME from
@@ -84,8 +84,9 @@ check_terminal() {
     local kind=$1
     for how in q Escape ctrl+z; do quits "$kind" "$how" 5; done
     for how in SIGTERM SIGINT SIGHUP; do quits "$kind" "$how" 2; done
-    grep " shows " "$work/log" | head -1 | grep -q " shows $kind" ||
-        fail "$kind is chosen ($(grep " shows " "$work/log"))"
+    local shows
+    shows=$(grep -m 1 " shows " "$work/log" || true)
+    [[ "$shows" == *" shows $kind"* ]] || fail "$kind is chosen ($shows)"
 }
 
 kitty=(kitty --config NONE -o linux_display_server=x11 -o initial_window_width=1500

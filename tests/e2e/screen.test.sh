@@ -24,7 +24,7 @@ run_in_pane "$vexo text.txt"
 wait_viewer "screen"
 [ "$(flag mouse_standard_flag)" = 0 ] || fail "no mouse reports asked for in screen"
 # The viewer's text, attribute 0x03, cyan on black: the 256-colour entry screen can pass on.
-colours=$(pane -e | head -1)
+colours=$(pane -e | sed -n 1p)
 grep -qF "38;5;" <<<"$colours" || fail "the text has screen's 256 colours: $(cat -v <<<"$colours")"
 grep -qF "38;2;" <<<"$colours" && fail "no direct colour in screen: $(cat -v <<<"$colours")"
 keys Escape
