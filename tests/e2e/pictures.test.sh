@@ -9,7 +9,7 @@
 # pictures sent along, as over ssh (the viewer in a /dev/shm of its own, which kitty cannot
 # see): the first page, a smooth row, the search panel. mlterm (sixel) and Konsole (kitty),
 # which are sent each changed frame whole: the first page (for mlterm within the rounding of a
-# sixel colour's percent), the search panel on its way, the help panel. How the screen is
+# sixel colour's percent), the search panel, the help panel. How the screen is
 # shown is chosen on the terminal's answers (how soon is printed): kitty in kitty and Konsole,
 # sixel in xterm -ti vt340 and mlterm, cells in plain xterm and in tmux.
 #   tests/e2e/pictures.test.sh path/to/vexo
@@ -73,6 +73,7 @@ reference pan "@200 l*60 @400 Esc" 199 300 text.txt
 reference panel "@150 F7 @300 Esc @450 Esc" 140 330 text.txt
 reference title "@900 x" 420 640
 reference help "@150 F1 @450 Esc @550 Esc" 400 400 text.txt
+reference panelup "@150 F7 @300 Esc @450 Esc" 290 290 text.txt
 frames() { ls "$work/$1"/*.png; }
 
 # ---- Terminals ----------------------------------------------------------------------------------
@@ -144,6 +145,20 @@ place_picture() {
 shows_help() {
     shoot 1 now
     [ -n "$(matches now 1 help)" ]
+}
+
+shows_panel_up() {
+    shoot 1 now
+    [ -n "$(matches now 1 panelup)" ]
+}
+
+# The search panel (F7) comes up and goes again (Esc); where each frame goes whole, a
+# terminal may well show none of its way up.
+check_panel_up() {
+    press F7
+    poll shows_panel_up || fail "$kind: the window shows the search panel as the headless frame does"
+    press Escape
+    poll shows_first_page || fail "$kind: the first page is back after the search panel"
 }
 
 # The help panel (F1) comes up and goes again (Esc).
@@ -355,11 +370,11 @@ if command -v mlterm >/dev/null; then
     kind=sixel
     start_viewer
     grep -q "secondary device attributes 24;" "$work/log" || fail "mlterm answers as mlterm"
-    check_panel
+    check_panel_up
     check_help
     quit_viewer
     stop_terminal
-    echo "mlterm: the first page, the search panel on its way and the help panel shown" >&2
+    echo "mlterm: the first page, the search panel and the help panel shown" >&2
 else
     fail "mlterm is not installed (scripts/dev installs it)"
 fi
@@ -377,11 +392,11 @@ if command -v konsole >/dev/null; then
     kind=kitty
     start_viewer
     grep -q "secondary device attributes 1;115;" "$work/log" || fail "Konsole answers as Konsole"
-    check_panel
+    check_panel_up
     check_help
     quit_viewer
     stop_terminal
-    echo "Konsole: the first page, the search panel on its way and the help panel shown" >&2
+    echo "Konsole: the first page, the search panel and the help panel shown" >&2
 else
     fail "konsole is not installed (scripts/dev installs it)"
 fi
