@@ -4,8 +4,12 @@
 # that starts it to its first text on the pane, and from the key that ends it (vexo Esc and q,
 # less q) to the shell's next prompt. Prints the median of the rounds with the targets: the
 # viewer's own fade-in and fade-out (22 frames each, 314 ms) plus 50 ms; for q, which quits
-# without the fade-out, twice less's time and 10 ms (bench/pager_vs_less.sh times G too).
-#   bench/start_quit_vs_less.sh [ROUNDS]     default 10; uses build/vexo (scripts/dev build)
+# without the fade-out, twice less's time and 10 ms (bench/pager_vs_less.sh times G too); and
+# the ratio of the first text to less's (goal: at most 2). Then a listing alone, `vexo -?`
+# against `less --version` (exec to exit, the best of 20 runs in each of the rounds; goal: at
+# most 3 times less).
+#   bench/start_quit_vs_less.sh [ROUNDS [VEXO]]   default 10 rounds of build/vexo (scripts/dev
+#                                                 build); VEXO times another build of it
 #
 # "First text" is the pane showing the file's first line; for vexo also the end of its fade-in,
 # the pane showing white (255 255 255, in the status line), which only the fade-in's last step
@@ -16,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds=${1:-10}
-vexo=$(realpath build/vexo 2>/dev/null || true)
+vexo=$(realpath "${2:-build/vexo}" 2>/dev/null || true)
 [ -x "$vexo" ] || { echo "no build/vexo: run scripts/dev build first" >&2; exit 1; }
 command -v less >/dev/null && command -v tmux >/dev/null ||
     { echo "needs less and tmux (scripts/dev installs them)" >&2; exit 1; }
@@ -92,6 +96,23 @@ for round in $(seq 1 "$rounds"); do
     lt+=("$a") lq+=("$c")
 done
 
+# A listing: exec to exit, each command's fastest of 20 runs per round, alternating.
+best_of() {
+    local best=9 t0 t i
+    for i in $(seq 1 20); do
+        t0=$(date +%s%N)
+        "$@" >/dev/null 2>&1 </dev/null
+        t=$(date +%s%N)
+        best=$(awk -v b="$best" -v d="$(( t - t0 ))" 'BEGIN { d /= 1e9; printf "%.6f", d < b ? d : b }')
+    done
+    echo "$best"
+}
+declare -a hv hl
+for round in $(seq 1 "$rounds"); do
+    hv+=("$(best_of "$vexo" '-?')")
+    hl+=("$(best_of less --version)")
+done
+
 fade=$(awk 'BEGIN { printf "%.3f", 22 / 70.086 }')
 target=$(awk -v f="$fade" 'BEGIN { printf "%.3f", f + 0.050 }')
 echo
@@ -105,3 +126,15 @@ printf '%-36s %8s %8s %8s\n' "Esc to prompt (fade-out)" "$(printf '%s\n' "${ve[@
 lessq=$(printf '%s\n' "${lq[@]}" | median)
 printf '%-36s %8s %8s %8s\n' "q to prompt (at once)" "$(printf '%s\n' "${vq[@]}" | median)" \
     "$lessq" "$(awk -v l="$lessq" 'BEGIN { printf "%.3f", 2 * l + 0.010 }')"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+tv=$(printf '%s\n' "${vt[@]}" | median)
+tl=$(printf '%s\n' "${lt[@]}" | median)
+printf '%-36s %8s %8s %8s\n' "first text, vexo / less" "$(ratio "$tv" "$tl")" "" "2"
+echo
+echo "a listing alone, exec to exit: median of the rounds' fastest runs, milliseconds"
+mv=$(printf '%s\n' "${hv[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+ml=$(printf '%s\n' "${hl[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+printf '%-36s %8s %8s %8s\n' "" "vexo -?" "less" "goal"
+printf '%-36s %8s %8s %8s\n' "exec to exit (ms)" "$(awk -v v="$mv" 'BEGIN { printf "%.2f", v * 1000 }')" \
+    "$(awk -v v="$ml" 'BEGIN { printf "%.2f", v * 1000 }')" ""
+printf '%-36s %8s %8s %8s\n' "vexo -? / less --version" "$(ratio "$mv" "$ml")" "" "3"

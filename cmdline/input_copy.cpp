@@ -13,6 +13,7 @@
 #include "cmdline/compressed_input.h"
 #include "cmdline/program_options.h"
 #include "cmdline/shown_text.h"
+#include "filemem/read_on.h"
 #include "pc/pc.h"
 
 namespace {
@@ -26,7 +27,7 @@ namespace {
 bool StartInputCopy(ResolvedFile* file, long (*source)(void*, uint8_t*, size_t, char*, size_t),
                     void* context, char* why, size_t whysize) {
     char folder[FILENAME_SIZE];
-    const int handle = DosStartCopy(source, context, folder, sizeof folder);
+    const int handle = DosStartCopyUpTo(source, context, folder, sizeof folder, READ_AHEAD);
     if (handle < 0) {
         std::snprintf(why, whysize, "%s: %s", ShownText(folder).c_str(), std::strerror(errno));
         return false;

@@ -29,7 +29,9 @@ const char BUG_NOTES[] =
     "  - Die Animation \x81"
     "ber weite Strecken verliert die Farben.\n"
     "  - Sehr unausgewogene Dateien (Hunderte leerer Zeilen, dann eine sehr lange\n"
-    "    Zeile) werden nicht vollst\x84ndig umbrochen.\n"
+    "    Zeile) wurden nicht vollst\x84ndig umbrochen. Erledigt: ist die\n"
+    "    Zeilentabelle eines Blocks voll, beginnt die Zeile den n\x84"
+    "chsten Block.\n"
     "  - Der 80-Prozent-Durchgang der Dateinamensuche nimmt den ersten passenden\n"
     "    Namen; er sollte den besten nehmen.";
 

@@ -17,9 +17,14 @@ bool ValidSpeed(int8_t speed) {
 
 // Speeds from 2 on move by the speed once a frame; the slow speeds move by 1 and, below -1,
 // hold each level for -speed frames.
-void EndStep(int8_t speed) {
+void EndStep(int8_t speed, bool (*work)() = nullptr) {
     const int waits = speed < -1 ? -speed : 1;
-    for (int i = 0; i < waits; ++i) WaitRetraceStart();
+    for (int i = 0; i < waits; ++i) {
+        if (work)
+            WaitRetraceStartWorking(work);
+        else
+            WaitRetraceStart();
+    }
     WriteDac();
 }
 
@@ -55,7 +60,7 @@ void FadeOut(int8_t speed) {
     FadeOutUnless(speed, nullptr);
 }
 
-bool FadeInUnless(const uint8_t* target, int8_t speed, bool (*stop)()) {
+bool FadeInUnless(const uint8_t* target, int8_t speed, bool (*stop)(), bool (*work)()) {
     if (!ValidSpeed(speed)) {
         std::fprintf(stderr, "FadeIn: Invalid speed (%d).\n", speed);
         return false;
@@ -65,12 +70,12 @@ bool FadeInUnless(const uint8_t* target, int8_t speed, bool (*stop)()) {
         // Start every component at its remainder, so that whole steps land it on its target and
         // the palette rises from black together.
         for (int i = 0; i < kPaletteBytes; ++i) pal[i] = target[i] % speed;
-        EndStep(speed);
+        EndStep(speed, work);
         for (int step = 0; step < kLevels / speed; ++step) {
             if (Stopped(stop)) return true;
             for (int i = 0; i < kPaletteBytes; ++i)
                 if (pal[i] < target[i]) pal[i] = static_cast<uint8_t>(pal[i] + speed);
-            EndStep(speed);
+            EndStep(speed, work);
         }
         return false;
     }
@@ -78,7 +83,7 @@ bool FadeInUnless(const uint8_t* target, int8_t speed, bool (*stop)()) {
         if (Stopped(stop)) return true;
         for (int i = 0; i < kPaletteBytes; ++i)
             if (pal[i] < target[i]) ++pal[i];
-        EndStep(speed);
+        EndStep(speed, work);
     }
     return false;
 }

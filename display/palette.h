@@ -10,5 +10,6 @@ void FadeIn(const uint8_t* target, int8_t speed);
 void FadeOut(int8_t speed);
 // The same fades, ended between two steps as soon as stop says so; true when it did. The
 // palette stays where the fade had brought it.
-bool FadeInUnless(const uint8_t* target, int8_t speed, bool (*stop)());
+// work, where given, runs in the waits for the fade-in's frames (WaitRetraceStartWorking).
+bool FadeInUnless(const uint8_t* target, int8_t speed, bool (*stop)(), bool (*work)() = nullptr);
 bool FadeOutUnless(int8_t speed, bool (*stop)());

@@ -146,6 +146,17 @@ void WaitRetraceStart() {
     }
 }
 
+void WaitRetraceStartWorking(bool (*work)()) {
+    while (InRetrace()) {
+    }
+    while (!InRetrace()) {
+        if (!work()) {
+            WaitRetrace();
+            return;
+        }
+    }
+}
+
 void WaitNoRetrace() {
     while (InRetrace()) {
     }

@@ -23,5 +23,9 @@ void LeaveViewerLayout();
 // start of each vertical retrace; the last few lines are one step, so the panel lands on to.
 void SlideSplit(int from, int to, int step);
 void WaitRetraceStart();
+// WaitRetraceStart that, until the retrace begins, runs work (true: it did something and may
+// have more) between its looks at the beam: work that keeps each run well within a frame
+// leaves the frames as they were.
+void WaitRetraceStartWorking(bool (*work)());
 void WaitNoRetrace();
 void WaitRetrace();

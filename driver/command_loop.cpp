@@ -56,6 +56,8 @@ void TextEnd(bool smooth) {
         DropWaitingKeys();
         const int32_t last = lastline(fm);
         if (last <= 0 || !isLoaded(fm, last, 0)) SetBusy(true);
+        // Input still coming is read on to its end; a key stops that, and the loop serves it.
+        ReadOnToEnd();
         // A key pressed while this loads stops the loading; the loop serves it next.
         gotoLine(v, 0, END_OF_TEXT);
         WaitRetraceStart();

@@ -9,15 +9,20 @@
 #include "base/program_state.h"
 #include "cmdline/shown_text.h"
 #include "display/console.h"
+#include "display/frame_update.h"
 #include "display/status_line.h"
 #include "display/timer_tick.h"
+#include "display/vga.h"
 #include "filemem/file_growth.h"
+#include "filemem/read_on.h"
+#include "view/view.h"
 #include "view/view_moves.h"
 
 namespace {
 
 constexpr unsigned AWAIT_STEP_MS = 55;  // a timer tick: a key is looked at as often
 constexpr uint8_t KEY_ESC = 27;
+constexpr int64_t READ_ON_SHOWN = int64_t{16} << 20;  // input between two showings of its end
 
 struct Feed {
     int64_t fed;          // bytes the file memory has been told of
@@ -132,7 +137,12 @@ void FeedInput() {
             feed.unshown = true;
         }
     }
-    if (st.phase == COPY_RUNNING) return;
+    if (st.phase == COPY_RUNNING) {
+        allowReadAhead(state.filemem);
+        // The spinner turns while input comes, not while the copy waits for the user to go on.
+        SetInputComing(!st.held);
+        return;
+    }
     feed.over = true;
     SetInputComing(false);
     DescribeStop(st, feed.notice, sizeof feed.notice);
@@ -149,6 +159,30 @@ bool ShowFedInput() {
     if (feed.moved) DrawStatusLine();
     feed.unshown = feed.moved = false;
     return true;
+}
+
+bool ReadOnToEnd() {
+    if (!state.file.streamed || feed.over) return false;
+    SetBusy(true);
+    TView* v = state.view;
+    DosCopyStatus st{};
+    int64_t before = -1, shown = -1;
+    bool key = false;
+    while (!(key = kbhit()) && readOn(state.filemem, true)) {
+        // The end read so far is shown when the input pauses, and every few megabytes of a
+        // fast one.
+        DosGetCopyStatus(&st);
+        const bool pause = st.bytes == before;
+        before = st.bytes;
+        if (st.bytes == shown || (!pause && st.bytes - shown < READ_ON_SHOWN)) continue;
+        gotoLine(v, 0, END_OF_TEXT);
+        WaitRetraceStart();
+        render(v);
+        ShowViewLineNumber();
+        shown = st.bytes;
+    }
+    stopReadingOn(state.filemem);
+    return key;
 }
 
 void ReportInputEnd() {

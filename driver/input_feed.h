@@ -20,5 +20,9 @@ void FeedInput();
 // nothing new to show; after a drawing the loop waits for the frame that shows it, so that the
 // input is drawn once a frame however fast it comes.
 bool ShowFedInput();
+// For End of Text: while the copy is still coming, lets it go on without bound and takes in
+// what it adds, showing the end read so far, with the busy cell turning, until it ends or a
+// key is pressed. True when a key stopped it; the key is left to the command loop.
+bool ReadOnToEnd();
 // At shut-down, once the screen is given back: why the copy stopped short, if it did.
 void ReportInputEnd();

@@ -21,6 +21,7 @@
 #include "display/timer_tick.h"
 #include "display/vga.h"
 #include "driver/command_loop.h"
+#include "driver/fade_read_ahead.h"
 #include "driver/input_feed.h"
 #include "driver/pager_commands.h"
 #include "driver/viewed_file.h"
@@ -82,7 +83,10 @@ void ShowViewer() {
     defpal[3 * PULSE_ENTRY] = 63;
     defpal[3 * PULSE_ENTRY + 1] = 63;
     defpal[3 * PULSE_ENTRY + 2] = 21;
-    if (!quitting) quitting = FadeInUnless(defpal, FADE_SPEED, QuitKeyWaiting);
+    // An End of Text or Last Screenful pressed while the viewer comes up has the file read for
+    // it meanwhile.
+    if (!quitting)
+        quitting = FadeInUnless(defpal, FADE_SPEED, QuitKeyWaiting, ReadAheadForWaitingKey);
     if (quitting) {
         // The viewer is shown as it is for the moment until the loop has taken the key.
         std::memcpy(state.pal, defpal, sizeof state.pal);

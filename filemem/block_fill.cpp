@@ -6,6 +6,25 @@
 #include "filemem/line_wrap.h"
 #include "filemem/parse/escape_parse.h"
 
+namespace {
+
+// Where line k of the parse begins in the piece: a line feed ends a line, and a form feed is a
+// line of its own between the line before it and the one after it.
+uint32_t LineStartInPiece(const uint8_t* buf, uint32_t n, uint32_t k) {
+    uint32_t line = 0;
+    for (uint32_t j = 0; j < n; ++j) {
+        if (buf[j] == '\n') {
+            if (++line == k) return j + 1;
+        } else if (buf[j] == '\f') {
+            if (++line == k) return j;
+            if (++line == k) return j + 1;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
 void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool last, int wrap,
                int width, CellScan scan, TextEncoding encoding, bool escapes) {
     if (n == 0) return;
@@ -24,5 +43,7 @@ void FillBlock(TBlock* b, uint32_t blockno, const uint8_t* buf, uint16_t n, bool
         ParseEscapedCells(b, buf, n, endline, utf8, !last);
     else
         ParseCells(b, buf, n, endline, scan, utf8, !last);
-    WrapLines(b, wrap, width);
+    const uint32_t parsed = b->nlines;
+    const uint32_t kept = WrapLines(b, wrap, width);
+    if (kept < parsed) b->used = static_cast<uint16_t>(LineStartInPiece(buf, b->used, kept));
 }

@@ -71,6 +71,9 @@ struct TFileMem {
     // The file has grown since the slots stopped filling: new slots take the blocks after the
     // known ones while the heap has room, a few at a time as the preload does.
     int growing;
+    // Input copied while it is shown: the furthest file offset its lines have been needed to
+    // (read_on.h), which the copy may run ahead of by a bounded amount.
+    int64_t reached;
 };
 
 // Free far memory kept back for everything that is allocated after the file memory.

@@ -21,30 +21,41 @@ uint32_t WordBreak(const uint8_t* line, uint32_t width) {
 }  // namespace
 
 // One pass over the lines, writing the cut table over the old one from a copy of it: each
-// line is cut again and again until it fits, as long as the table has room, and once it is
-// full the remaining lines follow as they are.
-void WrapLines(TBlock* b, int wrap, int width) {
-    if (wrap == WRAP_NONE || width < 1) return;
-    const uint32_t w = static_cast<uint32_t>(width);
+// line is cut again and again until it fits. A line whose pieces the table cannot all take
+// ends the block before it, with every line after it.
+uint32_t WrapLines(TBlock* b, int wrap, int width) {
     const uint32_t nlines = b->nlines;
+    if (wrap == WRAP_NONE || width < 1) return nlines;
+    const uint32_t w = static_cast<uint32_t>(width);
     uint32_t first = 0;  // lines before the first one too wide stay where they are
     while (first < nlines && b->zlen[first] <= 2 * w) ++first;
-    if (first == nlines || nlines >= b->maxlines) return;
+    if (first == nlines) return nlines;
 
     uint16_t fofs[kMostLines], zlen[kMostLines];
     const uint32_t later = nlines - first;
     std::memcpy(fofs, b->fofs + first, later * sizeof *fofs);
     std::memcpy(zlen, b->zlen + first, later * sizeof *zlen);
     uint32_t out = first;
-    uint32_t total = nlines;  // lines once the cuts so far are made
     for (uint32_t k = 0; k < later; ++k) {
+        // The pieces of this line, counted before any is written.
+        uint32_t rows = 1;
+        for (uint32_t start = fofs[k], len = zlen[k]; len > 2 * w; ++rows) {
+            const uint32_t cells = wrap == WRAP_WORD ? WordBreak(b->dat + start, w) : w;
+            start += 2 * cells;
+            len -= 2 * cells;
+        }
+        // The first line of a block always stays, cut as far as the table goes, so that every
+        // block takes some of the file.
+        if (out + rows > b->maxlines && first + k > 0) {
+            b->nlines = static_cast<uint16_t>(out);
+            return first + k;
+        }
         uint32_t start = fofs[k], len = zlen[k];
-        while (len > 2 * w && total < b->maxlines) {
+        while (len > 2 * w && out + 1 < b->maxlines) {
             const uint32_t cells = wrap == WRAP_WORD ? WordBreak(b->dat + start, w) : w;
             b->fofs[out] = static_cast<uint16_t>(start);
             b->zlen[out] = static_cast<uint16_t>(2 * cells);
             ++out;
-            ++total;
             start += 2 * cells;
             len -= 2 * cells;
         }
@@ -53,4 +64,5 @@ void WrapLines(TBlock* b, int wrap, int width) {
         ++out;
     }
     b->nlines = static_cast<uint16_t>(out);
+    return nlines;
 }

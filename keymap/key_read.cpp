@@ -16,6 +16,16 @@ bool KeypadSlashRead() {
     return keypadslash;
 }
 
+namespace {
+
+const KeyEntry* RowOf(bool ext, int code) {
+    const KeyEntry* row = KeyTable;
+    while (row->code != 0 && !((row->ext != 0) == ext && row->code == code)) ++row;
+    return row;
+}
+
+}  // namespace
+
 KeyEntry* ReadKey(KeyEntry* entry) {
     uint16_t word = 0;
     const bool peeked = BiosKeyAvailable(&word);
@@ -24,8 +34,14 @@ KeyEntry* ReadKey(KeyEntry* entry) {
     // An extended key arrives as 0 followed by its scan code.
     const bool ext = k == 0;
     const int code = ext ? getch() : k;
-    const KeyEntry* row = KeyTable;
-    while (row->code != 0 && !((row->ext != 0) == ext && row->code == code)) ++row;
-    *entry = *row;
+    *entry = *RowOf(ext, code);
     return entry;
+}
+
+const KeyEntry* KeyRowOf(uint16_t key) {
+    // As getch splits it: grey cursor-block keys come with 0xE0 and their scan code.
+    const uint8_t ascii = key & 0xFF;
+    const uint8_t scan = key >> 8;
+    const bool ext = ascii == 0 || (ascii == 0xE0 && scan != 0);
+    return RowOf(ext, ext ? scan : ascii);
 }

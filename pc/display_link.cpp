@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/dac.h"
 #include "pc/exit_handling.h"
 #include "pc/frames.h"
 #include "pc/memory.h"
@@ -26,6 +27,16 @@ uint64_t bootversion = 0;
 std::vector<uint8_t> bootvideo(kVideoBytes);
 bool unseen = false;
 int displayrows = kTextRows;
+// Where the boot screen is the user's own: every frame since it has been black, as the
+// screen the display shows first is.
+bool darksinceboot = false;
+
+// A frame drawn now is black whatever video memory holds.
+bool DacIsBlack() {
+    for (const auto& entry : dac.rgb)
+        if (entry[0] | entry[1] | entry[2]) return false;
+    return true;
+}
 
 void RequestDisplayStart() {
     if (started || booting) return;
@@ -64,6 +75,7 @@ void MarkBootScreen() {
     std::memcpy(bootvideo.data(), video, kVideoBytes);
     bootmarked = true;
     unseen = !display.showsbootscreen;
+    darksinceboot = !display.showsbootscreen;
 }
 
 void NotePictureChange() {
@@ -76,6 +88,7 @@ void NoteFrame() {
         // The boot screen is mode 3 text at the start of video memory.
         unseen = DrawnCellsAre(bootvideo.data());
         if (!unseen) RequestDisplayStart();
+        if (!unseen && darksinceboot && !DacIsBlack()) darksinceboot = false;
         return;
     }
     if (started) return;
@@ -128,8 +141,12 @@ void WaitForInputUntil(uint64_t dots) {
 void SleepWithDisplayUntil(uint64_t dots) {
     // The wait keeps the frame shown last on the monitor for its time. Nobody needs that when
     // that frame was not shown, nor when the frame that ends at dots (drawn already) shows the
-    // boot screen that is the user's own.
-    if (unseen || (!display.showsbootscreen && bootmarked && DrawnCellsAre(bootvideo.data()))) {
+    // boot screen that is the user's own, nor while the frames since that boot screen have
+    // all been black (the palette faded out before the viewer's first fade-in): the display
+    // shows black from its start, and such a frame changes nothing there. The first frame in
+    // colour is shown for its time.
+    if (unseen || (!display.showsbootscreen && bootmarked && DrawnCellsAre(bootvideo.data())) ||
+        darksinceboot) {
         SkipRealTimeTo(dots);
         return;
     }

@@ -39,6 +39,8 @@ struct CopyTask {
     int stopfd = -1;  // an eventfd that becomes readable when the copy is to stop
     std::atomic<bool> stopping{false};
     std::atomic<int64_t> bytes{0};
+    std::atomic<int64_t> allowed{INT64_MAX};  // the copy waits once it holds this many bytes
+    std::atomic<bool> held{false};
     std::atomic<uint8_t> phase{COPY_RUNNING};
     int64_t limit = 0;
     std::string folder;  // where the file lives, for the reason of a failed write
@@ -85,10 +87,20 @@ void RunCopy(CopyTask* t) {
     std::vector<uint8_t> buf(kChunk);
     int64_t at = 0;
     for (;;) {
+        if (at >= t->allowed.load()) {
+            std::unique_lock<std::mutex> hold(t->lock);
+            t->held.store(true);
+            t->changed.notify_all();
+            t->changed.wait(hold, [&] { return t->stopping.load() || at < t->allowed.load(); });
+            t->held.store(false);
+        }
+        if (t->stopping.load()) return;
         const int64_t room = t->limit - at;
         // One byte more than there is room for tells a source that ends at the limit from one
         // that goes on past it.
-        const size_t want = static_cast<size_t>(std::min<int64_t>(kChunk, room + 1));
+        size_t want = static_cast<size_t>(std::min<int64_t>(kChunk, room + 1));
+        want = static_cast<size_t>(
+            std::min<int64_t>(static_cast<int64_t>(want), std::max<int64_t>(1, t->allowed - at)));
         char why[sizeof t->why] = "";
         const long n = t->source(t->context, buf.data(), want, why, sizeof why);
         if (t->stopping.load()) return;
@@ -155,6 +167,11 @@ long DosCopyRead(int handle, void* buf, size_t size) {
 }
 
 int DosStartCopy(DosCopySource source, void* context, char* folder, size_t foldersize) {
+    return DosStartCopyUpTo(source, context, folder, foldersize, INT64_MAX);
+}
+
+int DosStartCopyUpTo(DosCopySource source, void* context, char* folder, size_t foldersize,
+                     int64_t allowed) {
     DosStopCopy();
     const std::string dir = pc::TempFolder();
     if (folder && foldersize) std::snprintf(folder, foldersize, "%s", dir.c_str());
@@ -180,6 +197,7 @@ int DosStartCopy(DosCopySource source, void* context, char* folder, size_t folde
     t->writefd = fd;
     t->stopfd = stopfd;
     t->folder = dir;
+    t->allowed = allowed;
     const size_t setting = pc::CurrentSettings().templimit;
     t->limit = setting ? static_cast<int64_t>(setting) : pc::DefaultLimit(dir);
     pc::task = t;
@@ -202,6 +220,7 @@ void DosGetCopyStatus(DosCopyStatus* status) {
     status->phase = t->phase.load(std::memory_order_acquire);
     status->bytes = t->bytes.load(std::memory_order_acquire);
     status->limit = t->limit;
+    status->held = t->held.load() && status->phase == COPY_RUNNING;
     std::snprintf(status->why, sizeof status->why, "%s",
                   status->phase == COPY_RUNNING ? "" : t->why);
 }
@@ -214,11 +233,19 @@ void DosAwaitCopy(int64_t bytes, unsigned ms) {
                         [&] { return t->bytes.load() > bytes || t->phase.load() != COPY_RUNNING; });
 }
 
+void DosAllowCopy(int64_t bytes) {
+    pc::CopyTask* t = pc::task;
+    if (!t || t->allowed.exchange(bytes) == bytes) return;
+    pc::Notify(t);
+}
+
 void DosStopCopy() {
     pc::CopyTask* t = pc::task;
     if (!t) return;
     DosGetCopyStatus(&pc::ended);
+    pc::ended.held = false;
     t->stopping.store(true);
+    pc::Notify(t);
     const uint64_t one = 1;
     if (write(t->stopfd, &one, sizeof one) < 0) {
         // An eventfd write fails only on overflow: it is readable already.

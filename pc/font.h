@@ -11,8 +11,8 @@ namespace pc {
 using Glyph = std::array<uint8_t, 16>;
 using FontTable = std::array<Glyph, 256>;
 
-// Rasterised once from the IBM VGA font of fonts-pc; ends the program with a message naming
-// the package when the font is missing.
+// Drawn from the IBM VGA font of fonts-pc when the program is built, so that it is ready
+// without the font file or a font renderer at run time.
 const FontTable& VgaFont();
 
 }  // namespace pc

@@ -22,7 +22,6 @@
 #include "pc/exit_handling.h"
 #include "pc/far_heap.h"
 #include "pc/far_heap_limit.h"
-#include "pc/font.h"
 #include "pc/frames.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
@@ -61,7 +60,6 @@ void Boot(const Settings& settings, const std::string& commandline) {
     booted = true;
     DosStopCopy();
     SetBooting(true);
-    VgaFont();  // a missing font ends the program here, before anything has changed
     SetCurrentSettings(settings);
     ResetClock(settings.virtualclock);
     ResetMemory();

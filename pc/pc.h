@@ -165,6 +165,7 @@ struct DosCopyStatus {
     int64_t bytes;  // in the copy so far
     int64_t limit;  // its largest size
     uint8_t phase;  // DosCopyPhase
+    bool held;      // running, but waiting for the program to allow more (DosAllowCopy)
     char why[256];  // for COPY_NO_ROOM and COPY_FAILED, the reason
 };
 
@@ -172,6 +173,13 @@ struct DosCopyStatus {
 // Returns a handle open for reading on the copy (the caller's to close), or -1 with errno set
 // and the folder's path in folder (foldersize bytes). One copy at a time.
 int DosStartCopy(DosCopySource source, void* context, char* folder, size_t foldersize);
+// The same, but the copy waits once it holds allowed bytes until DosAllowCopy allows more: the
+// program reads input that never ends only as far as it needs.
+int DosStartCopyUpTo(DosCopySource source, void* context, char* folder, size_t foldersize,
+                     int64_t allowed);
+// The copy may hold up to bytes (INT64_MAX: all the source gives, up to its limit), more or
+// fewer than allowed before; what it holds already stays.
+void DosAllowCopy(int64_t bytes);
 void DosGetCopyStatus(DosCopyStatus* status);
 // Waits until the copy holds more than bytes or has stopped, at most ms milliseconds of real
 // time: for the program's start, which needs something to show.

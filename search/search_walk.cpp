@@ -8,6 +8,7 @@
 #include "display/vga.h"
 #include "filemem/file_memory.h"
 #include "filemem/file_memory_reload.h"
+#include "filemem/read_on.h"
 #include "search/matcher.h"
 #include "search/run_scan.h"
 #include "search/search_state.h"
@@ -172,16 +173,22 @@ bool WalkToMatch(const SearchWalk& walk) {
                                 : ThroughBlock(v->fm, plan, walk, line);
         if (found.cell != nullptr) {
             endWalk(v->fm);
+            stopReadingOn(v->fm);
             Mark(v, walk, found);
             return true;
         }
-        // The first line and the last one (once the file memory knows it) end the walk.
+        // The first line and the last one (once the file memory knows it) end the walk; input
+        // still coming is read on at the last line, which is then looked at again as it may
+        // have grown.
         const int32_t last = lastline(v->fm);
-        if (kbhit() || found.line + rowstep < 1 || (last >= 1 && found.line + rowstep > last)) {
+        const bool atend = last >= 1 && found.line + rowstep > last;
+        if (kbhit() || found.line + rowstep < 1 ||
+            (atend && (walk.backward || !readOn(v->fm, false)))) {
             endWalk(v->fm);
+            stopReadingOn(v->fm);
             return false;
         }
-        line = found.line;
+        line = atend ? found.line - rowstep : found.line;
     }
 }
 

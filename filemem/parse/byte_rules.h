@@ -4,9 +4,9 @@
 //
 // A byte from 0x20 up is its own cell in TEXT_ATTR (read as UTF-8, a byte from 0x80 up begins a
 // character, whose cells pc::Utf8CellsAt gives). Below 0x20 each byte has a class, and the
-// vector scans find all of them by their three clear top bits. At the very start of the cells a
-// line feed or a carriage return leaves a blank, so that no line but the first starts at 0:
-// after a line feed it is the new line's first cell, after a carriage return the current line's.
+// vector scans find all of them by their three clear top bits. Wherever a block begins, its
+// bytes take these cells and no more: a line feed at the very start of the cells ends an empty
+// line, and the next line starts at 0 as well.
 #pragma once
 
 #include <algorithm>

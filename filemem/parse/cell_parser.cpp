@@ -176,10 +176,6 @@ inline bool ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, b
                               ? SpecialStep(dat, fofs, c, at)
                               : SpecialStep<true>(dat, fofs, c, at, size);
         if (!took) break;  // a form feed without room for its line waits for the next block
-        if (at.i == 0) {   // a line end at the very start of dat: its blank
-            PutCell(dat, ' ', TEXT_ATTR);
-            at.i = 2;
-        }
     }
     // Past the last cell, what this parse may have written.
     uint32_t reach = std::min(size, at.i + kWriteAhead);
@@ -193,9 +189,8 @@ inline bool ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, b
                 b->dirty = static_cast<uint16_t>(std::max<uint32_t>(reach, b->dirty));
                 return false;
             }
-            // The line the next block takes: its cells are not kept, but for the blank that a
-            // line feed at the very start of dat leaves, which was written before the cut.
-            at.i = at.linestart == 0 ? 2 : at.linestart;
+            // The line the next block takes: its cells are not kept.
+            at.i = at.linestart;
             at.in = after;
         }
     }
@@ -203,10 +198,6 @@ inline bool ParseLoop(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, b
     if (endline && at.in == inend && at.i < size && at.nl < linecap) {
         used = n;  // the end of the piece ends the last line
         fofs[at.nl++] = static_cast<uint16_t>(at.i);
-        if (at.i == 0) {  // no cell before it (characters of no width): its blank, as a line feed
-            PutCell(dat, ' ', TEXT_ATTR);
-            at.i = 2;
-        }
     }
     LengthsFromStarts(fofs, zlen, at.nl);
     if (at.nl > 1) {

@@ -149,17 +149,9 @@ struct EscapeParse {
             }
             case ByteClass::LineFeed:
                 LineStart(i);
-                if (i == 0) {
-                    Cell(0, ' ', TEXT_ATTR);
-                    i = 2;
-                }
                 sgr = SGR_RESET;
                 break;
             case ByteClass::Return:
-                if (i == 0) {
-                    Cell(0, ' ', TEXT_ATTR);
-                    i = 2;
-                }
                 break;
             case ByteClass::FormFeed:
                 if (size - i < 4) return false;  // no room for it and the line after it
@@ -227,10 +219,6 @@ void ParseEscapedCells(TBlock* b, const uint8_t* buf, uint32_t n, bool endline, 
     if (endline && p.j == n && p.i < p.size && p.nl < p.linecap) {
         used = n;  // the end of the piece ends the last line
         p.LineStart(p.i);
-        if (p.i == 0) {
-            p.Cell(0, ' ', TEXT_ATTR);
-            p.i = 2;
-        }
     }
     for (uint32_t k = 0; k + 1 < p.nl; ++k)
         b->zlen[k] = static_cast<uint16_t>(b->fofs[k + 1] - b->fofs[k]);

@@ -27,8 +27,7 @@ bool CountTail(uint32_t size, uint32_t linecap, const uint8_t* buf, uint32_t n, 
         if (r.kind == ByteClass::FormFeed && size - 2 * t.cells < 4) break;  // no room for it
         if (r.entries) t.used = std::min(t.j + 1, n);
         t.entries += r.entries;
-        // A line end at the very start of the cells leaves a blank.
-        t.cells = std::max(t.cells + r.cells, 1u);
+        t.cells += r.cells;
     }
     return true;
 }
@@ -193,9 +192,8 @@ bool CountLines(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last, Lin
     }
     scan = CellScanFor(scan);
     // Prose: when its only bytes below 0x20 are line ends, and neither the table nor the cells
-    // come near their ends (a blank at the start counted, and a cell for every other byte, as
-    // many as a UTF-8 character can take), nothing stops the parse early, and each line feed
-    // ends a line.
+    // come near their ends (a cell for every other byte, as many as a UTF-8 character can take,
+    // and one to spare), nothing stops the parse early, and each line feed ends a line.
     LineEnds ends{};
     if (LineEndsWith(scan, buf, len, &ends) && !ends.others) {
         const uint32_t entries = 1 + ends.linefeeds + (endline ? 1 : 0);
@@ -207,8 +205,6 @@ bool CountLines(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last, Lin
         }
     }
     Tally t{0, 0, 1, 0};
-    // The first byte alone: a line end there leaves a blank cell.
-    if (!CountTail(size, linecap, buf, 1, false, t)) return false;
     if (!CountWith(scan, size, linecap, buf, len, t)) return false;
     if (!CountTail(size, linecap, buf, len, endline, t)) return false;
     // Read as UTF-8 a character takes as many cells as it has bytes at most: where the count of

@@ -45,7 +45,7 @@ Char CharAt(const uint8_t* buf, uint32_t n, uint32_t p, bool utf8) {
 }
 
 // Whether the byte b can give the run's first cell as the first of its own (a tab its marker or
-// a blank; a line end at the very start of the cells leaves a blank).
+// a blank; a line end none).
 bool MayBegin(const CellRun& run, uint8_t b) {
     const ByteRule r = kByteRules[b];
     switch (r.kind) {
@@ -53,7 +53,7 @@ bool MayBegin(const CellRun& run, uint8_t b) {
             return Accepts(run, 0, r.glyph) || Accepts(run, 0, ' ');
         case ByteClass::LineFeed:
         case ByteClass::Return:
-            return Accepts(run, 0, ' ');
+            return false;
         default:
             return Accepts(run, 0, r.glyph);
     }
@@ -81,12 +81,7 @@ bool RestAt(const PieceSieve& s, const uint8_t* buf, uint32_t n, const Char& c, 
 // Whether the run can stand in the cells from the character at p on, its first cell among that
 // character's cells. *length: the bytes of that character.
 bool RunAt(const PieceSieve& s, const uint8_t* buf, uint32_t n, uint32_t p, uint32_t* length) {
-    Char c = CharAt(buf, n, p, s.utf8);
-    // A line feed or carriage return is no cell, but at the very start of the cells it leaves
-    // a blank, on the line that the bytes after it go on.
-    const ByteClass kind = kByteRules[buf[p]].kind;
-    if (kind == ByteClass::LineFeed || kind == ByteClass::Return)
-        c = Char{Kind::Cells, 1, {' '}, 1};
+    const Char c = CharAt(buf, n, p, s.utf8);
     *length = c.length;
     if (c.kind == Kind::Unknown) return true;
     for (int j = 0; j < c.count; ++j) {

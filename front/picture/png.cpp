@@ -1,7 +1,7 @@
 #include "front/picture/png.h"
 
-#include <zlib.h>
-
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace front {
@@ -96,6 +96,42 @@ bool PutRows(PicturePng* p, const PictureCanvas& canvas, const pc::Frame& frame,
     return true;
 }
 
+// The CRC-32 of PNG and zlib (reflected, polynomial 0xEDB88320), eight bytes a step by eight
+// tables: computed here, so that pictures need no compression library at run time.
+struct CrcTables {
+    uint32_t t[8][256];
+};
+
+constexpr CrcTables MakeCrcTables() {
+    CrcTables x{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        x.t[0][n] = c;
+    }
+    for (uint32_t n = 0; n < 256; ++n)
+        for (int k = 1; k < 8; ++k) x.t[k][n] = x.t[0][x.t[k - 1][n] & 0xFF] ^ (x.t[k - 1][n] >> 8);
+    return x;
+}
+
+constexpr CrcTables kCrc = MakeCrcTables();
+
+uint32_t Crc32Of(const uint8_t* data, size_t size) {
+    uint32_t c = 0xFFFFFFFFu;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, data + i, 4);  // little-endian, as x86
+        std::memcpy(&hi, data + i + 4, 4);
+        lo ^= c;
+        c = kCrc.t[7][lo & 0xFF] ^ kCrc.t[6][(lo >> 8) & 0xFF] ^ kCrc.t[5][(lo >> 16) & 0xFF] ^
+            kCrc.t[4][lo >> 24] ^ kCrc.t[3][hi & 0xFF] ^ kCrc.t[2][(hi >> 8) & 0xFF] ^
+            kCrc.t[1][(hi >> 16) & 0xFF] ^ kCrc.t[0][hi >> 24];
+    }
+    for (; i < size; ++i) c = kCrc.t[0][(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
 void PutNumber(std::vector<uint8_t>* out, uint32_t n) {
     for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(n >> shift));
 }
@@ -105,8 +141,7 @@ void EndChunk(std::vector<uint8_t>* out, size_t at) {
     const uint32_t length = static_cast<uint32_t>(out->size() - at - 8);
     for (int i = 0; i < 4; ++i)
         (*out)[at + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
-    const uint32_t crc = static_cast<uint32_t>(
-        crc32(0, out->data() + at + 4, static_cast<uInt>(out->size() - at - 4)));
+    const uint32_t crc = Crc32Of(out->data() + at + 4, out->size() - at - 4);
     PutNumber(out, crc);
 }
 
@@ -140,6 +175,10 @@ void AppendPicturePng(PicturePng* p, const PictureCanvas& canvas, const pc::Fram
     FinishDeflate(&p->deflate, out);
     EndChunk(out, at);
     EndChunk(out, StartChunk(out, "IEND"));
+}
+
+uint32_t PngCrc32(const uint8_t* data, size_t size) {
+    return Crc32Of(data, size);
 }
 
 }  // namespace front

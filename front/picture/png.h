@@ -5,6 +5,7 @@
 // does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct PicturePng {
     int recentindex[2];  // the last two runs' palette indices (-1: none yet) and colours
     uint32_t recentcolour[2];
 };
+
+// The CRC-32 that ends each chunk (as zlib's crc32 from 0).
+uint32_t PngCrc32(const uint8_t* data, size_t size);
 
 // Appends the PNG of the canvas filled from the frame.
 void AppendPicturePng(PicturePng* png, const PictureCanvas& canvas, const pc::Frame& frame,

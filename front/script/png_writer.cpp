@@ -1,7 +1,6 @@
 #include "front/script/png_writer.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "front/script/png_calls.h"
 
 namespace front {
 
@@ -21,6 +22,9 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string* error
         image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3) {
         return fail("the picture has no pixels or the wrong number of them");
     }
+    std::string unloaded;
+    const PngCalls* lib = Png(&unloaded);
+    if (lib == nullptr) return fail(unloaded);
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
@@ -38,11 +42,11 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string* error
         std::remove(temporary.c_str());
         return fail(why);
     }
-    const bool written = png_image_write_to_stdio(&png, out, 0, image.rgb.data(), 0, nullptr);
+    const bool written = lib->write_to_stdio(&png, out, 0, image.rgb.data(), 0, nullptr);
     const bool closed = std::fclose(out) == 0;
     if (!written || !closed) {
         std::string why = written ? std::strerror(errno) : png.message;
-        png_image_free(&png);
+        lib->free(&png);
         std::remove(temporary.c_str());
         return fail(why);
     }
@@ -59,21 +63,27 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string* error
 }
 
 bool ReadPng(const std::string& path, RgbImage* image, std::string* error) {
+    std::string unloaded;
+    const PngCalls* lib = Png(&unloaded);
+    if (lib == nullptr) {
+        if (error) *error = path + ": " + unloaded;
+        return false;
+    }
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    if (!lib->begin_read_from_file(&png, path.c_str())) {
         if (error) *error = path + ": " + png.message;
-        png_image_free(&png);
+        lib->free(&png);
         return false;
     }
     png.format = PNG_FORMAT_RGB;
     image->width = static_cast<int>(png.width);
     image->height = static_cast<int>(png.height);
     image->rgb.assign(PNG_IMAGE_SIZE(png), 0);
-    if (!png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr)) {
+    if (!lib->finish_read(&png, nullptr, image->rgb.data(), 0, nullptr)) {
         if (error) *error = path + ": " + png.message;
-        png_image_free(&png);
+        lib->free(&png);
         return false;
     }
     return true;

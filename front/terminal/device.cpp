@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "front/terminal/screen_bounds.h"
 #include "pc/machine.h"
 
 namespace front {
@@ -50,18 +51,18 @@ void SetRawInput(int fd, const termios& saved) {
     tcsetattr(fd, TCSANOW, &raw);
 }
 
+// A terminal that does not say (or tells a size no screen has): its cells are taken as the
+// VGA's, at its word that it fits, and its pixels as not told.
 std::pair<int, int> TerminalSize(int fd) {
     winsize ws{};
-    if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
-        return {pc::kTextColumns, pc::kTextRows};
-    }
-    return {ws.ws_col, ws.ws_row};
+    const bool told = ioctl(fd, TIOCGWINSZ, &ws) == 0;
+    return CellsTold(told, ws.ws_col, ws.ws_row);
 }
 
 std::pair<int, int> PixelSize(int fd) {
     winsize ws{};
-    if (ioctl(fd, TIOCGWINSZ, &ws) != 0) return {0, 0};
-    return {ws.ws_xpixel, ws.ws_ypixel};
+    const bool told = ioctl(fd, TIOCGWINSZ, &ws) == 0;
+    return PixelsTold(told, ws.ws_xpixel, ws.ws_ypixel);
 }
 
 }  // namespace front

@@ -4,8 +4,13 @@
 
 namespace front {
 
-void QueueKey(KeyQueue* queue, const HostKey& key) {
+bool QueueKey(KeyQueue* queue, const HostKey& key) {
+    if (queue->keys.size() >= MOST_QUEUED_KEYS) {
+        ++queue->dropped;
+        return false;
+    }
     queue->keys.push_back(key);
+    return true;
 }
 
 bool FeedKeys(KeyQueue* queue, void (*deliver)(const HostKey&)) {

@@ -1,9 +1,11 @@
 #include "front/terminal/log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -36,26 +38,62 @@ double MsSinceStart() {
     return now - static_cast<double>(ticks) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// A write that turns a reader gone (SIGPIPE) or a file grown past the size limit (SIGXFSZ)
+// into an error of this write, not the end of the program.
+ssize_t WriteUnsignalled(int fd, const std::string& text) {
+    sigset_t quiet, old;
+    sigemptyset(&quiet);
+    sigaddset(&quiet, SIGPIPE);
+    sigaddset(&quiet, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &quiet, &old);
+    const ssize_t n = write(fd, text.data(), text.size());
+    const int error = errno;
+    if (n < 0 && (error == EPIPE || error == EFBIG)) {
+        const timespec none{0, 0};
+        while (sigtimedwait(&quiet, nullptr, &none) > 0) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = error;
+    return n;
+}
+
 }  // namespace
 
+// Opened without waiting and written without waiting: a named pipe nobody reads is refused at
+// once, and a line that a full pipe cannot take now is left out.
 void OpenTerminalLog(TerminalLog* log, const std::string& path) {
     if (path.empty() || log->fd >= 0) return;
-    log->fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    log->path = path;
+    log->fd =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (log->fd < 0) {
         std::fprintf(stderr, "vexo: VEXO_TERMINAL_LOG: %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+                     errno == ENXIO ? "a named pipe that nobody reads; nothing is logged"
+                                    : std::strerror(errno));
     }
     log->secondstart = pc::MonotonicNs();
 }
 
 void LogLine(TerminalLog* log, const std::string& line) {
     if (log->fd < 0) return;
+    // Looked at before every line, as the viewed file may be opened after the log: whatever the
+    // name leads to (a link, a hard link), the file open is checked.
+    struct stat st {};
+    if (fstat(log->fd, &st) == 0 && pc::IsProgramInput(st)) {
+        std::fprintf(stderr,
+                     "vexo: VEXO_TERMINAL_LOG: %s is a file the program reads; nothing is "
+                     "logged to it\n",
+                     log->path.c_str());
+        CloseTerminalLog(log);
+        return;
+    }
     char lead[32];
     std::snprintf(lead, sizeof lead, "%8.1f ms  ", MsSinceStart());
     const std::string text = lead + line + "\n";
-    if (write(log->fd, text.data(), text.size()) < 0) {
-        // A log that cannot be written is not worth stopping for.
-    }
+    // A line that a full pipe cannot take now is not worth waiting for; a reader gone ends
+    // the log.
+    if (WriteUnsignalled(log->fd, text) < 0 && errno == EPIPE) CloseTerminalLog(log);
 }
 
 void LogPacing(TerminalLog* log, const PicturePacing& pacing, int64_t now) {

@@ -12,12 +12,14 @@ namespace front {
 
 struct TerminalLog {
     int fd = -1;
+    std::string path;
     int64_t secondstart = 0;
     uint64_t sentbefore = 0, passedbefore = 0;
 };
 
-// Opens the file for appending; an empty path logs nothing. A file that cannot be opened is
-// reported on stderr and not logged to.
+// Opens the file for appending; an empty path logs nothing. A file that cannot be opened now (a
+// named pipe nobody reads included) is reported on stderr and not logged to, and so is a file
+// the program reads (the viewed file, under any name).
 void OpenTerminalLog(TerminalLog* log, const std::string& path);
 // Writes one line, led by the milliseconds since the program started.
 void LogLine(TerminalLog* log, const std::string& line);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "front/terminal/screen_bounds.h"
+
 namespace front {
 
 void SetUpPictures(TerminalPictures* p, PictureProtocol protocol, const TerminalAnswers& answers) {
@@ -25,12 +27,17 @@ void SetUpPictures(TerminalPictures* p, PictureProtocol protocol, const Terminal
 
 bool LayOutPictures(TerminalPictures* p, int pixelwidth, int pixelheight, int cols, int rows,
                     const TerminalAnswers& answers) {
-    if (pixelwidth <= 0 || pixelheight <= 0) {
+    if (!FitsAScreen(cols, rows, MOST_SCREEN_CELLS)) return false;
+    if (!FitsAScreen(pixelwidth, pixelheight, MOST_SCREEN_PIXELS)) {
         // The terminal's answers: its text area, or its cells.
-        pixelwidth = answers.pixelwidth > 0 ? answers.pixelwidth : answers.cellwidth * cols;
-        pixelheight = answers.pixelheight > 0 ? answers.pixelheight : answers.cellheight * rows;
+        const int64_t width =
+            answers.pixelwidth > 0 ? answers.pixelwidth : int64_t{answers.cellwidth} * cols;
+        const int64_t height =
+            answers.pixelheight > 0 ? answers.pixelheight : int64_t{answers.cellheight} * rows;
+        if (!FitsAScreen(width, height, MOST_SCREEN_PIXELS)) return false;
+        pixelwidth = static_cast<int>(width);
+        pixelheight = static_cast<int>(height);
     }
-    if (pixelwidth <= 0 || pixelheight <= 0 || cols <= 0 || rows <= 0) return false;
     // Some terminals count a border around the cells in (xterm its inner border): the text
     // area is whole cells.
     pixelwidth = pixelwidth / cols * cols;

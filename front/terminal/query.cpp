@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "front/picture/kitty.h"
+#include "front/terminal/screen_bounds.h"
 #include "pc/machine.h"
 
 namespace front {
@@ -111,11 +112,14 @@ void NoteReply(TerminalAnswers* answers, const TerminalReply& reply) {
                 answers->sixelheight = p[3];
             }
             break;
+        // A size no screen has is no answer: the one before it (or none) stands.
         case TerminalReply::Kind::WindowPixels:
+            if (p.size() < 2 || !FitsAScreen(p[1], p[0], MOST_SCREEN_PIXELS)) break;
             answers->pixelheight = p[0];
             answers->pixelwidth = p[1];
             break;
         case TerminalReply::Kind::CellPixels:
+            if (p.size() < 2 || !FitsAScreen(p[1], p[0], MOST_SCREEN_PIXELS)) break;
             answers->cellheight = p[0];
             answers->cellwidth = p[1];
             break;

@@ -48,6 +48,9 @@ void ChooseHowToShow(Terminal* term, bool typefit) {
                                  : ", sent along")
                           : "");
         shows += more;
+    } else {
+        auto [cols, rows] = TerminalSize(term->fd);
+        shows += ": " + std::to_string(cols) + " x " + std::to_string(rows) + " cells";
     }
     LogLine(&term->log, shows);
 }

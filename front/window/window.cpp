@@ -19,6 +19,7 @@
 #include "front/keys/keyboard.h"
 #include "front/script/frame_image.h"
 #include "front/script/shots.h"
+#include "front/window/sdl_calls.h"
 #include "front/window/window_keys.h"
 #include "pc/machine.h"
 
@@ -94,15 +95,15 @@ bool SoundMayWork() {
 
 void OpenAudio() {
     if (!SoundMayWork()) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound: the program goes on
+    if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound: the program goes on
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
     want.callback = AudioCallback;
-    win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (win.audio != 0) SDL_PauseAudioDevice(win.audio, 0);
+    win.audio = Sdl().OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (win.audio != 0) Sdl().PauseAudioDevice(win.audio, 0);
 }
 
 // The largest whole factor at which the picture fits into width × height; at least 1.
@@ -117,26 +118,26 @@ int FittingScale(int width, int height, bool aspect43) {
 
 void Render() {
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(win.renderer, &ow, &oh);
+    Sdl().GetRendererOutputSize(win.renderer, &ow, &oh);
     const int scale = std::min(win.scale, FittingScale(ow, oh, win.aspect43));
     const int w = PictureWidth(scale), h = PictureHeight(scale, win.aspect43);
     // Around the picture (a window larger than it) the monitor's overscan colour goes on.
-    SDL_SetRenderDrawColor(win.renderer, win.border.r, win.border.g, win.border.b, 255);
-    SDL_RenderClear(win.renderer);
+    Sdl().SetRenderDrawColor(win.renderer, win.border.r, win.border.g, win.border.b, 255);
+    Sdl().RenderClear(win.renderer);
     if (!win.haveframe) return;
     const SDL_Rect dst{(ow - w) / 2, (oh - h) / 2, w, h};
-    SDL_RenderCopy(win.renderer, win.texture, nullptr, &dst);
+    Sdl().RenderCopy(win.renderer, win.texture, nullptr, &dst);
 }
 
 // What the window shows, for the shots.
 RgbImage ReadBack() {
     Render();
     RgbImage image;
-    SDL_GetRendererOutputSize(win.renderer, &image.width, &image.height);
+    Sdl().GetRendererOutputSize(win.renderer, &image.width, &image.height);
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-    if (SDL_RenderReadPixels(win.renderer, nullptr, SDL_PIXELFORMAT_RGB24, image.rgb.data(),
-                             image.width * 3) != 0) {
-        std::fprintf(stderr, "vexo: window: %s\n", SDL_GetError());
+    if (Sdl().RenderReadPixels(win.renderer, nullptr, SDL_PIXELFORMAT_RGB24, image.rgb.data(),
+                               image.width * 3) != 0) {
+        std::fprintf(stderr, "vexo: window: %s\n", Sdl().GetError());
     }
     return image;
 }
@@ -170,7 +171,7 @@ bool HandleEvent(const SDL_Event& ev, std::vector<HostKey>* actions) {
             // says the wheel is flipped; with Shift held the wheel scrolls sideways.
             const int flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
             const int y = ev.wheel.y * flip, x = ev.wheel.x * flip;
-            const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+            const bool shift = (Sdl().GetModState() & KMOD_SHIFT) != 0;
             if (y != 0) {
                 const WheelTurn turn = shift ? (y > 0 ? WheelTurn::Left : WheelTurn::Right)
                                              : (y > 0 ? WheelTurn::Up : WheelTurn::Down);
@@ -191,7 +192,7 @@ bool HandleEvent(const SDL_Event& ev, std::vector<HostKey>* actions) {
             if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 Render();
-                SDL_RenderPresent(win.renderer);
+                Sdl().RenderPresent(win.renderer);
             }
             return false;
         default:
@@ -211,7 +212,7 @@ int OnXConnectionLost(void*) {
 }
 
 void HookXConnectionLoss() {
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = Sdl().GetCurrentVideoDriver();
     if (!driver || std::string(driver) != "x11") return;
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!x11) return;
@@ -225,17 +226,22 @@ void HookXConnectionLoss() {
 // ---- The display's operations ------------------------------------------------------------
 
 void Start() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");    // the machine handles the signals
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest: whole pixels, nearest lines
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the machine paces the frames, not the monitor
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "vexo: window: %s\n", SDL_GetError());
+    std::string why;
+    if (!LoadSdl(&why)) {
+        std::fprintf(stderr, "vexo: window: %s\n", why.c_str());
+        std::exit(1);
+    }
+    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");    // the machine handles the signals
+    Sdl().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest: whole pixels, nearest lines
+    Sdl().SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the machine paces the frames, not the monitor
+    if (Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "vexo: window: %s\n", Sdl().GetError());
         std::exit(1);
     }
     HookXConnectionLoss();
     if (win.scale <= 0) {
         SDL_Rect usable{0, 0, 0, 0};
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        if (Sdl().GetDisplayUsableBounds(0, &usable) == 0) {
             // Leave room for the window's frame and title bar.
             win.scale = FittingScale(usable.w, usable.h - 48, win.aspect43);
         } else {
@@ -243,35 +249,36 @@ void Start() {
         }
     }
     const int w = PictureWidth(win.scale), h = PictureHeight(win.scale, win.aspect43);
-    win.window = SDL_CreateWindow("vexo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                  SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    win.window = Sdl().CreateWindow("vexo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (win.window) {
-        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
-        if (!win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+        win.renderer = Sdl().CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
+        if (!win.renderer)
+            win.renderer = Sdl().CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (win.renderer) {
-        win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB24,
-                                        SDL_TEXTUREACCESS_STREAMING, kImageWidth, kImageHeight);
+        win.texture = Sdl().CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB24,
+                                          SDL_TEXTUREACCESS_STREAMING, kImageWidth, kImageHeight);
     }
     if (!win.texture) {
-        std::fprintf(stderr, "vexo: window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "vexo: window: %s\n", Sdl().GetError());
         std::exit(1);
     }
-    SDL_StartTextInput();
+    Sdl().StartTextInput();
     OpenAudio();
     SetShotSource(ReadBack);
     Render();
-    SDL_RenderPresent(win.renderer);
+    Sdl().RenderPresent(win.renderer);
 }
 
 void Present(const pc::Frame& frame) {
     if (!win.texture) return;
     ComposeFrameImage(frame, &win.image);
-    SDL_UpdateTexture(win.texture, nullptr, win.image.rgb.data(), kImageWidth * 3);
+    Sdl().UpdateTexture(win.texture, nullptr, win.image.rgb.data(), kImageWidth * 3);
     win.border = frame.border;
     win.haveframe = true;
     Render();
-    SDL_RenderPresent(win.renderer);
+    Sdl().RenderPresent(win.renderer);
     CheckClosing();
 }
 
@@ -292,10 +299,10 @@ bool PollInput(int64_t timeoutns) {
         SDL_Event ev;
         const int64_t wait = deadline - pc::MonotonicNs();
         const int waitms = static_cast<int>(std::min<int64_t>(wait / 1'000'000, 1000));
-        int got = waitms > 0 && !any ? SDL_WaitEventTimeout(&ev, waitms) : SDL_PollEvent(&ev);
+        int got = waitms > 0 && !any ? Sdl().WaitEventTimeout(&ev, waitms) : Sdl().PollEvent(&ev);
         while (got) {
             any |= HandleEvent(ev, &actions);
-            got = SDL_PollEvent(&ev);
+            got = Sdl().PollEvent(&ev);
         }
         WindowEventsDone(&win.keyboard, &actions);
         Deliver(actions);
@@ -323,11 +330,11 @@ void Speaker(unsigned hz) {
 void Stop() {
     WriteExitShots();
     SetShotSource(nullptr);
-    if (win.audio) SDL_CloseAudioDevice(win.audio);
+    if (win.audio) Sdl().CloseAudioDevice(win.audio);
     win.audio = 0;
-    if (win.texture) SDL_DestroyTexture(win.texture);
-    if (win.renderer) SDL_DestroyRenderer(win.renderer);
-    if (win.window) SDL_DestroyWindow(win.window);
+    if (win.texture) Sdl().DestroyTexture(win.texture);
+    if (win.renderer) Sdl().DestroyRenderer(win.renderer);
+    if (win.window) Sdl().DestroyWindow(win.window);
     win.texture = nullptr;
     win.renderer = nullptr;
     win.window = nullptr;
@@ -346,14 +353,15 @@ bool WindowCanOpen(std::string* why) {
         if (why) *why = "no desktop is named (DISPLAY and WAYLAND_DISPLAY are unset)";
         return false;
     }
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (why) *why = SDL_GetError();
+    if (!LoadSdl(why)) return false;
+    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why) *why = Sdl().GetError();
         return false;
     }
     // Without a desktop it can reach SDL falls back to drivers that show nothing.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const std::string driver = Sdl().GetCurrentVideoDriver() ? Sdl().GetCurrentVideoDriver() : "";
+    Sdl().QuitSubSystem(SDL_INIT_VIDEO);
     if (!asked && (driver == "offscreen" || driver == "dummy")) {
         if (why)
             *why = std::string("the desktop named (DISPLAY=") + (x ? x : "") +

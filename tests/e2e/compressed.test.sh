@@ -60,6 +60,29 @@ wait_for "EXIT-STATUS=0" || fail "cut.gz: Esc"
 pane_has "vexo: cut.gz: input stopped: gzip data damaged after" ||
     fail "cut.gz: the damage is not told once the screen is given back"
 
+# A member whose bytes decode but do not match its trailer: the text is shown, and the damage
+# is named as for a file cut short. One stored block, so that the changed digit decodes.
+python3 - "$work" <<'PY'
+import gzip, struct, sys
+work = sys.argv[1]
+text = b"".join(b"payment line %d\n" % i for i in range(1, 200)) + b"you owe me 100 dollars\n"
+stored = gzip.compress(text, compresslevel=0)
+open(work + "/crc.gz", "wb").write(stored.replace(b"100 dollars", b"900 dollars"))
+packed = gzip.compress(text)
+open(work + "/length.gz", "wb").write(packed[:-4] + struct.pack("<I", len(text) + 1))
+open(work + "/text-size", "w").write(str(len(text)))
+PY
+for file in crc.gz length.gz; do
+    run_in_pane "$vexo $file"
+    wait_viewer "$file"
+    pane_has "payment line 1" || fail "$file: the text before the damage is not shown"
+    poll_long pane_has "gzip data damaged" || fail "$file: no message in the status line: $(status_row)"
+    keys Escape
+    wait_for "EXIT-STATUS=0" || fail "$file: Esc"
+    pane_has "vexo: $file: input stopped: gzip data damaged after $(cat "$work/text-size") bytes" ||
+        fail "$file: the damage is not told once the screen is given back"
+done
+
 # Damaged from the start: the format's header, then bytes no decoder takes. Nothing to show: a
 # clear message and exit code 1.
 gzip -c <"$work/known.txt" >"$work/nameless.gz"  # a header of 10 bytes, without a file name
@@ -75,6 +98,25 @@ for kind in gzip:gz xz:xz bzip2:bz2 zstd:zst; do
     pane_has "EXIT-STATUS=1" || fail "$file: not exit code 1"
     pane | grep -E "^vexo: $file: ${kind%%:*} data damaged after 0 bytes: ." >/dev/null ||
         fail "$file: no clear message: $(pane | grep vexo: | sed -n 1p)"
+    nothing_left || fail "$file: something of the copy is left in TMPDIR"
+done
+
+# A header whose file name never ends: damage, told early, whatever the length of the file.
+{ printf '\037\213\010\010\000\000\000\000\000\003'; head -c 3000000 /dev/zero | tr '\0' 'n'; } >"$work/endless-name.gz"
+run_in_pane "$vexo endless-name.gz 2>&1"
+wait_exit || fail "endless-name.gz: the viewer did not end"
+pane_has "EXIT-STATUS=1" || fail "endless-name.gz: not exit code 1"
+pane | grep -E "^vexo: endless-name.gz: gzip data damaged after 0 bytes: .*(name|comment)" >/dev/null ||
+    fail "endless-name.gz: no clear message: $(pane | grep vexo: | sed -n 1p)"
+
+# No bytes compressed: an empty file like any other, not damage.
+for tool in "gzip -c" "xz -c" "bzip2 -c" "zstd -q -c"; do
+    file=empty.${tool%% *}
+    printf '' | $tool >"$work/$file"
+    run_in_pane "$vexo $file 2>&1"
+    wait_exit || fail "$file: the viewer did not end"
+    pane_has "EXIT-STATUS=0" || fail "$file: not exit code 0"
+    pane_has "vexo: File has 0 bytes." || fail "$file: not told as an empty file: $(pane | grep vexo: | sed -n 1p)"
     nothing_left || fail "$file: something of the copy is left in TMPDIR"
 done
 

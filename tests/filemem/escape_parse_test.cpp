@@ -120,6 +120,17 @@ TEST(EscapedLines, EachLineStartsInTheDefaultColours) {
     EXPECT_EQ(AttrBytes(line(b.block, 4)), Of(T, 1));
 }
 
+// A block that begins with line ends shows its lines as their bytes say: no blank before them.
+TEST(EscapedLines, LeadingLineEndsLeaveNoBlank) {
+    state.screen = SCREEN_GEOMETRY;
+    pc::ResetFarHeap(pc::kDefaultFarHeap);
+    EscBlock b("\r\n\n" + E + "1mab\n", TextEncoding::Cp437, true);
+    ASSERT_EQ(b.block->nlines, 3);
+    EXPECT_EQ(Chars(line(b.block, 0)), "");
+    EXPECT_EQ(Chars(line(b.block, 1)), "");
+    EXPECT_EQ(Chars(line(b.block, 2)), "ab");
+}
+
 // Without the switch the bytes are control characters as ever.
 TEST(EscapedLines, WithoutTheSwitchEscapesAreControlCharacters) {
     state.screen = SCREEN_GEOMETRY;

@@ -306,15 +306,8 @@ ReferenceBlock ReferenceParse(uint16_t rawsize, const std::vector<uint8_t>& piec
             col = 0;
             colours = Colours{};
             attr = 0x03;
-            if (i == 0) {
-                p.cell(0, ' ', 0x03);
-                cells = 1;
-            }
         } else if (c == 0x0D) {
-            if (i == 0) {
-                p.cell(0, ' ', 0x03);
-                cells = 1;
-            }
+            // Takes no cell, at the start of dat too.
         } else if (c == 0x0C) {
             if (i + 2 > p.size - 2) break;  // no room for the line after it: next block
             p.out.used = j + 1;
@@ -347,26 +340,61 @@ ReferenceBlock ReferenceParse(uint16_t rawsize, const std::vector<uint8_t>& piec
         p.out.used = j;
     }
     if (wrap == 0 || width < 1) return p.out;
+    // Each line cut into pieces of at most width cells, at column width or (word wrap) before
+    // the last blank or tab marker within it. The first line whose pieces the table cannot all
+    // hold ends the block: it and the lines after it begin the next one.
     const uint32_t w = static_cast<uint32_t>(width);
-    for (size_t k = 0; k < p.out.fofs.size(); ++k) {
-        if (p.out.zlen[k] <= 2 * w) continue;
-        if (p.out.fofs.size() >= p.maxlines) break;
-        uint32_t cut = w;
-        if (wrap == 2) {
-            for (uint32_t c = w; c >= 1; --c) {
-                uint8_t ch = p.out.dat[p.out.fofs[k] + 2 * c];
-                if (ch == ' ' || ch == 0x1A) {
-                    cut = c;
-                    break;
+    const std::vector<uint16_t> fofs = p.out.fofs, zlen = p.out.zlen;
+    std::vector<uint16_t> rowfofs, rowzlen;
+    for (size_t k = 0; k < fofs.size(); ++k) {
+        std::vector<uint16_t> starts, lens;
+        uint32_t start = fofs[k], len = zlen[k];
+        while (len > 2 * w) {
+            uint32_t cut = w;
+            if (wrap == 2) {
+                for (uint32_t c = w; c >= 1; --c) {
+                    const uint8_t ch = p.out.dat[start + 2 * c];
+                    if (ch == ' ' || ch == 0x1A) {
+                        cut = c;
+                        break;
+                    }
                 }
             }
+            starts.push_back(static_cast<uint16_t>(start));
+            lens.push_back(static_cast<uint16_t>(2 * cut));
+            start += 2 * cut;
+            len -= 2 * cut;
         }
-        // The piece cut off the table's last line needs its length set here: a break at or
-        // after the last line start leaves the new line's length open.
-        uint32_t end = p.out.fofs[k] + p.out.zlen[k];
-        uint32_t at = p.out.fofs[k] + 2 * cut;
-        p.addbreak(at);
-        p.out.zlen[k + 1] = static_cast<uint16_t>(end - at);
+        starts.push_back(static_cast<uint16_t>(start));
+        lens.push_back(static_cast<uint16_t>(len));
+        if (rowfofs.size() + starts.size() > p.maxlines) {
+            if (k == 0) {
+                // A first line too long for the table: cut as far as it goes, the rest one line.
+                starts.resize(p.maxlines);
+                lens.resize(p.maxlines);
+                lens.back() = static_cast<uint16_t>(fofs[0] + zlen[0] - starts.back());
+            } else {
+                // The block ends before line k: where it begins in the piece.
+                uint32_t line = 0, at = 0;
+                for (uint32_t q = 0; q < n && line < k; ++q) {
+                    if (piece[q] == 0x0A) {
+                        ++line;
+                        at = q + 1;
+                    } else if (piece[q] == 0x0C) {
+                        at = q;
+                        if (++line == k) break;
+                        ++line;
+                        at = q + 1;
+                    }
+                }
+                p.out.used = at;
+                break;
+            }
+        }
+        rowfofs.insert(rowfofs.end(), starts.begin(), starts.end());
+        rowzlen.insert(rowzlen.end(), lens.begin(), lens.end());
     }
+    p.out.fofs = rowfofs;
+    p.out.zlen = rowzlen;
     return p.out;
 }

@@ -54,8 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"CarriageReturnInsideALine", "a\rb\n", false, {"ab"}, 4},
         PieceCase{"FormFeedIsALineOfItsOwn", "a\n\fb\n", false, {"a", "", "\f", "b"}, 5},
         PieceCase{"FormFeedInsideALine", "ab\fcd\n", false, {"ab", "\f", "cd"}, 6},
-        PieceCase{"PieceBeginningWithLineFeed", "\nab\n", false, {"", " ab"}, 4},
-        PieceCase{"PieceBeginningWithCrLf", "\r\nab\n", false, {" ", "ab"}, 5},
+        // Wherever a block begins, its lines show as their bytes say: no blank before them.
+        PieceCase{"PieceBeginningWithLineFeed", "\nab\n", false, {"", "ab"}, 4},
+        PieceCase{"PieceBeginningWithCrLf", "\r\nab\n", false, {"", "ab"}, 5},
+        PieceCase{"PieceBeginningWithCarriageReturn", "\rab\n", false, {"ab"}, 4},
+        PieceCase{"PieceBeginningWithLineFeeds", "\n\n\tx\n", false, {"", "", "\x1a       x"}, 5},
         PieceCase{"RestAfterLastLineFeedWaits", "one\ntwo\nthr", false, {"one", "two"}, 8},
         PieceCase{"MiddlePieceWithoutLineFeedIsOneLine", "abcdef", false, {"abcdef"}, 6},
         PieceCase{"LastPieceWithoutLineFeed", "abx", true, {"abx"}, 3},
@@ -161,14 +164,42 @@ TEST_F(TextBlock, WrapLeavesLinesThatFit) {
     EXPECT_EQ(b.Lines(), (Lines{std::string(80, 'x'), std::string(80, 'y'), "y"}));
 }
 
-TEST_F(TextBlock, UnbalancedBlockWrapsUntilTheTableIsFull) {
+// A line whose pieces the table cannot all take ends the block before it: every row of the
+// block fits the screen, and the next block begins with that line.
+TEST_F(TextBlock, ALineTheFullTableCannotTakeBeginsTheNextBlock) {
+    for (int wrap : {1, 2}) {
+        std::string bytes;
+        for (int k = 0; k < 500; ++k) bytes += "x\n";
+        bytes += std::string(2000, 'L') + "\n";
+        BlockFromBytes b(bytes, false, wrap);
+        EXPECT_EQ(b.block->nlines, 500u) << wrap;
+        EXPECT_EQ(b.block->used, 1000u) << wrap;
+        BlockFromBytes next(bytes.substr(b.block->used), false, wrap);
+        ASSERT_EQ(next.block->nlines, 25u) << wrap;
+        for (uint32_t k = 0; k < 25; ++k) EXPECT_EQ(next.block->zlen[k], 160) << k;
+    }
+}
+
+TEST_F(TextBlock, AWrappedLineThatJustFitsStaysInTheBlock) {
+    // 506 short lines and a line of five rows: 511 entries, the whole table.
+    std::string bytes;
+    for (int k = 0; k < 506; ++k) bytes += "x\n";
+    bytes += std::string(400, 'L') + "\n";
+    BlockFromBytes b(bytes, false, 1);
+    EXPECT_EQ(b.block->nlines, 511u);
+    EXPECT_EQ(b.block->used, bytes.size());
+    for (uint32_t k = 506; k < 511; ++k) EXPECT_EQ(b.block->zlen[k], 160) << k;
+}
+
+TEST_F(TextBlock, ABlockEndsBeforeAFormFeedLineItCannotTake) {
+    // After a form feed the next line begins past it: the block ends there, the form feed kept.
     std::string bytes;
     for (int k = 0; k < 500; ++k) bytes += "x\n";
-    bytes += std::string(2000, 'L') + "\n";
+    bytes += "ab\f" + std::string(1000, 'L') + "\n";
     BlockFromBytes b(bytes, false, 1);
-    ASSERT_EQ(b.block->nlines, 511u);
-    for (uint32_t k = 500; k < 510; ++k) EXPECT_EQ(b.block->zlen[k], 160) << k;
-    EXPECT_EQ(b.block->zlen[510], 2400);
+    EXPECT_EQ(b.block->nlines, 502u);
+    EXPECT_EQ(b.block->used, 1003u);
+    EXPECT_EQ(Chars(line(b.block, 501)), "\f");
 }
 
 TEST_F(TextBlock, LineIndexBeyondTheTableIsEmpty) {

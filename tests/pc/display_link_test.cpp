@@ -187,6 +187,33 @@ TEST_F(DisplayLink, FramesNobodySeesAreNotWaitedFor) {
     EXPECT_EQ(rec.waits, waits);
 }
 
+// Where the boot screen is the user's own, the display shows black from its start: frames that
+// stay black after it (the palette faded out before the viewer's fade-in) are not waited for
+// either. The first frame with a colour is, and from then on black frames are too (the
+// fade-out at the end keeps its time).
+TEST_F(DisplayLink, BlackFramesAfterTheUsersBootScreenAreNotWaitedFor) {
+    pc::AttachDisplay(TerminalLikeDisplay());
+    pc::Settings real = VirtualSettings();
+    real.virtualclock = false;
+    pc::Boot(real, "vexo test");
+    WaitRetraceStart();
+    for (int i = 0; i < 256; ++i) SetDac(static_cast<uint8_t>(i), 0, 0, 0);
+    pc::VideoMemory()[2 * 80 * 5] = 'V';  // the viewer's screen, in black
+    WaitFrames(10);
+    EXPECT_EQ(rec.starts, 1);
+    EXPECT_FALSE(rec.presented.empty());
+    EXPECT_EQ(rec.waits, 0) << "black frames after a black start";
+
+    SetDac(7, 3, 3, 3);  // the fade-in's first step
+    for (int i = 0; i < 70 && rec.waits < 2; ++i) WaitFrames(1);
+    EXPECT_GE(rec.waits, 2) << "the first frame with a colour is paced";
+
+    SetDac(7, 0, 0, 0);
+    const int waits = rec.waits;
+    for (int i = 0; i < 70 && rec.waits < waits + 2; ++i) WaitFrames(1);
+    EXPECT_GE(rec.waits, waits + 2) << "black again, once something was seen";
+}
+
 using DisplayLinkDeath = DisplayLink;
 
 TEST_F(DisplayLinkDeath, StderrWrittenWhileTheTerminalIsTakenComesOutAfterStop) {

@@ -214,3 +214,52 @@ TEST_F(DosCopy, SaysWhereAFileCouldNotBeMade) {
 }
 
 }  // namespace
+
+// A copy started up to a bound holds exactly that much and waits, held, until it is allowed
+// more; stopping does not wait for it.
+TEST_F(DosCopy, WaitsAtItsBoundUntilAllowedMore) {
+    std::string text;
+    for (int i = 0; i < 50000; ++i) text += "line " + std::to_string(i) + "\n";
+    Pieces source{text, 4096};
+    BootVirtual(VirtualSettings());
+    handle = DosStartCopyUpTo(ReadPieces, &source, folder, sizeof folder, 10000);
+    ASSERT_GE(handle, 0) << std::strerror(errno);
+    DosCopyStatus st{};
+    for (int i = 0; i < 300 && !st.held; ++i) {
+        DosAwaitCopy(INT64_MAX - 1, 20);
+        DosGetCopyStatus(&st);
+    }
+    ASSERT_TRUE(st.held);
+    EXPECT_EQ(st.phase, COPY_RUNNING);
+    EXPECT_EQ(st.bytes, 10000);
+    EXPECT_EQ(Contents(handle, st.bytes), text.substr(0, 10000));
+    DosAllowCopy(300000);
+    st = DosCopyStatus{};
+    for (int i = 0; i < 300 && !(st.held && st.bytes > 10000); ++i) {
+        DosAwaitCopy(INT64_MAX - 1, 20);
+        DosGetCopyStatus(&st);
+    }
+    EXPECT_TRUE(st.held);
+    EXPECT_EQ(st.bytes, 300000);
+    DosAllowCopy(INT64_MAX);
+    st = AwaitEnd();
+    EXPECT_EQ(st.phase, COPY_ENDED);
+    EXPECT_FALSE(st.held);
+    EXPECT_EQ(Contents(handle, st.bytes), text);
+}
+
+TEST_F(DosCopy, StopsWhileHeldAtItsBound) {
+    Pieces source{std::string(100000, 'x'), 4096};
+    BootVirtual(VirtualSettings());
+    handle = DosStartCopyUpTo(ReadPieces, &source, folder, sizeof folder, 5000);
+    ASSERT_GE(handle, 0);
+    DosCopyStatus st{};
+    for (int i = 0; i < 300 && !st.held; ++i) {
+        DosAwaitCopy(INT64_MAX - 1, 20);
+        DosGetCopyStatus(&st);
+    }
+    ASSERT_TRUE(st.held);
+    DosStopCopy();
+    DosGetCopyStatus(&st);
+    EXPECT_EQ(st.bytes, 5000);
+}

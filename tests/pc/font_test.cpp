@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pc/cp437.h"
+#include "pc/font_build/vga_font_raster.h"
 
 namespace {
 
@@ -26,6 +29,25 @@ TEST(Font, GlyphsSitInTheirCellsAsInTheRom) {
     int bits = 0;
     for (uint8_t row : font[0x01]) bits += __builtin_popcount(row);
     EXPECT_GT(bits, 10);
+}
+
+// The table the build baked is the font file as FreeType draws it now, glyph for glyph: a
+// stale table, one written in another order or cut short would differ.
+TEST(Font, BakedTableIsTheFontFileAsFreeTypeDrawsIt) {
+    pc::FontTable drawn;
+    std::string why;
+    ASSERT_TRUE(pc::RasteriseVgaFont(VEXO_FONT_FILE, &drawn, &why)) << why;
+    const pc::FontTable& baked = pc::VgaFont();
+    for (int code = 0; code < 256; ++code) EXPECT_EQ(baked[code], drawn[code]) << code;
+}
+
+TEST(Font, RasteriserSaysWhyAFileIsNoFont) {
+    pc::FontTable drawn;
+    std::string why;
+    EXPECT_FALSE(pc::RasteriseVgaFont(VEXO_SOURCE_DIR "/no-such-font.ttf", &drawn, &why));
+    EXPECT_EQ(why, "no such font file");
+    EXPECT_FALSE(pc::RasteriseVgaFont(VEXO_SOURCE_DIR "/README.md", &drawn, &why));
+    EXPECT_EQ(why, "not a font FreeType can read");
 }
 
 TEST(Cp437, MapsThePcsGlyphsToUnicode) {

@@ -1,7 +1,9 @@
 // The picture as a PNG, read back by libpng and held pixel for pixel against the canvas painted
 // from the frame: at whole scales, scaled down, in a palette and in true colour.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "front/picture/layout.h"
@@ -27,6 +29,22 @@ pc::Frame TextFrame(int colours) {
         }
     }
     return f;
+}
+
+// The chunks' CRC against zlib's, for every length up to a few steps of eight bytes and from
+// every alignment, and for a long run.
+TEST(PicturePng, ChunkCrcIsZlibs) {
+    std::vector<uint8_t> bytes(70000);
+    uint32_t x = 12345;
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 23);
+    for (size_t from = 0; from < 8; ++from)
+        for (size_t n = 0; n <= 40; ++n)
+            EXPECT_EQ(front::PngCrc32(bytes.data() + from, n),
+                      crc32(0, bytes.data() + from, static_cast<uInt>(n)))
+                << from << " " << n;
+    EXPECT_EQ(front::PngCrc32(bytes.data(), bytes.size()),
+              crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+    EXPECT_EQ(front::PngCrc32(reinterpret_cast<const uint8_t*>("IEND"), 4), 0xAE426082u);
 }
 
 TEST(PicturePng, ShowsEveryPixelOfTheCanvas) {

@@ -71,4 +71,26 @@ TEST_F(KeyQueueTest, ALockKeyWaitsForTheKeysBeforeIt) {
     EXPECT_EQ(handedon, std::string(16, 'x') + "*");
 }
 
+// A paste of more keys than the queue holds is cut: the first ones arrive in order, the rest
+// are thrown away, and a key typed once the program has taken what waited is served.
+TEST_F(KeyQueueTest, APasteBeyondTheBoundIsCutAndTheNextKeyServed) {
+    std::string typed;
+    for (size_t i = 0; i < 3 * front::MOST_QUEUED_KEYS; ++i)
+        typed += static_cast<char>('a' + i % 26);
+    size_t taken = 0;
+    for (char c : typed) taken += front::QueueKey(&queue, Letter(c)) ? 1 : 0;
+    EXPECT_EQ(taken, front::MOST_QUEUED_KEYS);
+    EXPECT_EQ(queue.dropped, 2 * front::MOST_QUEUED_KEYS);
+    std::string read;
+    for (;;) {
+        front::FeedKeys(&queue, Deliver);
+        if (!BiosKeyAvailable()) break;
+        read += static_cast<char>(BiosReadKey() & 0xFF);
+    }
+    EXPECT_EQ(read, typed.substr(0, front::MOST_QUEUED_KEYS));
+    EXPECT_TRUE(front::QueueKey(&queue, Letter('q')));
+    front::FeedKeys(&queue, Deliver);
+    EXPECT_EQ(BiosReadKey() & 0xFF, 'q');
+}
+
 }  // namespace
