@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Pictures a second that real terminals take from vexo in picture mode, and vexo's CPU while it
-# idles there: kitty (the kitty graphics protocol, software OpenGL, at scales 1 and 2, and at
-# scale 2 once more with the pictures sent along, as over ssh: the viewer in a /dev/shm of its
-# own, which kitty cannot see) and xterm started as a VT340 (sixel, scale 1), each in an Xvfb of
-# its own. In each: the auto-scroll at full speed (and the terminal's own CPU meanwhile), then
-# one smooth PgDn with Scroll Lock on (23 rows, 2.6 s), the pictures a second read from the
-# terminal log (VEXO_TERMINAL_LOG); then 10 s of an idle viewer, its user and system time from
-# /proc.
+# Pictures a second that real terminals take from vexo in picture mode, and what the terminal
+# and vexo cost meanwhile, beside the same terminal showing vexo in cells: kitty (the kitty
+# graphics protocol, software OpenGL, at scales 1 and 2, and at scale 2 once more with the
+# pictures sent along, as over ssh: the viewer in a /dev/shm of its own, which kitty cannot
+# see), xterm started as a VT340 (sixel, scale 1), mlterm (sixel, whole pictures) and Konsole
+# (kitty, whole pictures), one after the other in one Xvfb. In each: the auto-scroll at full
+# speed (the terminal's own CPU meanwhile), then one smooth PgDn with Scroll Lock on (23 rows,
+# 2.6 s), the pictures a second read from the terminal log (VEXO_TERMINAL_LOG); then 10 s of an
+# idle viewer, the terminal's and vexo's user and system time from /proc.
 #   bench/picture_terminals.sh [path/to/vexo]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,7 +44,9 @@ cat >"$work/v-apart" <<EOF
 [ "\$(id -u)" = 0 ] && apart="unshare -m" || apart="unshare -rm"
 exec \$apart sh -c 'mount -t tmpfs tmpfs /dev/shm && exec "\$0" "\$@"' "$work/v" "\$@"
 EOF
-chmod +x "$work/v" "$work/v-apart"
+# The same showing cells.
+printf '#!/bin/sh\nVEXO_TERMINAL=cells exec %s "$@"\n' "$work/v" >"$work/v-cells"
+chmod +x "$work/v" "$work/v-apart" "$work/v-cells"
 runner=v
 
 wait_for() {  # wait_for COMMAND...: up to 15 s
@@ -69,7 +72,7 @@ measure() {
         bash --rcfile "$work/shellrc" --noprofile -i >/dev/null 2>&1 &
     terminal=$!
     wait_for more_prompts 0
-    local window before shell viewer start scroll pgdn t0 t1 busy0 busy1
+    local window before shell viewer start scroll pgdn t0 t1 busy0 busy1 idle0 idle1
     window=$(xdotool search --pid "$terminal" | tail -1)
     xdotool windowfocus --sync "$window"
     rm -f "$work/log"
@@ -99,14 +102,16 @@ measure() {
     shell=$(pgrep -P "$terminal" -x bash | sed -n 1p)
     viewer=$(pgrep -P "$shell" -x vexo | sed -n 1p)
     t0=$(ticks "$viewer")
+    idle0=$(ticks "$terminal")
     sleep 10
     t1=$(ticks "$viewer")
+    idle1=$(ticks "$terminal")
     xdotool key Escape
     wait_for more_prompts "$before"
     grep " shows " "$work/log" | sed 's/^ *[0-9.]* ms  //'
     awk -v l="$label" -v s="$scroll" -v p="$pgdn" -v d=$((t1 - t0)) -v b=$((busy1 - busy0)) \
-        -v hz="$(getconf CLK_TCK)" \
-        'BEGIN { printf "%s: auto-scroll %s pictures a second (the terminal %.0f %% of a core), smooth PgDn %s, idle viewer %.1f %% of a core\n", l, s, 100 * b / hz / 3, p, 100 * d / hz / 10 }'
+        -v i=$((idle1 - idle0)) -v hz="$(getconf CLK_TCK)" \
+        'BEGIN { printf "%s: auto-scroll %s pictures a second (the terminal %.0f %% of a core), smooth PgDn %s; idle: the terminal %.1f %%, vexo %.1f %% of a core\n", l, s, 100 * b / hz / 3, p, 100 * i / hz / 10, 100 * d / hz / 10 }'
     kill "$terminal" 2>/dev/null || true
     wait "$terminal" 2>/dev/null || true
     terminal=""
@@ -114,9 +119,19 @@ measure() {
 
 kitty_options=(--config NONE -o linux_display_server=x11 -o remember_window_size=no
                -o window_padding_width=0 -o placement_strategy=top-left -o enable_audio_bell=no)
-measure "kitty, scale 1" kitty "${kitty_options[@]}" -o initial_window_width=760 \
+# measure_both LABEL TERMINAL...: in pictures, then in cells in the same terminal.
+measure_both() {
+    local label=$1
+    shift
+    runner=v
+    measure "$label" "$@"
+    runner=v-cells
+    measure "$label, cells" "$@"
+    runner=v
+}
+measure_both "kitty, scale 1" kitty "${kitty_options[@]}" -o initial_window_width=760 \
     -o initial_window_height=440 --
-measure "kitty, scale 2" kitty "${kitty_options[@]}" -o initial_window_width=1500 \
+measure_both "kitty, scale 2" kitty "${kitty_options[@]}" -o initial_window_width=1500 \
     -o initial_window_height=850 --
 if unshare -m true 2>/dev/null || unshare -rm true 2>/dev/null; then
     runner=v-apart
@@ -126,4 +141,10 @@ if unshare -m true 2>/dev/null || unshare -rm true 2>/dev/null; then
 else
     echo "kitty, sent along: not measured (no mount namespace can be made here)"
 fi
-measure "xterm -ti vt340, scale 1" xterm -ti vt340 -fn fixed -geometry 122x33+0+0 -b 0 -bw 0 -e
+measure_both "xterm -ti vt340, scale 1" xterm -ti vt340 -fn fixed -geometry 122x33+0+0 -b 0 -bw 0 -e
+if command -v mlterm >/dev/null; then
+    measure_both "mlterm, scale 1" mlterm -g 122x33 -e
+fi
+if command -v konsole >/dev/null; then
+    measure_both "Konsole, scale 1" konsole --nofork --hide-menubar --hide-tabbar -e
+fi

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -52,11 +54,10 @@ void MoveToPictureCell(const PictureLayout& layout, std::string* out) {
 
 // Writes the picture into a new shared-memory object; its name, or "" when that failed.
 const char* PutInSharedMemory(KittyEncoder* e) {
-    char* name = e->names[e->serial % KittyEncoder::kSlots];
+    char(&name)[kSharedNameSize] = e->names[e->serial % KittyEncoder::kSlots];
     if (name[0]) shm_unlink(name);
-    std::snprintf(name, sizeof e->names[0], "/vexo-%d-%u", static_cast<int>(getpid()), e->serial);
     ++e->serial;
-    const int fd = shm_open(name, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    const int fd = CreateSharedObject(name);
     if (fd < 0) {
         name[0] = 0;
         return "";
@@ -78,6 +79,24 @@ const char* PutInSharedMemory(KittyEncoder* e) {
 }
 
 }  // namespace
+
+int CreateSharedObject(char (&name)[kSharedNameSize]) {
+    name[0] = 0;
+    // Another name where one is taken (by chance, or by someone who made it first).
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        uint8_t random[8];
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) break;
+        int at = std::snprintf(name, sizeof name, "/vexo-%d-", static_cast<int>(getpid()));
+        for (uint8_t byte : random) {
+            at += std::snprintf(name + at, sizeof name - static_cast<size_t>(at), "%02x", byte);
+        }
+        const int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    name[0] = 0;
+    return -1;
+}
 
 std::string Base64(std::string_view bytes) {
     static constexpr char kDigits[] =

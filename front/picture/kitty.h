@@ -19,6 +19,14 @@ std::string Base64(std::string_view bytes);
 
 enum class KittyMedium { Direct, SharedMemory };
 
+// A name of a shared-memory object of this process: "/vexo-PID-" and 16 random hex digits.
+constexpr size_t kSharedNameSize = 40;
+
+// A new shared-memory object (read and write for this user only) under a name nobody can take
+// first or foresee, made exclusively, never one that was there before: its descriptor, its name
+// in name; -1 when none could be made.
+int CreateSharedObject(char (&name)[kSharedNameSize]);
+
 struct KittyEncoder {
     KittyMedium medium = KittyMedium::Direct;
     PicturePng encoder;
@@ -26,7 +34,7 @@ struct KittyEncoder {
     // The shared-memory objects made last; the oldest is removed when its slot comes round
     // again (the terminal has read it long before, or never will).
     static constexpr int kSlots = 8;
-    char names[kSlots][40]{};
+    char names[kSlots][kSharedNameSize]{};
     unsigned serial = 0;
 };
 

@@ -1,8 +1,9 @@
 // Where the frame's picture goes on a terminal that shows pictures, and which of the frame's
 // pixels each of the terminal's pixels shows: the largest whole scale of the 720 × 400 picture
 // that fits, each VGA pixel an exact block of one colour, centred, the border colour around
-// it; a terminal smaller than the picture gets it scaled down, whole rows and columns left out
-// as evenly as they can be.
+// it; a terminal smaller than the picture gets it scaled down, each way on its own, leaving out
+// first the columns and scan lines of the cells that are blank in nearly every character (the
+// ninth dot column; the last, first and second scan line), then the rest evenly.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,10 @@ struct PictureLayout {
     bool operator==(const PictureLayout&) const = default;
 };
 
-// The layout on a text area of pixelwidth × pixelheight pixels in cols × rows cells; largest
-// (when not 0) limits the area the picture may take (a terminal's largest sixel picture).
+// The layout on a text area of pixelwidth × pixelheight pixels in cols × rows cells, centred
+// across the width; mostwidth and mostheight (when not 0) limit the picture's size (a
+// terminal's largest sixel picture), and mostheight the height it is centred in (a sixel
+// picture drawn from the screen's top).
 PictureLayout LayOutPicture(int pixelwidth, int pixelheight, int cols, int rows, int mostwidth = 0,
                             int mostheight = 0);
 

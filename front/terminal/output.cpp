@@ -144,9 +144,8 @@ void ShowTooSmall(TerminalScreen* s, std::string* out) {
 
 }  // namespace
 
-ColourMode ColourModeFromEnvironment() {
-    const char* colorterm = std::getenv("COLORTERM");
-    if (colorterm &&
+ColourMode ColourModeFor(const char* colorterm, bool nodirect) {
+    if (!nodirect && colorterm &&
         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
         return ColourMode::Direct;
     }
@@ -278,12 +277,14 @@ void RenderFrame(TerminalScreen* s, const pc::Frame& frame, std::string* out) {
     s->cursorcol = cursorcol;
 }
 
-const char* TakeOverSequence() {
+const char* TakeOverSequence(bool mouse) {
     // Alternate screen, no autowrap, cursor hidden, application keypad (the gray keys report
     // themselves), colours reset, screen cleared; mouse buttons reported (the wheel scrolls) in
     // the SGR form. Terminals keep their own text selection for a drag with Shift held. A
     // paste comes bracketed, so that it is told from typing.
-    return "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[0m\x1b[2J\x1b[?1000h\x1b[?1006h\x1b[?2004h";
+    return mouse
+               ? "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[0m\x1b[2J\x1b[?2004h\x1b[?1000h\x1b[?1006h"
+               : "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[0m\x1b[2J\x1b[?2004h";
 }
 
 const char* RestoreSequence() {

@@ -13,8 +13,9 @@ namespace front {
 
 enum class ColourMode { Direct, Palette256 };
 
-// Direct colour where $COLORTERM says the terminal has it (truecolor, 24bit), else 256.
-ColourMode ColourModeFromEnvironment();
+// Direct colour where COLORTERM says the terminal has it (truecolor, 24bit), else 256; 256 in
+// a terminal that shows no direct colour whatever COLORTERM says.
+ColourMode ColourModeFor(const char* colorterm, bool nodirect);
 
 // The xterm 256-colour palette entry nearest to a colour (its 6 × 6 × 6 cube or gray ramp).
 uint8_t Palette256(pc::Rgb colour);
@@ -61,8 +62,9 @@ void RenderFrame(TerminalScreen* screen, const pc::Frame& frame, std::string* ou
 CursorShape CursorShapeOf(uint8_t start, uint8_t end);
 
 // Sequences that take the terminal over (alternate screen, cursor hidden, no autowrap, mouse
-// reports) and that give it back exactly (the restore string is fixed, for signal handlers).
-const char* TakeOverSequence();
+// reports where wanted) and that give it back exactly (the restore string is fixed, for signal
+// handlers).
+const char* TakeOverSequence(bool mouse);
 const char* RestoreSequence();
 
 }  // namespace front

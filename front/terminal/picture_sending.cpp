@@ -1,10 +1,6 @@
 #include "front/terminal/picture_sending.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <string>
-#include <vector>
 
 #include "front/terminal/device.h"
 
@@ -35,26 +31,6 @@ void RedrawPicture(Terminal* term, bool resumed) {
     LayOutPictures(&term->pictures, width, height, cols, rows, term->answers);
     NoteChangedFrame(&term->pacing);
     SendPictureIfDue(term);
-}
-
-void GiveRegistersBack(Terminal* term) {
-    if (!term->pictures.ownregisters[0]) return;
-    WriteText(term->fd, term->pictures.ownregisters);
-    const int64_t deadline = pc::MonotonicNs() + kAnswerWaitNs;
-    std::vector<TerminalReply> replies;
-    std::string keys;
-    while (pc::MonotonicNs() < deadline) {
-        pollfd p{term->fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>((deadline - pc::MonotonicNs()) / 1000000) + 1) <= 0) break;
-        char bytes[256];
-        const ssize_t n = read(term->fd, bytes, sizeof bytes);
-        if (n <= 0) break;
-        ScanReplies(&term->replies, std::string_view(bytes, static_cast<size_t>(n)), &replies,
-                    &keys);
-        for (const TerminalReply& reply : replies) {
-            if (reply.kind == TerminalReply::Kind::GraphicsAttribute) return;
-        }
-    }
 }
 
 }  // namespace front

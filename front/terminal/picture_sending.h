@@ -12,8 +12,5 @@ void SendPictureIfDue(Terminal* term);
 // The picture laid out anew for the terminal's size, and sent when the pacing allows. After a
 // stop (resumed) what was on its way was cut off by the restore; otherwise it is let finish.
 void RedrawPicture(Terminal* term, bool resumed);
-// Gives a sixel terminal its own number of colour registers back, and takes its answer while
-// the input is still raw (echoed, it would show on the shell's screen).
-void GiveRegistersBack(Terminal* term);
 
 }  // namespace front

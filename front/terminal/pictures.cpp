@@ -21,6 +21,7 @@ void SetUpPictures(TerminalPictures* p, PictureProtocol protocol, const Terminal
                       p->sixel.registers);
         std::snprintf(p->ownregisters, sizeof p->ownregisters, "\x1b[?1;3;%dS", now);
     }
+    p->wholeonly = TakesOnlyWholePictures(answers);
     p->cleared = false;
 }
 
@@ -41,6 +42,9 @@ bool LayOutPictures(TerminalPictures* p, int pixelwidth, int pixelheight, int co
     // area is whole cells.
     pixelwidth = pixelwidth / cols * cols;
     pixelheight = pixelheight / rows * rows;
+    // xterm tells the window's size, which may be more than its rows: the rows it shows.
+    if (answers.cellwidth > 0) pixelwidth = std::min(pixelwidth, answers.cellwidth * cols);
+    if (answers.cellheight > 0) pixelheight = std::min(pixelheight, answers.cellheight * rows);
     const bool sixel = p->protocol == PictureProtocol::Sixel;
     int mostwidth = 0, mostheight = 0;
     if (sixel) {
@@ -52,8 +56,12 @@ bool LayOutPictures(TerminalPictures* p, int pixelwidth, int pixelheight, int co
     p->layout = LayOutPicture(pixelwidth, pixelheight, cols, rows, mostwidth, mostheight);
     const PictureLayout& l = p->layout;
     // A sixel picture starts at the screen's corner (sixel display mode): it covers the border
-    // above and left of the frame too.
-    p->canvas = sixel ? CanvasFor(l, 0, 0, l.left + l.width, l.top + l.height)
+    // above and left of the frame too. One that would then be wider than the terminal allows
+    // starts at the cursor instead, in the cell column where the picture begins.
+    p->sixelcolumn =
+        sixel && mostwidth > 0 && l.left + l.width > mostwidth ? l.left / l.cellwidth : 0;
+    const int x0 = p->sixelcolumn * l.cellwidth;
+    p->canvas = sixel ? CanvasFor(l, x0, 0, l.left + l.width - x0, l.top + l.height)
                       : CanvasFor(l, l.left, l.top, l.width, l.height);
     p->cleared = false;
     return true;
@@ -97,6 +105,7 @@ bool AppendPicture(TerminalPictures* p, const pc::Frame& frame, std::string* out
     const bool known = p->cleared && frame.border == p->clearedborder && whole &&
                        p->shown.size() == frame.pixels.size();
     if (known && !ChangedRows(p->shown, frame, &from, &to)) return false;
+    const bool edit = known && !p->wholeonly;
     if (!p->cleared || !(frame.border == p->clearedborder)) {
         char clear[64];
         std::snprintf(clear, sizeof clear, "\x1b[0;48;2;%d;%d;%dm\x1b[2J", frame.border.r,
@@ -107,20 +116,34 @@ bool AppendPicture(TerminalPictures* p, const pc::Frame& frame, std::string* out
     }
     const PictureLayout& l = p->layout;
     int first = 0, end = p->canvas.height;
-    if (known) CanvasRows(p->canvas, from, to, &first, &end);
+    if (edit) CanvasRows(p->canvas, from, to, &first, &end);
     if (p->protocol == PictureProtocol::Kitty) {
-        const bool edit = known && first > 0;
-        const PictureCanvas band =
-            edit ? CanvasFor(l, l.left, l.top + first, l.width, end - first) : PictureCanvas{};
-        if (!KittyPicture(&p->kitty, l, edit ? band : p->canvas, frame, out, edit ? first : -1)) {
+        const bool band = edit && first > 0;
+        const PictureCanvas rows =
+            band ? CanvasFor(l, l.left, l.top + first, l.width, end - first) : PictureCanvas{};
+        if (!KittyPicture(&p->kitty, l, band ? rows : p->canvas, frame, out, band ? first : -1)) {
             p->kitty.medium = KittyMedium::Direct;  // shared memory failed: send along from now
         }
     } else if (p->protocol == PictureProtocol::Sixel) {
-        *out += "\x1b[H";
-        if (known && end < p->canvas.height) {
-            SixelPicture(&p->sixel, CanvasFor(l, 0, 0, p->canvas.width, end), frame, out, first);
+        if (p->sixelcolumn > 0) {
+            // Sixel scrolling mode places the picture at the cursor, which it leaves beside the
+            // picture's last row (8452), so that nothing scrolls.
+            char place[48];
+            std::snprintf(place, sizeof place, "\x1b[?80l\x1b[?8452h\x1b[1;%dH",
+                          p->sixelcolumn + 1);
+            *out += place;
+            p->atcursor = true;
+        } else if (p->atcursor) {
+            *out += "\x1b[?8452l\x1b[?80h\x1b[H";
+            p->atcursor = false;
         } else {
-            SixelPicture(&p->sixel, p->canvas, frame, out, known ? first : 0);
+            *out += "\x1b[H";
+        }
+        const int x0 = p->sixelcolumn * l.cellwidth;
+        if (edit && end < p->canvas.height) {
+            SixelPicture(&p->sixel, CanvasFor(l, x0, 0, p->canvas.width, end), frame, out, first);
+        } else {
+            SixelPicture(&p->sixel, p->canvas, frame, out, edit ? first : 0);
         }
     }
     if (whole) {
@@ -142,8 +165,9 @@ const char* PictureRestoreSequence(PictureProtocol protocol) {
             // ST ends a command a signal may have cut off; then the picture goes.
             return "\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\";
         case PictureProtocol::Sixel:
-            // CAN ends a picture cut off; sixel scrolling as terminals start with it.
-            return "\x18\x1b[?80l";
+            // CAN ends a picture cut off; sixel scrolling and the cursor below a picture as
+            // terminals start with them.
+            return "\x18\x1b[?8452l\x1b[?80l";
         case PictureProtocol::None:
             break;
     }

@@ -18,8 +18,15 @@ struct TerminalPictures {
     PictureProtocol protocol = PictureProtocol::None;
     PictureLayout layout;
     PictureCanvas canvas;  // the part of the terminal each picture covers
+    // Sixel: the cell column a picture starts in when it is placed at the cursor (0: at the
+    // screen's corner, in sixel display mode), and whether the last one was.
+    int sixelcolumn = 0;
+    bool atcursor = false;
     KittyEncoder kitty;
     SixelEncoder sixel;
+    // Each picture goes whole: the terminal keeps nothing of one it is sent over (mlterm erases
+    // what a sixel band does not cover) or ignores kitty's edits of one (Konsole).
+    bool wholeonly = false;
     bool cleared = false;  // the cells show the border colour below
     pc::Rgb clearedborder{};
     std::vector<pc::Rgb> shown;  // the frame's pixels as the terminal has them, once whole

@@ -21,9 +21,8 @@ constexpr int kProbeId = 31, kShmProbeId = 32;
 
 // A shared-memory object holding one black pixel, for kitty to read; "" when none can be made.
 std::string MakeProbeObject() {
-    char name[64];
-    std::snprintf(name, sizeof name, "/vexo-probe-%d", static_cast<int>(getpid()));
-    const int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    char name[kSharedNameSize];
+    const int fd = CreateSharedObject(name);
     if (fd < 0) return "";
     const bool ok = ftruncate(fd, 3) == 0;
     close(fd);
@@ -62,10 +61,15 @@ bool AnnouncesSixel(const TerminalAnswers& answers) {
                answers.attributes.end();
 }
 
+bool TakesOnlyWholePictures(const TerminalAnswers& answers) {
+    const std::vector<int>& s = answers.secondary;
+    return (!s.empty() && s[0] == 24) || (s.size() >= 2 && s[0] == 1 && s[1] == 115);
+}
+
 std::string TerminalQuestions() {
     // Sixel colour registers now and at most, the largest sixel picture; the text area and a
-    // cell in pixels; the device attributes.
-    return "\x1b[?1;1;0S\x1b[?1;4;0S\x1b[?2;4;0S\x1b[14t\x1b[16t\x1b[c";
+    // cell in pixels; the secondary and the primary device attributes.
+    return "\x1b[?1;1;0S\x1b[?1;4;0S\x1b[?2;4;0S\x1b[14t\x1b[16t\x1b[>c\x1b[c";
 }
 
 std::string KittyQuestions(const std::string& shmname) {
@@ -88,6 +92,9 @@ void NoteReply(TerminalAnswers* answers, const TerminalReply& reply) {
         case TerminalReply::Kind::DeviceAttributes:
             answers->answered = true;
             answers->attributes = p;
+            break;
+        case TerminalReply::Kind::SecondaryAttributes:
+            answers->secondary = p;
             break;
         case TerminalReply::Kind::KittyGraphics: {
             const bool ok = KittyReplyMessage(reply) == "OK";
@@ -210,15 +217,19 @@ std::string DescribeAnswers(const TerminalAnswers& a) {
     for (size_t i = 0; i < a.attributes.size(); ++i) {
         attributes += (i ? ";" : "") + std::to_string(a.attributes[i]);
     }
-    std::snprintf(line, sizeof line,
-                  "answers after %.1f ms: device attributes %s; kitty graphics %s%s; colour "
-                  "registers %d (at most %d); sixel pictures up to %d x %d; text area %d x %d "
-                  "pixels; cell %d x %d",
-                  static_cast<double>(a.waitedns) / 1e6, a.answered ? attributes.c_str() : "none",
-                  a.kitty ? "yes" : "no",
-                  a.kitty ? (a.kittyshm ? " (shared memory)" : " (sent along)") : "",
-                  a.colourregisters, a.mostcolourregisters, a.sixelwidth, a.sixelheight,
-                  a.pixelwidth, a.pixelheight, a.cellwidth, a.cellheight);
+    std::string secondary;
+    for (size_t i = 0; i < a.secondary.size(); ++i) {
+        secondary += (i ? ";" : "") + std::to_string(a.secondary[i]);
+    }
+    std::snprintf(
+        line, sizeof line,
+        "answers after %.1f ms: device attributes %s; kitty graphics %s%s; colour "
+        "registers %d (at most %d); sixel pictures up to %d x %d; text area %d x %d "
+        "pixels; cell %d x %d; secondary device attributes %s",
+        static_cast<double>(a.waitedns) / 1e6, a.answered ? attributes.c_str() : "none",
+        a.kitty ? "yes" : "no", a.kitty ? (a.kittyshm ? " (shared memory)" : " (sent along)") : "",
+        a.colourregisters, a.mostcolourregisters, a.sixelwidth, a.sixelheight, a.pixelwidth,
+        a.pixelheight, a.cellwidth, a.cellheight, secondary.empty() ? "none" : secondary.c_str());
     return line;
 }
 

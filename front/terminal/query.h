@@ -16,8 +16,11 @@ namespace front {
 
 // What the terminal answered. Zero where it did not say.
 struct TerminalAnswers {
-    bool answered = false;                // the device attributes came back (within the wait)
-    std::vector<int> attributes;          // of the primary device attributes: 4 is sixel
+    bool answered = false;        // the device attributes came back (within the wait)
+    std::vector<int> attributes;  // of the primary device attributes: 4 is sixel
+    // Of the secondary device attributes: the terminal's kind (83 GNU screen, 84 tmux, 41
+    // xterm, 1 many that answer as a VT220) and its version.
+    std::vector<int> secondary;
     bool kitty = false;                   // the kitty graphics protocol's query was answered OK
     bool kittyshm = false;                // ... and a shared-memory object was read
     int colourregisters = 0;              // sixel colour registers now (XTSMGRAPHICS)
@@ -30,6 +33,10 @@ struct TerminalAnswers {
 };
 
 bool AnnouncesSixel(const TerminalAnswers& answers);
+// Terminals that show a picture right only when it comes whole, known by their secondary
+// device attributes: mlterm (24) erases what a sixel band does not cover, Konsole (1;115)
+// announces the kitty protocol but ignores its edits of a picture shown.
+bool TakesOnlyWholePictures(const TerminalAnswers& answers);
 
 // The questions, in the order a terminal answers them, the device attributes last: the sixel
 // and size questions first, then the kitty graphics query (a nonempty shmname also asks

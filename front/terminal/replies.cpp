@@ -34,7 +34,9 @@ enum class Found { Reply, NotOne, Incomplete };
 
 // A CSI sequence at data[i] (ESC [ ...): how long it is, and the answer it makes.
 Found Csi(std::string_view data, size_t i, size_t* length, TerminalReply* reply) {
-    const bool privatemarker = i + 2 < data.size() && data[i + 2] == '?';
+    const char marker = i + 2 < data.size() ? data[i + 2] : 0;
+    const bool secondary = marker == '>';
+    const bool privatemarker = marker == '?' || secondary;
     size_t j = i + 2 + (privatemarker ? 1 : 0);
     while (j < data.size() && IsParam(data[j])) ++j;
     if (j >= data.size()) return privatemarker ? Found::Incomplete : Found::NotOne;
@@ -43,6 +45,12 @@ Found Csi(std::string_view data, size_t i, size_t* length, TerminalReply* reply)
         data.substr(i + 2 + (privatemarker ? 1 : 0), j - i - 2 - (privatemarker ? 1 : 0));
     *length = j + 1 - i;
     const char final = data[j];
+    if (secondary && final == 'c') {
+        reply->kind = TerminalReply::Kind::SecondaryAttributes;
+        reply->params = Numbers(params);
+        return Found::Reply;
+    }
+    if (secondary) return Found::NotOne;
     if (privatemarker && (final == 'c' || final == 'S')) {
         reply->kind = final == 'c' ? TerminalReply::Kind::DeviceAttributes
                                    : TerminalReply::Kind::GraphicsAttribute;

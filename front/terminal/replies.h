@@ -1,7 +1,8 @@
 // What terminals answer to the display's questions, picked out of the bytes read from the
 // terminal before they reach the key decoder: the primary device attributes, the kitty
-// graphics protocol's answers, xterm's graphics attributes (XTSMGRAPHICS) and the window and
-// cell sizes in pixels. Everything else (the keys) is passed on as it came.
+// graphics protocol's answers, the secondary device attributes, xterm's graphics attributes
+// (XTSMGRAPHICS) and the window and cell sizes in pixels. Everything else (the keys) is passed on
+// as it came.
 #pragma once
 
 #include <string>
@@ -12,11 +13,12 @@ namespace front {
 
 struct TerminalReply {
     enum class Kind {
-        DeviceAttributes,   // CSI ? Ps ; ... c
-        KittyGraphics,      // APC G keys ; message ST
-        GraphicsAttribute,  // CSI ? item ; status ; value... S
-        WindowPixels,       // CSI 4 ; height ; width t
-        CellPixels,         // CSI 6 ; height ; width t
+        DeviceAttributes,     // CSI ? Ps ; ... c
+        SecondaryAttributes,  // CSI > kind ; version ; ... c
+        KittyGraphics,        // APC G keys ; message ST
+        GraphicsAttribute,    // CSI ? item ; status ; value... S
+        WindowPixels,         // CSI 4 ; height ; width t
+        CellPixels,           // CSI 6 ; height ; width t
     };
     Kind kind = Kind::DeviceAttributes;
     std::vector<int> params;  // the numbers, in order (kitty: none)

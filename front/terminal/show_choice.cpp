@@ -16,6 +16,7 @@ void ChooseHowToShow(Terminal* term, bool typefit) {
             term->mode == TerminalMode::Pictures || term->mode == TerminalMode::Kitty;
         term->answers = AskTerminal(term->fd, kAnswerWaitNs, askkitty, &term->replies, &typed);
         term->asked = true;
+        term->askedat = pc::MonotonicNs();
         tcsetattr(term->fd, TCSANOW, &term->saved);
         LogLine(&term->log, DescribeAnswers(term->answers));
         if (term->mode != TerminalMode::Cells) protocol = ChooseProtocol(term->mode, term->answers);

@@ -21,6 +21,7 @@
 #include "front/terminal/device.h"
 #include "front/terminal/key_mode.h"
 #include "front/terminal/key_reading.h"
+#include "front/terminal/owed_answers.h"
 #include "front/terminal/picture_sending.h"
 #include "front/terminal/show_choice.h"
 #include "front/terminal/signals.h"
@@ -35,16 +36,44 @@ namespace {
 // writes each key's sequence at once, so its bytes come in one read; Esc quits, and a user
 // waits this long for every quit.
 constexpr int kEscWaitMs = 20;
+// How long answers still owed are awaited when the terminal is given back: one that answered
+// before answers again, however busy it is with the pictures before; one that did not is
+// given the start's wait, and only soon after the questions.
+constexpr int64_t kOwedWaitNs = 500'000'000;
+constexpr int64_t kLateAnswerNs = 1'000'000'000;
 
 Terminal term;
 
-// Gives the terminal back: leaves the alternate screen, shows the cursor, restores the modes.
+// Takes in what the terminal still owes to the display's questions, while its input is raw.
+// Async-signal-safe.
+void SwallowAnswers() {
+    if (!term.asked) return;
+    if (term.answers.answered) {
+        SwallowOwedAnswers(term.fd, kOwedWaitNs);
+    } else if (pc::MonotonicNs() - term.askedat < kLateAnswerNs) {
+        SwallowOwedAnswers(term.fd, kAnswerWaitNs);
+    }
+}
+
+// Gives the terminal back: leaves the alternate screen, shows the cursor, gives a sixel
+// terminal its own colour registers back, takes in the answers owed, restores the modes.
 // Async-signal-safe: used by the stop handler and the emergency stop.
 void GiveBack() {
     if (term.fd < 0 || !InTerminalForeground(term.fd)) return;
     WriteText(term.fd, PictureRestoreSequence(term.pictures.protocol));
+    WriteText(term.fd, term.pictures.ownregisters);
     WriteText(term.fd, RestoreSequence());
+    SwallowAnswers();
     if (term.savedvalid) tcsetattr(term.fd, TCSANOW, &term.saved);
+}
+
+// The start ends before the terminal is taken: the answers to its questions that are still on
+// their way are taken in first.
+void EndUntaken() {
+    if (!term.asked || !term.savedvalid) return;
+    SetRawInput(term.fd, term.saved);
+    SwallowAnswers();
+    tcsetattr(term.fd, TCSANOW, &term.saved);
 }
 
 void Redraw(const pc::Frame& frame) {
@@ -67,7 +96,7 @@ void Redraw(const pc::Frame& frame) {
 void TakeOver() {
     SetRawInput(term.fd, term.saved);
     SetNonBlocking(term.fd, true);
-    WriteText(term.fd, TakeOverSequence());
+    WriteText(term.fd, TakeOverSequence(term.mouse));
     WriteText(term.fd, PictureTakeOverSequence(term.pictures.protocol));
     WriteText(term.fd, term.pictures.moreregisters);
 }
@@ -75,7 +104,10 @@ void TakeOver() {
 void HandleSignalEvents(bool drain) {
     const TerminalEvents events = TakeTerminalEvents(drain);
     if (!term.taken) return;
-    if (events.resumed) TakeOver();
+    if (events.resumed) {
+        term.replies.held.clear();  // the rest of an answer cut off was taken in at the stop
+        TakeOver();
+    }
     if (!events.resumed && !events.resized) return;
     if (ShowsPictures(term)) {
         RedrawPicture(&term, events.resumed);
@@ -96,19 +128,30 @@ void Start() {
     const std::string shortfall = TerminalTypeShortfall(std::getenv("TERM"));
     ChooseHowToShow(&term, shortfall.empty());
     if (!shortfall.empty() && !term.answers.answered) {
+        EndUntaken();
         // The questions went out to a terminal that may have printed them.
         if (term.asked) std::fputs("\n", stderr);
         std::fputs(TerminalRefusal(shortfall).c_str(), stderr);
         std::exit(1);
     }
+    // GNU screen holds a lone Esc while it reports the mouse (Esc would not quit), and shows
+    // no direct colour.
+    const int kind = term.answers.secondary.empty() ? -1 : term.answers.secondary[0];
+    if (IsGnuScreen(kind, std::getenv("TERM"), std::getenv("STY"), std::getenv("TMUX"))) {
+        term.mouse = false;
+        term.screen.colours = ColourMode::Palette256;
+    }
     auto [cols, rows] = TerminalSize(term.fd);
     if (!ShowsPictures(term) && (cols < pc::kTextColumns || rows < pc::kTextRows - 1)) {
+        EndUntaken();
         std::fprintf(stderr, "vexo: the terminal is %d x %d; vexo needs at least 80 x 24.\n", cols,
                      rows);
         std::exit(1);
     }
     if (!InstallTerminalSignals(term.fd, GiveBack)) {
-        std::fprintf(stderr, "vexo: terminal: %s\n", std::strerror(errno));
+        const int error = errno;
+        EndUntaken();
+        std::fprintf(stderr, "vexo: terminal: %s\n", std::strerror(error));
         std::exit(1);
     }
     term.screen = TerminalScreen{.cols = cols, .rows = rows, .colours = term.screen.colours};
@@ -179,6 +222,7 @@ bool WaitForKeys(int64_t timeoutns) {
             // A terminal that is gone stays readable for ever, with nothing to read: the
             // program ends as the hang-up would have ended it, had SIGHUP not been ignored.
             if ((fds[0].revents & (POLLHUP | POLLERR)) && term.readended) {
+                RemoveKittyObjects(&term.pictures.kitty);
                 pc::EndForLostDisplay(true, "the terminal has gone (hang-up)");
             }
         }
@@ -231,7 +275,6 @@ void Stop() {
     term.taken = false;
     RemoveTerminalSignals();
     DropOutput(&term.output);
-    GiveRegistersBack(&term);
     GiveBack();
     if (ShowsPictures(term)) {
         char line[96];
@@ -264,7 +307,7 @@ pc::Display TerminalDisplay(const TerminalSettings& settings) {
         }
     }
     if (!term.decoder.termkey) term.decoder = NewKeyDecoder(std::getenv("TERM"), kEscWaitMs);
-    term.screen.colours = ColourModeFromEnvironment();
+    term.screen.colours = ColourModeFor(std::getenv("COLORTERM"), false);
     term.mode = settings.mode;
     OpenTerminalLog(&term.log, settings.log);
     // The program places its first screen before the display starts: it learns the rows now.

@@ -45,7 +45,9 @@ struct Terminal {
     // Picture mode (protocol not None): what the terminal answered, the picture's layout and
     // encoders, the pacing; answers to the display's questions are taken out of the input.
     TerminalMode mode = TerminalMode::Auto;
+    bool mouse = true;  // mouse reports asked for (the wheel scrolls)
     bool asked = false;
+    int64_t askedat = 0;
     TerminalAnswers answers;
     ReplyScanner replies;
     TerminalPictures pictures;

@@ -3,6 +3,8 @@
 // terminfo's header defines its capability names as macros; nothing else is included after it.
 #include <term.h>
 
+#include <string_view>
+
 namespace front {
 
 std::string TerminalTypeShortfall(const char* term) {
@@ -19,6 +21,13 @@ std::string TerminalTypeShortfall(const char* term) {
     if (!moves) return named + " cannot move the cursor";
     if (shown < 8) return named + " shows no colours";
     return "";
+}
+
+bool IsGnuScreen(int kind, const char* term, const char* sty, const char* tmux) {
+    if (kind >= 0) return kind == 83;
+    if (tmux && *tmux) return false;
+    if (sty && *sty) return true;
+    return term && std::string_view(term).substr(0, 6) == "screen";
 }
 
 std::string TerminalRefusal(const std::string& shortfall) {

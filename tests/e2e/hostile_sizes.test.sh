@@ -33,7 +33,7 @@ play() {
 }
 
 nopixels="the terminal does not tell its size in pixels"
-sane="shows sixel: the picture 702 x 390 pixels at 9, 0 (scale 0) on 80 x 25 cells of 9 x 16"
+sane="shows sixel: the picture 720 x 390 pixels at 0, 0 (scale 0) on 80 x 25 cells of 9 x 16"
 
 # The cases against which the others are read: a terminal that tells nothing, and one that
 # tells its text area.

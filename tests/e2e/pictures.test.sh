@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# The terminal display's picture mode in two real terminals under Xvfb: kitty (the kitty
-# graphics protocol, software OpenGL) and xterm started as a VT340 (sixel). In each, vexo runs
-# from the terminal's shell, keys come from the X server, and screenshots of the terminal window
-# are held pixel for pixel against the headless display's frames of the same moment, scaled by
-# the same factor: the first page, a smooth row in progress, panning that moves the text and not
+# The terminal display's picture mode in real terminals under Xvfb: kitty (the kitty graphics
+# protocol, software OpenGL) and xterm started as a VT340 (sixel). In each, vexo runs from the
+# terminal's shell, keys come from the X server, and screenshots of the terminal window are
+# held pixel for pixel against the headless display's frames of the same moment, scaled by the
+# same factor: the first page, a smooth row in progress, panning that moves the text and not
 # the status line, the search panel's slide, the title screen's copper bar with a grey per scan
 # line. Esc leaves no picture behind and a shell that takes commands. kitty once more with the
 # pictures sent along, as over ssh (the viewer in a /dev/shm of its own, which kitty cannot
-# see): the first page, a smooth row, the search panel. How the screen is shown is chosen on the
-# terminal's answers (how soon is printed): kitty in kitty, sixel in xterm -ti vt340, cells in
-# plain xterm and in tmux.
+# see): the first page, a smooth row, the search panel. mlterm (sixel) and Konsole (kitty),
+# which are sent each changed frame whole: the first page (for mlterm within the rounding of a
+# sixel colour's percent), the search panel, the help panel. How the screen is
+# shown is chosen on the terminal's answers (how soon is printed): kitty in kitty and Konsole,
+# sixel in xterm -ti vt340 and mlterm, cells in plain xterm and in tmux.
 #   tests/e2e/pictures.test.sh path/to/vexo
 set -euo pipefail
 
@@ -18,12 +20,11 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 name=pictures
 . "$(dirname "$0")/lib/tmux.sh"
 . "$(dirname "$0")/lib/xvfb.sh"
+. "$(dirname "$0")/lib/xshell.sh"
 xvfb=""
-terminals=()
 
 cleanup_more() {
-    local pid
-    for pid in "${terminals[@]}"; do kill "$pid" 2>/dev/null || true; done
+    kill_terminals
     if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
 }
 
@@ -73,65 +74,11 @@ reference row "@150 ScrollLock @200 PgDn @600 Esc" 190 400 text.txt
 reference pan "@200 l*60 @400 Esc" 199 300 text.txt
 reference panel "@150 F7 @300 Esc @450 Esc" 140 330 text.txt
 reference title "@900 x" 420 640
+reference help "@150 F1 @450 Esc @550 Esc" 400 400 text.txt
+reference panelup "@150 F7 @300 Esc @450 Esc" 290 290 text.txt
 frames() { ls "$work/$1"/*.png; }
 
 # ---- Terminals ----------------------------------------------------------------------------------
-
-# A shell for the terminal: a known prompt, each prompt counted in $work/prompts.
-cat >"$work/shellrc" <<EOF
-PS1='\$ '
-PROMPT_COMMAND='echo >> $work/prompts'
-EOF
-# The viewer as the test starts it from the terminal's shell: v [ARGS], its log in $work/log.
-cat >"$work/v" <<EOF
-#!/bin/sh
-exec env VEXO_DISPLAY=terminal VEXO_TERMINAL_LOG=$work/log "$vexo" "\$@"
-EOF
-# The same in a mount namespace with a /dev/shm of its own (as root, or in a user namespace).
-cat >"$work/v-apart" <<EOF
-#!/bin/sh
-[ "\$(id -u)" = 0 ] && apart="unshare -m" || apart="unshare -rm"
-exec \$apart sh -c 'mount -t tmpfs tmpfs /dev/shm && exec "\$0" "\$@"' "$work/v" "\$@"
-EOF
-chmod +x "$work/v" "$work/v-apart"
-runner=v
-
-prompts() { [ -f "$work/prompts" ] && wc -l <"$work/prompts" || echo 0; }
-more_prompts() { [ "$(prompts)" -gt "$1" ]; }
-
-# start_terminal COMMAND...: the terminal runs the shell (COMMAND ends in the option after which
-# a terminal takes the program to run); waits for its first prompt. Sets $window and
-# $terminal (its pid).
-start_terminal() {
-    rm -f "$work/prompts"
-    env -i PATH="$PATH" HOME="$work" DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 $(sanitizer_env) "$@" \
-        bash --rcfile "$work/shellrc" --noprofile -i >"$work/terminal.log" 2>&1 &
-    terminal=$!
-    terminals+=("$terminal")
-    poll more_prompts 0 || fail_now "$1 shows no shell prompt: $(cat "$work/terminal.log")"
-    window=$(xdotool search --pid "$terminal" | tail -1)
-    xdotool windowfocus --sync "$window"
-}
-
-stop_terminal() {
-    kill "$terminal" 2>/dev/null || true
-    wait "$terminal" 2>/dev/null || true
-}
-
-type_line() {
-    xdotool windowfocus --sync "$window"
-    xdotool type --delay 10 "$1"
-    xdotool key Return
-}
-press() { xdotool key "$@"; }
-
-# The viewer on ARGS from the shell; waits until it has chosen how to show the screen.
-view() {
-    rm -f "$work/log"
-    before=$(prompts)
-    type_line "clear; $work/$runner $*"
-    poll grep -q " shows " "$work/log" 2>/dev/null || fail_now "the viewer did not start: $(cat "$work/log" 2>/dev/null)"
-}
 
 # Checks the choice and how soon it was made, and reads the picture's place: sets $x $y $scale.
 expect_shows() {
@@ -185,10 +132,52 @@ shows_bounce() {
 
 # ---- Everything one terminal must show ----------------------------------------------------------
 
+# The picture's place in the window, found by the first pixel of $placecolour in the first
+# page, where the window has more around its text area than the terminal counts in (Konsole's
+# tool bar, mlterm's margins); $placeflag --sixel where the window shows it as a sixel colour.
+place_picture() {
+    local at
+    xwd -id "$window" -silent >"$work/place.xwd" || return 1
+    at=$("$shot" place $placeflag "$work/place.xwd" "$work/first/300.png" "$scale" "$placecolour") ||
+        return 1
+    x=${at% *}
+    y=${at#* }
+}
+
+shows_help() {
+    shoot 1 now
+    [ -n "$(matches now 1 help)" ]
+}
+
+shows_panel_up() {
+    shoot 1 now
+    [ -n "$(matches now 1 panelup)" ]
+}
+
+# The search panel (F7) comes up and goes again (Esc); where each frame goes whole, a
+# terminal may well show none of its way up.
+check_panel_up() {
+    press F7
+    poll shows_panel_up || fail "$kind: the window shows the search panel as the headless frame does"
+    press Escape
+    poll shows_first_page || fail "$kind: the first page is back after the search panel"
+}
+
+# The help panel (F1) comes up and goes again (Esc).
+check_help() {
+    press F1
+    poll shows_help || fail "$kind: the window shows the help panel as the headless frame does"
+    press Escape
+    poll shows_first_page || fail "$kind: the first page is back after the help panel"
+}
+
 # The viewer on text.txt, its first page shown exactly.
 start_viewer() {
     view text.txt
     expect_shows "$kind"
+    if [ -n "${placecolour:-}" ]; then
+        poll place_picture || fail_now "$kind: the picture is found in the window"
+    fi
     poll shows_first_page ||
         fail_now "$kind: the window shows the headless frame of the first page ($("$shot" find $sixel "$work/now-1.png" -- "$work/first/300.png"))"
 }
@@ -362,6 +351,58 @@ sixel=--sixel
 start_terminal xterm -ti vt340 -fn fixed -geometry 122x33+0+0 -b 0 -bw 0 -e
 check_terminal sixel
 stop_terminal
+
+# Wider than the 1000 pixels of xterm's largest sixel picture: centred in the window all the
+# same (at 420 of 1560), the first page exact there.
+start_terminal xterm -ti vt340 -fn fixed -geometry 260x40+0+0 -b 0 -bw 0 -e
+kind=sixel
+start_viewer
+[ "$x" = 420 ] || fail "xterm 1560 pixels wide: the picture is centred, at 420, not at $x"
+check_panel
+quit_viewer
+stop_terminal
+
+# ---- mlterm and Konsole: each changed frame whole ---------------------------------------------
+
+# mlterm (sixel) erases what a sixel band leaves out: whole pictures, colours within the
+# rounding of a sixel colour's percent (mlterm rounds otherwise than xterm).
+if command -v mlterm >/dev/null; then
+    sixel=--percent placeflag=--sixel placecolour=85,85,255
+    start_terminal mlterm -g 122x33 -e
+    kind=sixel
+    start_viewer
+    grep -q "secondary device attributes 24;" "$work/log" || fail "mlterm answers as mlterm"
+    check_panel_up
+    check_help
+    quit_viewer
+    stop_terminal
+    echo "mlterm: the first page, the search panel and the help panel shown" >&2
+else
+    fail "mlterm is not installed (scripts/dev installs it)"
+fi
+
+# Konsole answers the kitty query but ignores kitty's edits of a picture: whole pictures. No
+# menu bar, tab bar or margin; its tool bar stays, above the text area.
+if command -v konsole >/dev/null; then
+    mkdir -p "$work/.config" "$work/.local/share/konsole"
+    printf '%s\n' '[Desktop Entry]' 'DefaultProfile=plain.profile' '[MainWindow]' 'MenuBar=Disabled' \
+        '[TabBar]' 'TabBarVisibility=AlwaysHideTabBar' >"$work/.config/konsolerc"
+    printf '%s\n' '[General]' 'Name=plain' 'TerminalMargin=0' '[Scrolling]' 'ScrollBarPosition=2' \
+        >"$work/.local/share/konsole/plain.profile"
+    sixel="" placeflag="" placecolour=0,170,170
+    start_terminal konsole --nofork --hide-menubar --hide-tabbar -e
+    kind=kitty
+    start_viewer
+    grep -q "secondary device attributes 1;115;" "$work/log" || fail "Konsole answers as Konsole"
+    check_panel_up
+    check_help
+    quit_viewer
+    stop_terminal
+    echo "Konsole: the first page, the search panel and the help panel shown" >&2
+else
+    fail "konsole is not installed (scripts/dev installs it)"
+fi
+placecolour=""
 
 # ---- Cells where the terminal shows no pictures ----------------------------------------------
 

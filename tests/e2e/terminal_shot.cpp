@@ -5,11 +5,12 @@
 //       the picture at (X, Y) of the window, 720 × 400 VGA pixels of SCALE × SCALE terminal
 //       pixels each, as a frame at scale 1 with an 8-pixel border of the colour just outside it
 //       (as the headless display writes its frames); fails when a block is not of one colour
-//   terminal_shot find [--sixel] SHOT.png... -- FRAME.png...
+//   terminal_shot find [--sixel|--percent] SHOT.png... -- FRAME.png...
 //       for each extracted picture a line: the picture and the first frame it shows exactly,
 //       or "none" with the fewest pixels any frame differs in. Colour 6 pulses, so its blue may
 //       differ (by one amount for the whole picture); with --sixel each frame's colours are
-//       taken as the terminal shows a sixel colour given in percent
+//       taken as xterm shows a sixel colour given in percent; with --percent as any sixel
+//       terminal may (within one of the colour in percent, however it rounds)
 //   terminal_shot lines A.png B.png
 //       the number of the picture's scan lines in which two frames differ
 //   terminal_shot hshift|vshift REF.png SHOT.png
@@ -18,6 +19,10 @@
 //       whether the status line's first 20 cells (the file's name) are where REF has them
 //   terminal_shot count SHOT.xwd R,G,B
 //       how many pixels of the window have that colour
+//   terminal_shot place [--sixel] SHOT.xwd FRAME.png SCALE R,G,B
+//       where in the window the frame's picture is, at SCALE, found by the first pixel of that
+//       colour (rows from the top, each from the left) in both: "X Y", for extract; with
+//       --sixel the window's colour is the one a sixel terminal shows for it
 //   terminal_shot copper SHOT.png
 //       the longest run of scan lines whose commonest colour is a grey that differs from the
 //       line above's (a copper bar drawn line by line, not cell row by cell row)
@@ -158,7 +163,17 @@ uint8_t ThroughPercent(uint8_t c) {
 // How many pixels of the picture (border excluded) differ; colour 6's blue may differ by one
 // amount throughout.
 // With enough, stops counting there.
-long Differences(const front::RgbImage& shot, const front::RgbImage& frame, bool sixel, int top = 0,
+// How frame colours are held against the shot's: exactly, as xterm shows a sixel colour, or
+// within the rounding of a sixel colour's percent.
+enum Match { kExact = 0, kXterm = 1, kPercent = 2 };
+
+bool SameComponent(uint8_t shown, uint8_t want, int match) {
+    if (match != kPercent) return shown == want;
+    const int exact100 = front::SixelPercent(want) * 255;  // the colour in hundredths
+    return std::abs(shown * 100 - exact100) <= 100;
+}
+
+long Differences(const front::RgbImage& shot, const front::RgbImage& frame, int sixel, int top = 0,
                  int width = kWidth, long enough = -1, int bottom = kHeight) {
     long differ = 0;
     int pulseblue = -1;
@@ -167,12 +182,14 @@ long Differences(const front::RgbImage& shot, const front::RgbImage& frame, bool
             const uint8_t* s = At(shot, x, y);
             const uint8_t* f = At(frame, x, y);
             uint8_t want[3] = {f[0], f[1], f[2]};
-            if (sixel) {
+            if (sixel == kXterm) {
                 for (uint8_t& c : want) c = ThroughPercent(c);
             }
-            if (std::memcmp(s, want, 3) == 0) continue;
+            const bool red = SameComponent(s[0], want[0], sixel);
+            const bool green = SameComponent(s[1], want[1], sixel);
+            if (red && green && SameComponent(s[2], want[2], sixel)) continue;
             // Colour 6 is red and green in full (as yellow is, which does not pulse).
-            if (f[0] == 255 && f[1] == 255 && s[0] == want[0] && s[1] == want[1]) {
+            if (f[0] == 255 && f[1] == 255 && red && green) {
                 if (pulseblue < 0) pulseblue = s[2];
                 if (s[2] == pulseblue) continue;
             }
@@ -184,8 +201,10 @@ long Differences(const front::RgbImage& shot, const front::RgbImage& frame, bool
 
 int Find(int argc, char** argv) {
     int first = 2;
-    const bool sixel = argc > first && std::strcmp(argv[first], "--sixel") == 0;
-    if (sixel) ++first;
+    int sixel = kExact;
+    if (argc > first && std::strcmp(argv[first], "--sixel") == 0) sixel = kXterm;
+    if (argc > first && std::strcmp(argv[first], "--percent") == 0) sixel = kPercent;
+    if (sixel != kExact) ++first;
     int split = first;
     while (split < argc && std::strcmp(argv[split], "--") != 0) ++split;
     if (split == first || split + 1 >= argc) return 2;
@@ -265,6 +284,36 @@ int Count(const front::RgbImage& shot, const char* colour) {
     return 0;
 }
 
+// The first pixel of the colour, rows from the top; false when there is none.
+bool FirstOf(const front::RgbImage& image, int r, int g, int b, int* x, int* y) {
+    for (int j = 0; j < image.height; ++j) {
+        for (int i = 0; i < image.width; ++i) {
+            const uint8_t* p = At(image, i, j);
+            if (p[0] != r || p[1] != g || p[2] != b) continue;
+            *x = i;
+            *y = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+int Place(const front::RgbImage& shot, const front::RgbImage& frame, int scale, const char* colour,
+          bool sixel) {
+    int r = 0, g = 0, b = 0, sx = 0, sy = 0, fx = 0, fy = 0;
+    if (scale < 1 || std::sscanf(colour, "%d,%d,%d", &r, &g, &b) != 3) return 2;
+    const auto shown = [sixel](int c) {
+        return sixel ? static_cast<int>(ThroughPercent(static_cast<uint8_t>(c))) : c;
+    };
+    if (!FirstOf(frame, r, g, b, &fx, &fy) ||
+        !FirstOf(shot, shown(r), shown(g), shown(b), &sx, &sy)) {
+        std::printf("none\n");
+        return 1;
+    }
+    std::printf("%d %d\n", sx - (fx - kBorder) * scale, sy - (fy - kBorder) * scale);
+    return 0;
+}
+
 int Copper(const front::RgbImage& frame) {
     int longest = 0, run = 0;
     uint32_t previous = ~0u;
@@ -303,6 +352,13 @@ int main(int argc, char** argv) {
         rc = Find(argc, argv);
     } else if (what == "count" && argc == 4 && ReadXwd(argv[2], &image)) {
         rc = Count(image, argv[3]);
+    } else if (what == "place" && argc >= 6) {
+        const bool sixel = std::strcmp(argv[2], "--sixel") == 0;
+        front::RgbImage frame;
+        if (argc == 6 + sixel && ReadXwd(argv[2 + sixel], &image) &&
+            ReadPicture(argv[3 + sixel], &frame)) {
+            rc = Place(image, frame, std::atoi(argv[4 + sixel]), argv[5 + sixel], sixel);
+        }
     } else if (what == "copper" && argc == 3 && ReadPicture(argv[2], &image)) {
         rc = Copper(image);
     } else if ((what == "lines" || what == "hshift" || what == "vshift" || what == "status") &&
@@ -317,10 +373,13 @@ int main(int argc, char** argv) {
         }
     }
     if (rc == 2 && argc >= 1) {
-        std::fprintf(stderr,
-                     "usage: terminal_shot png SHOT OUT | extract SHOT X Y SCALE OUT | find "
-                     "[--sixel] SHOT... -- FRAME... | count SHOT R,G,B | copper SHOT | lines A B "
-                     "| hshift|vshift|status REF SHOT\n");
+        std::fprintf(
+            stderr,
+            "usage: terminal_shot png SHOT OUT | extract SHOT X Y SCALE OUT | find "
+            "[--sixel|--percent] SHOT... -- FRAME... | count SHOT R,G,B | place [--sixel] SHOT "
+            "FRAME SCALE R,G,B "
+            "| copper SHOT | lines A B "
+            "| hshift|vshift|status REF SHOT\n");
     }
     return rc;
 }

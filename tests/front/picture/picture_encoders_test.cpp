@@ -1,5 +1,6 @@
 // The picture encoders: where the picture goes on the terminal, its pixels at every scale, and
 // what the sixel and kitty encodings carry, decoded again here and held against the frame.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,10 @@ TEST(PictureLayout, LargestWholeScaleCentred) {
         {1439, 800, 143, 40, 1, 720, 400, 359, 200},  // one pixel short of scale 2
         {1500, 1300, 150, 65, 2, 1440, 800, 30, 250},
         {2900, 1210, 290, 55, 3, 2160, 1200, 370, 5},
-        // Smaller than the picture: scaled down to fit, the shape kept.
-        {600, 400, 60, 20, 0, 600, 333, 0, 33},
-        {720, 200, 72, 10, 0, 360, 200, 180, 0},
+        // Smaller than the picture: scaled down to fit, each way on its own.
+        {600, 400, 60, 20, 0, 600, 400, 0, 0},
+        {720, 200, 72, 10, 0, 720, 200, 0, 0},
+        {700, 500, 70, 25, 0, 700, 400, 0, 50},
     };
     for (const auto& c : cases) {
         const front::PictureLayout l = front::LayOutPicture(c.pw, c.ph, c.cols, c.rows);
@@ -45,10 +48,11 @@ TEST(PictureLayout, LargestWholeScaleCentred) {
         EXPECT_EQ(l.top, c.top) << c.pw << "x" << c.ph;
         EXPECT_EQ(l.cellwidth, c.pw / c.cols);
     }
-    // A limit (a terminal's largest sixel picture) narrows the area the picture is centred in.
+    // A limit (a terminal's largest sixel picture) holds the picture's size; it is centred
+    // across the whole width all the same, and in the height the limit allows.
     const front::PictureLayout limited = front::LayOutPicture(1600, 900, 160, 45, 1000, 1000);
     EXPECT_EQ(limited.scale, 1);
-    EXPECT_EQ(limited.left, 140);
+    EXPECT_EQ(limited.left, 440);
     EXPECT_EQ(limited.top, 250);
 }
 
@@ -77,24 +81,63 @@ TEST(PictureCanvas, EveryVgaPixelIsAnExactBlockWithTheBorderAround) {
     }
 }
 
-TEST(PictureCanvas, ScaledDownLeavesRowsAndColumnsOutEvenly) {
+// Scaled down, what goes first is what is blank in nearly every character: the ninth dot column
+// of each cell, then its last, first and second scan lines; past them the rest evenly, never
+// two side by side.
+TEST(PictureCanvas, ScaledDownLeavesOutTheBlankLinesFirstThenTheRestEvenly) {
+    const auto shown = [](const front::PictureCanvas& c) {
+        std::vector<int> columns;
+        for (const auto& run : c.columns) {
+            for (int k = 0; k < run.count; ++k) columns.push_back(run.source);
+        }
+        return columns;
+    };
+    const struct {
+        int width, height;
+        int ninths;     // ninth dot columns left (of 80)
+        int lines[16];  // scan lines left of each of the 16 of a cell row (of 25)
+    } cases[] = {
+        {720, 400, 80, {25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25}},
+        {680, 390, 40, {25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 15}},
+        {640, 350, 0, {0, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 0}},
+        {600, 325, 0, {0, 0, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const front::PictureLayout l =
+            front::LayOutPicture(c.width, c.height, c.width / 8, c.height / 16);
+        ASSERT_EQ(l.scale, c.width == W ? 1 : 0);
+        ASSERT_EQ(l.width, c.width);
+        ASSERT_EQ(l.height, c.height);
+        const front::PictureCanvas canvas = front::CanvasFor(l, l.left, l.top, l.width, l.height);
+        const std::vector<int> columns = shown(canvas);
+        ASSERT_EQ(columns.size(), static_cast<size_t>(c.width));
+        int ninths = 0;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            ninths += columns[i] % 9 == 8;
+            if (i > 0) {
+                EXPECT_GT(columns[i], columns[i - 1]) << "each column once, in order";
+            }
+        }
+        EXPECT_EQ(ninths, c.ninths);
+        int lines[16] = {};
+        for (size_t j = 0; j < canvas.rowsource.size(); ++j) {
+            ++lines[canvas.rowsource[j] % 16];
+            if (j > 0) {
+                EXPECT_GT(canvas.rowsource[j], canvas.rowsource[j - 1]);
+            }
+        }
+        for (int k = 0; k < 16; ++k) EXPECT_EQ(lines[k], c.lines[k]) << "scan line " << k;
+    }
+    // Below 640 columns the eight that are left of each cell lose the rest evenly: two that
+    // go are never side by side.
     const front::PictureLayout l = front::LayOutPicture(480, 300, 48, 15);
-    ASSERT_EQ(l.scale, 0);
-    ASSERT_EQ(l.width, 480);
-    const front::PictureCanvas c = front::CanvasFor(l, l.left, l.top, l.width, l.height);
-    // Two thirds of the columns: every third one is left out, never two side by side.
-    std::vector<int> shown;
-    for (const auto& run : c.columns) {
-        ASSERT_EQ(run.count, 1);
-        shown.push_back(run.source);
+    const std::vector<int> columns = shown(front::CanvasFor(l, l.left, l.top, l.width, l.height));
+    ASSERT_EQ(columns.size(), 480u);
+    for (size_t i = 1; i < columns.size(); ++i) {
+        const int a = columns[i - 1] - columns[i - 1] / 9, b = columns[i] - columns[i] / 9;
+        EXPECT_TRUE(b - a == 1 || b - a == 2) << "column " << i;
     }
-    ASSERT_EQ(shown.size(), 480u);
-    for (size_t i = 1; i < shown.size(); ++i) {
-        const int step = shown[i] - shown[i - 1];
-        EXPECT_TRUE(step == 1 || step == 2) << "column " << i << " steps " << step;
-    }
-    EXPECT_LE(shown.front(), 1);
-    EXPECT_GE(shown.back(), W - 2);
 }
 
 // ---- Sixel ----------------------------------------------------------------------------------
@@ -272,6 +315,61 @@ TEST_F(KittyPictures, LocallyThroughSharedMemory) {
     const std::string last = Unbase64(KittyCommands(out)[0].payload);
     front::RemoveKittyObjects(&encoder);
     EXPECT_LT(shm_open(last.c_str(), O_RDONLY, 0), 0);
+}
+
+// Shared-memory objects: made new under names nobody could have taken first, never writing
+// into one that was there, a bounded number in flight, none left at the end.
+TEST_F(KittyPictures, SharedObjectsAreNewUnforeseeableAndFewAtATime) {
+    const std::string mine = "/vexo-" + std::to_string(getpid()) + "-";
+    // Objects someone else made, under names made of this process's number.
+    std::vector<std::string> premade;
+    for (int i = 0; i < 3 * front::KittyEncoder::kSlots; ++i) {
+        premade.push_back(mine + std::to_string(i));
+    }
+    for (const std::string& name : premade) {
+        const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "theirs", 6), 6);
+        close(fd);
+    }
+    const auto ours = [&mine] {
+        std::vector<std::string> found;
+        DIR* dir = opendir("/dev/shm");
+        while (dirent* entry = dir ? readdir(dir) : nullptr) {
+            const std::string name = std::string("/") + entry->d_name;
+            if (name.rfind(mine, 0) == 0 && name.size() == mine.size() + 16) found.push_back(name);
+        }
+        if (dir) closedir(dir);
+        return found;
+    };
+    encoder.medium = front::KittyMedium::SharedMemory;
+    std::set<std::string> names;
+    size_t most = 0;
+    for (int i = 0; i < 3 * front::KittyEncoder::kSlots; ++i) {
+        std::string out;
+        ASSERT_TRUE(front::KittyPicture(&encoder, layout, canvas, frame, &out));
+        const std::string name = Unbase64(KittyCommands(out).at(0).payload);
+        EXPECT_EQ(name.rfind(mine, 0), 0u) << name;
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdef", mine.size()), std::string::npos)
+            << name;
+        EXPECT_EQ(name.size(), mine.size() + 16) << name;
+        names.insert(name);
+        most = std::max(most, ours().size());
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(3 * front::KittyEncoder::kSlots))
+        << "each picture in an object of its own";
+    EXPECT_LE(most, static_cast<size_t>(front::KittyEncoder::kSlots)) << "objects at a time";
+    front::RemoveKittyObjects(&encoder);
+    EXPECT_TRUE(ours().empty());
+    for (const std::string& name : premade) {
+        const int fd = shm_open(name.c_str(), O_RDONLY, 0);
+        ASSERT_GE(fd, 0) << name << " is left alone";
+        char bytes[16] = {};
+        EXPECT_EQ(read(fd, bytes, sizeof bytes), 6) << name;
+        EXPECT_STREQ(bytes, "theirs") << name;
+        close(fd);
+        shm_unlink(name.c_str());
+    }
 }
 
 }  // namespace

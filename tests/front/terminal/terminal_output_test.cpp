@@ -2,6 +2,8 @@
 // changes are sent.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "front/keys/cp437_text.h"
 #include "front/terminal/output.h"
 #include "pc/cp437.h"
@@ -253,6 +255,36 @@ TEST_F(TerminalOutput, PaletteModeSendsThe256ColourEntries) {
     const VtCell& cell = vt.At(2, 13);  // row 0, column 3: a heart, white on blue
     EXPECT_EQ(cell.bg256, front::Palette256(kBlue));
     EXPECT_EQ(cell.fg256, front::Palette256(kWhite));
+}
+
+// COLORTERM says direct colour; a terminal that shows none (GNU screen) gets the 256 colours.
+TEST(ColourMode, ChosenByColortermUnlessTheTerminalShowsNoDirectColour) {
+    using front::ColourMode;
+    const struct {
+        const char* colorterm;
+        bool nodirect;
+        ColourMode mode;
+    } cases[] = {
+        {"truecolor", false, ColourMode::Direct},    {"24bit", false, ColourMode::Direct},
+        {"truecolor", true, ColourMode::Palette256}, {"24bit", true, ColourMode::Palette256},
+        {nullptr, false, ColourMode::Palette256},    {"", false, ColourMode::Palette256},
+        {"yes", false, ColourMode::Palette256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.colorterm ? c.colorterm : "(unset)") +
+                     (c.nodirect ? ", no direct colour" : ""));
+        EXPECT_EQ(front::ColourModeFor(c.colorterm, c.nodirect), c.mode);
+    }
+}
+
+// Without mouse reports the take-over is the same but for them.
+TEST(TakeOver, MouseReportsOnlyWhereWanted) {
+    const std::string with = front::TakeOverSequence(true),
+                      without = front::TakeOverSequence(false);
+    EXPECT_NE(with.find("\x1b[?1000h"), std::string::npos);
+    EXPECT_EQ(without.find("\x1b[?100"), std::string::npos);
+    EXPECT_EQ(with.rfind(without, 0), 0u);
+    EXPECT_NE(without.find("\x1b[?1049h"), std::string::npos);
 }
 
 TEST(Palette256, NearestEntries) {

@@ -80,6 +80,115 @@ TEST(TerminalPictures, OnlyTheRowsThatChangedGoOut) {
     front::FreePictures(&k);
 }
 
+// A sixel picture is centred across the whole window: where one drawn from the screen's corner
+// would be wider than the terminal allows (xterm's 1000 pixels), it is drawn from the cursor,
+// in the cell column where the picture begins, the cursor left beside it; elsewhere from the
+// corner, as before.
+TEST(TerminalPictures, ASixelPictureIsCentredInAWindowWiderThanTheTerminalAllows) {
+    const pc::Frame frame = PatternFrame();
+    front::TerminalAnswers answers;
+    answers.sixelwidth = answers.sixelheight = 1000;
+    front::TerminalPictures p;
+    front::SetUpPictures(&p, front::PictureProtocol::Sixel, answers);
+    ASSERT_TRUE(front::LayOutPictures(&p, 1560, 520, 260, 40, answers));  // cells of 6 x 13
+    const front::PictureLayout& l = p.layout;
+    EXPECT_EQ(l.left, 420);
+    std::string out;
+    ASSERT_TRUE(front::AppendPicture(&p, frame, &out));
+    const size_t image = out.find("\x1bP");
+    ASSERT_NE(image, std::string::npos);
+    EXPECT_NE(out.substr(0, image).find("\x1b[?80l\x1b[?8452h\x1b[1;71H"), std::string::npos)
+        << "sixel scrolling mode, the cursor in column 71 (pixel 420)";
+    const SixelImage shown = DecodeSixel(out.substr(image));
+    ASSERT_LE(shown.width, 1000);
+    ASSERT_GE(shown.height, l.top + H);
+    int wrong = 0;
+    for (int y = l.top; y < l.top + H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const std::array<int, 3> want = Percent(FramePixel(frame, x, y - l.top));
+            wrong += shown.rgb[static_cast<size_t>(y) * shown.width + x] !=
+                     (want[0] << 16 | want[1] << 8 | want[2]);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "the picture from the cursor's cell";
+    // Back in a window the terminal's limit covers: from the corner again.
+    ASSERT_TRUE(front::LayOutPictures(&p, 732, 429, 122, 33, answers));
+    out.clear();
+    ASSERT_TRUE(front::AppendPicture(&p, frame, &out));
+    EXPECT_NE(out.find("\x1b[?8452l\x1b[?80h\x1b[H\x1bP"), std::string::npos);
+    out.clear();
+    pc::Frame next = frame;
+    next.pixels[0] = {255, 255, 255};
+    ASSERT_TRUE(front::AppendPicture(&p, next, &out));
+    EXPECT_EQ(out.find("8452"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[H\x1bP"), std::string::npos);
+}
+
+// Terminals that show a picture right only when it comes whole (mlterm erases what a sixel band
+// does not cover, Konsole ignores kitty's edits): a frame that changed in a few rows goes whole,
+// and shows the second frame on its own; one that did not change still sends nothing.
+TEST(TerminalPictures, TerminalsThatKeepNoPartGetWholePictures) {
+    pc::Frame first = PatternFrame(), second = first;
+    for (int y = 390; y < 396; ++y) {
+        for (int x = 0; x < W; ++x) second.pixels[static_cast<size_t>(y) * W + x] = {255, 255, 85};
+    }
+    front::TerminalAnswers mlterm;
+    mlterm.secondary = {24, 279, 0};
+    front::TerminalPictures p;
+    front::SetUpPictures(&p, front::PictureProtocol::Sixel, mlterm);
+    ASSERT_TRUE(front::LayOutPictures(&p, 732, 429, 122, 33, mlterm));
+    std::string full, update, none;
+    ASSERT_TRUE(front::AppendPicture(&p, first, &full));
+    ASSERT_TRUE(front::AppendPicture(&p, second, &update));
+    EXPECT_FALSE(front::AppendPicture(&p, second, &none)) << "nothing changed";
+    const SixelImage shown = DecodeSixel(update.substr(update.find("\x1bP")));
+    const front::PictureLayout& l = p.layout;
+    ASSERT_GE(shown.height, l.top + H);
+    int wrong = 0;
+    for (int y = l.top; y < l.top + H; ++y) {
+        for (int x = l.left; x < l.left + W; ++x) {
+            const std::array<int, 3> want = Percent(FramePixel(second, x - l.left, y - l.top));
+            wrong += shown.rgb[static_cast<size_t>(y) * shown.width + x] !=
+                     (want[0] << 16 | want[1] << 8 | want[2]);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "mlterm: the picture alone shows the second frame";
+
+    front::TerminalAnswers konsole;
+    konsole.secondary = {1, 115, 0};
+    front::TerminalPictures k;
+    front::SetUpPictures(&k, front::PictureProtocol::Kitty, konsole);
+    ASSERT_TRUE(front::LayOutPictures(&k, 1500, 850, 150, 50, konsole));
+    full.clear();
+    update.clear();
+    ASSERT_TRUE(front::AppendPicture(&k, first, &full));
+    ASSERT_TRUE(front::AppendPicture(&k, second, &update));
+    const auto commands = KittyCommands(update);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0].keys.at("a"), "T") << "Konsole: a new picture, not an edit";
+    std::string data;
+    for (const auto& c : commands) data += c.payload;
+    const std::string png = Unbase64(data);
+    const PngPixels picture = ReadPngPixels(png.data(), png.size());
+    ASSERT_TRUE(picture.ok);
+    const int s = k.layout.scale;
+    ASSERT_EQ(picture.height, H * s);
+    wrong = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const pc::Rgb want = FramePixel(second, x / s, y / s);
+            const uint8_t* got = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+            wrong += got[0] != want.r || got[1] != want.g || got[2] != want.b;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "Konsole: the picture shows the second frame";
+    front::FreePictures(&k);
+    // Others that answer as a VT220 (kitty: 1;4000) keep the edits.
+    EXPECT_FALSE(front::TakesOnlyWholePictures({.secondary = {1, 4000, 26}}));
+    EXPECT_FALSE(front::TakesOnlyWholePictures({.secondary = {19, 379, 0}}));
+    EXPECT_FALSE(front::TakesOnlyWholePictures({}));
+}
+
 TEST(TerminalPictures, ASixelTerminalIsGivenMoreColourRegistersWhereItAllowsThem) {
     const struct {
         int now, most;

@@ -40,6 +40,10 @@ TEST(TerminalReplies, AnswersAreTakenOutAndKeysLeftInOrder) {
         std::string keys;
     } cases[] = {
         {{"\x1b[?62;4;22c"}, {{Kind::DeviceAttributes, {62, 4, 22}, ""}}, ""},
+        // GNU screen's secondary device attributes cut in two, then its primary ones.
+        {{"\x1b[>83;409", "00;0c\x1b[?1;2c"},
+         {{Kind::SecondaryAttributes, {83, 40900, 0}, ""}, {Kind::DeviceAttributes, {1, 2}, ""}},
+         ""},
         // An answer cut in two by the reads, keys around it.
         {{"j\x1b[?63;1;", "4c\x1b[B"}, {{Kind::DeviceAttributes, {63, 1, 4}, ""}}, "j\x1b[B"},
         {{"\x1b_Gi=31;OK\x1b\\q"}, {{Kind::KittyGraphics, {}, "i=31;OK"}}, "q"},
@@ -99,9 +103,11 @@ TEST(TerminalQuery, TheAnswersFillTheRecord) {
         {Kind::GraphicsAttribute, {2, 0, 1000, 900}, ""},
         {Kind::WindowPixels, {800, 1440}, ""},
         {Kind::CellPixels, {20, 10}, ""},
+        {Kind::SecondaryAttributes, {41, 379, 0}, ""},
         {Kind::DeviceAttributes, {63, 1, 4}, ""},
     });
     EXPECT_TRUE(a.answered);
+    EXPECT_EQ(a.secondary, (std::vector<int>{41, 379, 0}));
     EXPECT_TRUE(a.kitty);
     EXPECT_FALSE(a.kittyshm);
     EXPECT_EQ(a.colourregisters, 16);
