@@ -1,8 +1,6 @@
 #include "cmdline/zlib_calls.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
+#include "cmdline/library_calls.h"
 
 #ifndef VEXO_ZLIB_SONAME
 #define VEXO_ZLIB_SONAME "libz.so.1"
@@ -13,33 +11,25 @@ namespace {
 ZlibCalls calls{};
 bool loaded = false;
 
-template <typename Call>
-bool Bind(void* library, const char* name, Call* call, char* why, size_t whysize) {
-    *call = reinterpret_cast<Call>(dlsym(library, name));
-    if (*call == nullptr) std::snprintf(why, whysize, "%s has no %s", VEXO_ZLIB_SONAME, name);
-    return *call != nullptr;
-}
-
 }  // namespace
 
 const ZlibCalls* Zlib(char* why, size_t whysize) {
     if (loaded) return &calls;
     // Kept for the rest of the process: a later file may need it again.
-    void* library = dlopen(VEXO_ZLIB_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* error = dlerror();
-        std::snprintf(why, whysize, "cannot load %s: %s", VEXO_ZLIB_SONAME,
-                      error ? error : "unknown error");
-        return nullptr;
-    }
+    void* library = LoadLibraryCalls(VEXO_ZLIB_SONAME, why, whysize);
+    if (library == nullptr) return nullptr;
     ZlibCalls c{};
-    const bool bound = Bind(library, "inflateInit2_", &c.inflate_init2, why, whysize) &&
-                       Bind(library, "inflate", &c.inflate_step, why, whysize) &&
-                       Bind(library, "inflateReset", &c.inflate_reset, why, whysize) &&
-                       Bind(library, "inflateGetHeader", &c.inflate_get_header, why, whysize) &&
-                       Bind(library, "inflateEnd", &c.inflate_end, why, whysize);
+    const bool bound =
+        BindLibraryCall(library, VEXO_ZLIB_SONAME, "inflateInit2_", &c.inflate_init2, why,
+                        whysize) &&
+        BindLibraryCall(library, VEXO_ZLIB_SONAME, "inflate", &c.inflate_step, why, whysize) &&
+        BindLibraryCall(library, VEXO_ZLIB_SONAME, "inflateReset", &c.inflate_reset, why,
+                        whysize) &&
+        BindLibraryCall(library, VEXO_ZLIB_SONAME, "inflateGetHeader", &c.inflate_get_header, why,
+                        whysize) &&
+        BindLibraryCall(library, VEXO_ZLIB_SONAME, "inflateEnd", &c.inflate_end, why, whysize);
     if (!bound) {
-        dlclose(library);
+        UnloadLibraryCalls(library);
         return nullptr;
     }
     calls = c;

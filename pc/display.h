@@ -2,6 +2,8 @@
 // speaker. front/ provides one of these for the terminal, the window and headless runs.
 #pragma once
 
+#include <sys/types.h>
+
 #include <csignal>
 #include <cstdint>
 
@@ -64,6 +66,10 @@ void HookFatalSignals(void (*handler)(int), struct sigaction* old = nullptr);
 // Installs handler for sig with flags and an empty mask; old, when given, receives the action
 // it replaces.
 void HookSignal(int sig, void (*handler)(int), int flags, struct sigaction* old = nullptr);
+
+// A write that turns a reader gone (SIGPIPE) or a file grown past the size limit (SIGXFSZ)
+// into an error of this write (EPIPE, EFBIG), not the end of the program.
+ssize_t WriteUnsignalled(int fd, const void* data, size_t size);
 
 // The display the machine shows its frames on; set before Boot/Run.
 void AttachDisplay(const Display& display);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/display.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/printer_text.h"
@@ -140,31 +141,11 @@ bool OpenFile() {
     return true;
 }
 
-// A write that turns a reader gone (SIGPIPE) or a file grown past the size limit (SIGXFSZ)
-// into an error of this write, not the end of the program.
-ssize_t WriteUnsignalled(const char* data, size_t size) {
-    sigset_t quiet, old;
-    sigemptyset(&quiet);
-    sigaddset(&quiet, SIGPIPE);
-    sigaddset(&quiet, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &quiet, &old);
-    ssize_t n = write(fd, data, size);
-    const int error = errno;
-    if (n < 0 && (error == EPIPE || error == EFBIG)) {
-        const timespec none{0, 0};
-        while (sigtimedwait(&quiet, nullptr, &none) > 0) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    errno = error;
-    return n;
-}
-
 // Hands the printer file what it takes now. A failure other than being full ends the page.
 void SendUntaken() {
     size_t done = 0;
     while (done < untaken.size()) {
-        const ssize_t n = WriteUnsignalled(untaken.data() + done, untaken.size() - done);
+        const ssize_t n = WriteUnsignalled(fd, untaken.data() + done, untaken.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {

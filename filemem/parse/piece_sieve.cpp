@@ -141,41 +141,22 @@ uint32_t NextStartSse2(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint
     return NextStartWord(s, buf, p, n);
 }
 
-template <int N>
+// kBelow: read as UTF-8 with few bytes below 0xF0 to look for: those, and every byte from 0xF0
+// up.
+template <int N, bool kBelow>
 __attribute__((target("avx2"))) uint32_t NextStartAvx2(const PieceSieve& s, const uint8_t* buf,
                                                        uint32_t p, uint32_t n) {
+    const uint8_t* bytes = kBelow ? s.below : s.starts;
     __m256i want[N];
-    for (int k = 0; k < N; ++k) want[k] = _mm256_set1_epi8(static_cast<char>(s.starts[k]));
-    for (; p + 64 <= n; p += 64) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
-        __m256i hx = _mm256_setzero_si256(), hy = _mm256_setzero_si256();
-        for (int k = 0; k < N; ++k) {
-            hx = _mm256_or_si256(hx, _mm256_cmpeq_epi8(x, want[k]));
-            hy = _mm256_or_si256(hy, _mm256_cmpeq_epi8(y, want[k]));
-        }
-        const uint64_t m = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hx))} |
-                           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hy))} << 32;
-        if (m) {
-            const uint32_t q = WorthIn(s, buf, p, m, n);
-            if (q < n) return q;
-        }
-    }
-    return NextStartWord(s, buf, p, n);
-}
-
-// Read as UTF-8, with few bytes below 0xF0 to look for: those, and every byte from 0xF0 up.
-template <int N>
-__attribute__((target("avx2"))) uint32_t NextStartBelowAvx2(const PieceSieve& s, const uint8_t* buf,
-                                                            uint32_t p, uint32_t n) {
-    __m256i want[N];
-    for (int k = 0; k < N; ++k) want[k] = _mm256_set1_epi8(static_cast<char>(s.below[k]));
+    for (int k = 0; k < N; ++k) want[k] = _mm256_set1_epi8(static_cast<char>(bytes[k]));
     const __m256i four = _mm256_set1_epi8(static_cast<char>(0xF0));
     for (; p + 64 <= n; p += 64) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
-        __m256i hx = _mm256_cmpeq_epi8(_mm256_max_epu8(x, four), x);
-        __m256i hy = _mm256_cmpeq_epi8(_mm256_max_epu8(y, four), y);
+        __m256i hx =
+            kBelow ? _mm256_cmpeq_epi8(_mm256_max_epu8(x, four), x) : _mm256_setzero_si256();
+        __m256i hy =
+            kBelow ? _mm256_cmpeq_epi8(_mm256_max_epu8(y, four), y) : _mm256_setzero_si256();
         for (int k = 0; k < N; ++k) {
             hx = _mm256_or_si256(hx, _mm256_cmpeq_epi8(x, want[k]));
             hy = _mm256_or_si256(hy, _mm256_cmpeq_epi8(y, want[k]));
@@ -234,11 +215,12 @@ constexpr NextStart kSse2[6][2] = {{NextStartSse2<1, false>, NextStartSse2<1, tr
                                    {NextStartSse2<4, false>, NextStartSse2<4, true>},
                                    {NextStartSse2<5, false>, NextStartSse2<5, true>},
                                    {NextStartSse2<6, false>, NextStartSse2<6, true>}};
-constexpr NextStart kAvx2[6] = {NextStartAvx2<1>, NextStartAvx2<2>, NextStartAvx2<3>,
-                                NextStartAvx2<4>, NextStartAvx2<5>, NextStartAvx2<6>};
-constexpr NextStart kBelowAvx2[6] = {NextStartBelowAvx2<1>, NextStartBelowAvx2<2>,
-                                     NextStartBelowAvx2<3>, NextStartBelowAvx2<4>,
-                                     NextStartBelowAvx2<5>, NextStartBelowAvx2<6>};
+constexpr NextStart kAvx2[6] = {NextStartAvx2<1, false>, NextStartAvx2<2, false>,
+                                NextStartAvx2<3, false>, NextStartAvx2<4, false>,
+                                NextStartAvx2<5, false>, NextStartAvx2<6, false>};
+constexpr NextStart kBelowAvx2[6] = {NextStartAvx2<1, true>, NextStartAvx2<2, true>,
+                                     NextStartAvx2<3, true>, NextStartAvx2<4, true>,
+                                     NextStartAvx2<5, true>, NextStartAvx2<6, true>};
 #endif
 
 NextStart ScanFor(const PieceSieve& s, CellScan scan) {

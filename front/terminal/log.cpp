@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/display.h"
 #include "pc/machine.h"
 
 namespace front {
@@ -36,26 +37,6 @@ double MsSinceStart() {
     const double now =
         static_cast<double>(boot.tv_sec) * 1e3 + static_cast<double>(boot.tv_nsec) / 1e6;
     return now - static_cast<double>(ticks) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// A write that turns a reader gone (SIGPIPE) or a file grown past the size limit (SIGXFSZ)
-// into an error of this write, not the end of the program.
-ssize_t WriteUnsignalled(int fd, const std::string& text) {
-    sigset_t quiet, old;
-    sigemptyset(&quiet);
-    sigaddset(&quiet, SIGPIPE);
-    sigaddset(&quiet, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &quiet, &old);
-    const ssize_t n = write(fd, text.data(), text.size());
-    const int error = errno;
-    if (n < 0 && (error == EPIPE || error == EFBIG)) {
-        const timespec none{0, 0};
-        while (sigtimedwait(&quiet, nullptr, &none) > 0) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    errno = error;
-    return n;
 }
 
 }  // namespace
@@ -93,7 +74,8 @@ void LogLine(TerminalLog* log, const std::string& line) {
     const std::string text = lead + line + "\n";
     // A line that a full pipe cannot take now is not worth waiting for; a reader gone ends
     // the log.
-    if (WriteUnsignalled(log->fd, text) < 0 && errno == EPIPE) CloseTerminalLog(log);
+    if (pc::WriteUnsignalled(log->fd, text.data(), text.size()) < 0 && errno == EPIPE)
+        CloseTerminalLog(log);
 }
 
 void LogPacing(TerminalLog* log, const PicturePacing& pacing, int64_t now) {
