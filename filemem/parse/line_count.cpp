@@ -155,6 +155,89 @@ LineEnds LineEndsSse2(const uint8_t* buf, uint32_t n) {
 }
 #endif
 
+// The line feeds of buf[0, n) where the piece holds neither a tab nor a form feed, the only bytes
+// that take more cells or make more lines than the line feeds tell; false as soon as one of
+// them turns up. The text of most files has none, and this pass does a third of the work of
+// the one that counts all four kinds.
+bool LineFeedsByte(const uint8_t* buf, uint32_t p, uint32_t n, uint32_t* linefeeds) {
+    for (; p < n; ++p) {
+        const ByteClass kind = kByteRules[buf[p]].kind;
+        if (kind == ByteClass::Tab || kind == ByteClass::FormFeed) return false;
+        *linefeeds += kind == ByteClass::LineFeed;
+    }
+    return true;
+}
+
+#ifdef VEXO_X86
+// The steps go in groups of 16, after each of which a tab or a form feed ends the pass. The
+// AVX2 loop looks each byte up: one below 0x10 (lifted to 0x70 to 0x7F, whose low nibble picks
+// its entry) is 1 for a line feed and 0x80 for a tab or a form feed, one from 0x10 up (lifted
+// to 0x80 or more) is 0. A group's saturating sums have bit 7 set when it held either of those.
+__attribute__((target("avx2"))) bool LineFeedsAvx2(const uint8_t* buf, uint32_t n,
+                                                   uint32_t* linefeeds) {
+    alignas(16) uint8_t entries[16] = {};
+    entries[BYTE_LINE_FEED] = 1;
+    entries[BYTE_TAB] = entries[BYTE_FORM_FEED] = 0x80;
+    const __m256i table =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
+    const __m256i lift = _mm256_set1_epi8(0x70), stop = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i sums = zero;
+    uint32_t p = 0;
+    while (p + 32 <= n) {
+        __m256i group = zero;
+        for (int k = 0; k < 16 && p + 32 <= n; ++k, p += 32) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
+            group = _mm256_adds_epu8(group, _mm256_shuffle_epi8(table, _mm256_adds_epu8(x, lift)));
+        }
+        if (!_mm256_testz_si256(group, stop)) return false;
+        sums = _mm256_add_epi64(sums, _mm256_sad_epu8(group, zero));
+    }
+    alignas(32) uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+    *linefeeds = static_cast<uint32_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+    return LineFeedsByte(buf, p, n, linefeeds);
+}
+
+// The same with compares, which SSE2 has no byte lookup for.
+bool LineFeedsSse2(const uint8_t* buf, uint32_t n, uint32_t* linefeeds) {
+    const __m128i lf = _mm_set1_epi8(BYTE_LINE_FEED), tab = _mm_set1_epi8(BYTE_TAB);
+    const __m128i ff = _mm_set1_epi8(BYTE_FORM_FEED);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;
+    uint32_t p = 0;
+    while (p + 16 <= n) {
+        __m128i group = zero, odd = zero;
+        for (int k = 0; k < 16 && p + 16 <= n; ++k, p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p));
+            group = _mm_sub_epi8(group, _mm_cmpeq_epi8(x, lf));
+            odd = _mm_or_si128(odd, _mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, ff)));
+        }
+        if (_mm_movemask_epi8(odd) != 0) return false;
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(group, zero));
+    }
+    alignas(16) uint64_t lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+    *linefeeds = static_cast<uint32_t>(lanes[0] + lanes[1]);
+    return LineFeedsByte(buf, p, n, linefeeds);
+}
+#endif
+
+// False for the scan a word at a time, as LineEndsWith, and where a tab or a form feed turns up.
+bool LineFeedsWith(CellScan scan, const uint8_t* buf, uint32_t n, uint32_t* linefeeds) {
+    *linefeeds = 0;
+    switch (scan) {
+#ifdef VEXO_X86
+        case CellScan::Avx2:
+            return LineFeedsAvx2(buf, n, linefeeds);
+        case CellScan::Sse2:
+            return LineFeedsSse2(buf, n, linefeeds);
+#endif
+        default:
+            return false;
+    }
+}
+
 // False for the scan a word at a time: it has no loop of its own for this.
 bool LineEndsWith(CellScan scan, const uint8_t* buf, uint32_t n, LineEnds* e) {
     switch (scan) {
@@ -210,8 +293,21 @@ bool CountLines(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last, Lin
     // one, and the other bytes below 0x20 take a cell each, as ordinary ones do. A middle piece
     // must end in a line feed for that: the bytes after the last form feed would begin a line
     // that it does not complete.
+    // Without tabs and form feeds the line feeds alone tell the lines, and the cells are no
+    // more than the bytes that are not line feeds (a carriage return takes none).
+    const bool whole = last || buf[len - 1] == '\n';
+    uint32_t linefeeds = 0;
+    if (whole && LineFeedsWith(scan, buf, len, &linefeeds)) {
+        const uint32_t entries = 1 + linefeeds + (endline ? 1 : 0);
+        const uint32_t cells = len - linefeeds + 1;
+        if (entries > 1 && entries + 1 < linecap && 2 * cells + 4 < size) {
+            count->nlines = static_cast<uint16_t>(entries - 1);
+            count->used = static_cast<uint16_t>(len);
+            return true;
+        }
+    }
     LineEnds ends{};
-    if ((last || buf[len - 1] == '\n') && LineEndsWith(scan, buf, len, &ends)) {
+    if (whole && LineEndsWith(scan, buf, len, &ends)) {
         const uint32_t entries = 1 + ends.linefeeds + 2 * ends.formfeeds + (endline ? 1 : 0);
         const uint32_t cells = len - ends.linefeeds - ends.returns + 1 + (TAB_STOP - 1) * ends.tabs;
         if (entries > 1 && entries + 1 < linecap && 2 * cells + 4 < size) {

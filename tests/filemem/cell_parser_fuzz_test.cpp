@@ -436,6 +436,14 @@ TEST(CellParserFuzz, LineCountTakesTabsWhereTheirCellsStayClear) {
          Repeat(std::string("\x01\f\x1B[m\0\n", 7), 100), false, true},
         {"a form feed but no line feed", 32766, std::string(300, 'x') + "\f" + "tail", false,
          false},
+        // Prose whose one tab or form feed comes long after its first bytes, or among its last.
+        {"a form feed deep in prose", 32766,
+         Repeat("some prose\n", 600) + "\f" + Repeat("more prose\n", 300), false, true},
+        {"a tab deep in prose", 32766,
+         Repeat("some prose\n", 600) + "\t" + Repeat("more prose\n", 300), false, true},
+        {"a form feed among the last bytes", 32766, Repeat("some prose\n", 900) + "ab\fcd\n", false,
+         true},
+        {"a tab among the last bytes", 32766, Repeat("some prose\n", 900) + "ab\tcd", true, true},
         // 1,800 bytes in 2,048 cells, but 200 tabs reach 8 cells each: the cells fill first.
         {"tabs that fill the cells", 4096, std::string(200, '\t') + std::string(1599, 'x') + "\n",
          false, false},
