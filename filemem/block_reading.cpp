@@ -107,6 +107,30 @@ void DecideEncoding(TFileMem* fm, const uint8_t* piece, uint32_t n, bool last) {
         fm->sieve = MakePieceSieve(fm->sieve.run, true);
 }
 
+// For a walk with a sieve: whether the piece cannot hold the sieve's run, and if so its count
+// (*counted, where the bytes tell it), with the reading decided first where the piece may need
+// it. One pass where the sieve has one: a piece it finds beyond ASCII, or that it cannot pass
+// over, has the reading decided afterwards, and is sieved again if that turns out UTF-8.
+bool SievedOutAndCounted(TFileMem* fm, const uint8_t* piece, uint32_t n, bool last,
+                         LineCount* count, bool* counted) {
+    const auto n16 = static_cast<uint16_t>(n);
+    SieveTally t{};
+    if (!SieveAndCount(fm->sieve, piece, n, &t)) {
+        DecideEncoding(fm, piece, n, last);
+        if (PieceMayHold(fm->sieve, piece, n)) return false;
+        *counted = CountLines(fm->bsize, piece, n16, last, count, CellScan::Best,
+                              fm->encoding == TextEncoding::Utf8);
+        return true;
+    }
+    if (t.mayhold || t.high) DecideEncoding(fm, piece, n, last);
+    if (t.mayhold || (fm->sieve.utf8 && PieceMayHold(fm->sieve, piece, n))) return false;
+    *counted =
+        (t.plain && CountLinesByLineFeeds(fm->bsize, piece, n16, last, t.linefeeds, count)) ||
+        CountLines(fm->bsize, piece, n16, last, count, CellScan::Best,
+                   fm->encoding == TextEncoding::Utf8);
+    return true;
+}
+
 void CellsFromPiece(TFileMem* fm, uint32_t s, uint32_t got) {
     TBlock* t = fm->bdat[s];
     fm->owed[s] = 0;
@@ -184,11 +208,14 @@ int readblock(TFileMem* fm, uint32_t a, uint32_t b, int64_t p) {
     bool skim = fm->skim && fm->wrap == 0 && plain && !fm->sieving &&
                 CountLines(fm->bsize, piece, n, last, &count, CellScan::Best,
                            fm->encoding != TextEncoding::Cp437);
-    if (!skim) DecideEncoding(fm, piece, n, last);
-    const bool sieved = fm->sieving && fm->wrap == 0 && plain && !PieceMayHold(fm->sieve, piece, n);
-    skim = skim || (fm->skim && fm->wrap == 0 && plain && sieved &&
-                    CountLines(fm->bsize, piece, n, last, &count, CellScan::Best,
-                               fm->encoding == TextEncoding::Utf8));
+    bool sieved = false;
+    if (fm->sieving && fm->wrap == 0 && plain) {
+        bool counted = false;
+        sieved = SievedOutAndCounted(fm, piece, n, last, &count, &counted);
+        skim = fm->skim && sieved && counted;
+    } else if (!skim) {
+        DecideEncoding(fm, piece, n, last);
+    }
     if (!skim && piece != fm->readbuf) std::memcpy(fm->readbuf, piece, n);
     if (!t) {
         const size_t before = farcoreleft();

@@ -5,6 +5,7 @@
 
 #include "filemem/parse/byte_rules.h"
 #include "filemem/parse/cell_copy.h"
+#include "filemem/parse/line_feed_marks.h"
 
 namespace {
 
@@ -169,33 +170,21 @@ bool LineFeedsByte(const uint8_t* buf, uint32_t p, uint32_t n, uint32_t* linefee
 }
 
 #ifdef VEXO_X86
-// The steps go in groups of 16, after each of which a tab or a form feed ends the pass. The
-// AVX2 loop looks each byte up: one below 0x10 (lifted to 0x70 to 0x7F, whose low nibble picks
-// its entry) is 1 for a line feed and 0x80 for a tab or a form feed, one from 0x10 up (lifted
-// to 0x80 or more) is 0. A group's saturating sums have bit 7 set when it held either of those.
+// The steps go in groups of 16, after each of which a tab or a form feed ends the pass.
 __attribute__((target("avx2"))) bool LineFeedsAvx2(const uint8_t* buf, uint32_t n,
                                                    uint32_t* linefeeds) {
-    alignas(16) uint8_t entries[16] = {};
-    entries[BYTE_LINE_FEED] = 1;
-    entries[BYTE_TAB] = entries[BYTE_FORM_FEED] = 0x80;
-    const __m256i table =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
-    const __m256i lift = _mm256_set1_epi8(0x70), stop = _mm256_set1_epi8(static_cast<char>(0x80));
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i sums = zero;
+    const __m256i table = linefeedmarks::Table();
+    __m256i total = _mm256_setzero_si256();
     uint32_t p = 0;
     while (p + 32 <= n) {
-        __m256i group = zero;
-        for (int k = 0; k < 16 && p + 32 <= n; ++k, p += 32) {
-            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
-            group = _mm256_adds_epu8(group, _mm256_shuffle_epi8(table, _mm256_adds_epu8(x, lift)));
-        }
-        if (!_mm256_testz_si256(group, stop)) return false;
-        sums = _mm256_add_epi64(sums, _mm256_sad_epu8(group, zero));
+        __m256i group = _mm256_setzero_si256();
+        for (int k = 0; k < 16 && p + 32 <= n; ++k, p += 32)
+            group = linefeedmarks::Add(
+                group, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p)), table);
+        if (linefeedmarks::Odd(group)) return false;
+        total = linefeedmarks::Total(total, group);
     }
-    alignas(32) uint64_t lanes[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
-    *linefeeds = static_cast<uint32_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+    *linefeeds = linefeedmarks::Lines(total);
     return LineFeedsByte(buf, p, n, linefeeds);
 }
 
@@ -272,20 +261,52 @@ void CountWith(CellScan scan, uint32_t size, uint32_t linecap, const uint8_t* bu
 
 }  // namespace
 
+namespace {
+
+// The piece as FillBlock cuts it: a middle piece ends at its last line feed (if it has one), and
+// the last piece's lines end with it, a line feed added where it has none.
+struct Cut {
+    uint32_t len;
+    bool endline;
+};
+
+Cut CutOf(const uint8_t* buf, uint32_t n, bool last) {
+    if (last) return Cut{n, buf[n - 1] != '\n'};
+    const void* lf = memrchr(buf, '\n', n);
+    return Cut{lf ? static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - buf) + 1 : n, false};
+}
+
+// Without tabs and form feeds the line feeds alone tell the lines, and the cells are no more than
+// the bytes that are not line feeds (a carriage return takes none).
+bool CountByLineFeeds(uint32_t size, uint32_t linecap, Cut cut, uint32_t linefeeds,
+                      LineCount* count) {
+    const uint32_t entries = 1 + linefeeds + (cut.endline ? 1 : 0);
+    const uint32_t cells = cut.len - linefeeds + 1;
+    if (entries <= 1 || entries + 1 >= linecap || 2 * cells + 4 >= size) return false;
+    count->nlines = static_cast<uint16_t>(entries - 1);
+    count->used = static_cast<uint16_t>(cut.len);
+    return true;
+}
+
+}  // namespace
+
+bool CountLinesByLineFeeds(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last,
+                           uint32_t linefeeds, LineCount* count) {
+    if (n == 0) return false;
+    const uint32_t size = rawsize & ~1u;
+    const Cut cut = CutOf(buf, n, last);
+    if (!last && buf[cut.len - 1] != '\n') return false;
+    return CountByLineFeeds(size, size / 64 - 1, cut, linefeeds, count);
+}
+
 bool CountLines(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last, LineCount* count,
                 CellScan scan, bool utf8) {
     if (n == 0) return false;
     const uint32_t size = rawsize & ~1u;
     const uint32_t linecap = size / 64 - 1;  // the parse stops with this many entries
-    // The piece is cut as FillBlock cuts it.
-    uint32_t len = n;
-    bool endline = false;
-    if (!last) {
-        const void* lf = memrchr(buf, '\n', n);
-        if (lf) len = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - buf) + 1;
-    } else {
-        endline = buf[n - 1] != '\n';
-    }
+    const Cut cut = CutOf(buf, n, last);
+    const uint32_t len = cut.len;
+    const bool endline = cut.endline;
     scan = CellScanFor(scan);
     // With neither the table nor the cells near their ends (a cell for every other byte, as many
     // as a UTF-8 character can take, for a tab as many as it can reach, and one to spare),
@@ -293,19 +314,11 @@ bool CountLines(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last, Lin
     // one, and the other bytes below 0x20 take a cell each, as ordinary ones do. A middle piece
     // must end in a line feed for that: the bytes after the last form feed would begin a line
     // that it does not complete.
-    // Without tabs and form feeds the line feeds alone tell the lines, and the cells are no
-    // more than the bytes that are not line feeds (a carriage return takes none).
     const bool whole = last || buf[len - 1] == '\n';
     uint32_t linefeeds = 0;
-    if (whole && LineFeedsWith(scan, buf, len, &linefeeds)) {
-        const uint32_t entries = 1 + linefeeds + (endline ? 1 : 0);
-        const uint32_t cells = len - linefeeds + 1;
-        if (entries > 1 && entries + 1 < linecap && 2 * cells + 4 < size) {
-            count->nlines = static_cast<uint16_t>(entries - 1);
-            count->used = static_cast<uint16_t>(len);
-            return true;
-        }
-    }
+    if (whole && LineFeedsWith(scan, buf, len, &linefeeds) &&
+        CountByLineFeeds(size, linecap, cut, linefeeds, count))
+        return true;
     LineEnds ends{};
     if (whole && LineEndsWith(scan, buf, len, &ends)) {
         const uint32_t entries = 1 + ends.linefeeds + 2 * ends.formfeeds + (endline ? 1 : 0);

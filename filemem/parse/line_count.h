@@ -19,3 +19,9 @@ struct LineCount {
 // line end, so that a character cut short at its end would end it.
 bool CountLines(uint16_t size, const uint8_t* buf, uint16_t n, bool last, LineCount* count,
                 CellScan scan = CellScan::Best, bool utf8 = false);
+
+// The same for a piece known to hold neither a tab nor a form feed, from the line feeds among
+// its bytes, counted beforehand (by the piece sieve, in the pass of its search); false where
+// they alone do not tell, and CountLines is asked.
+bool CountLinesByLineFeeds(uint16_t size, const uint8_t* buf, uint16_t n, bool last,
+                           uint32_t linefeeds, LineCount* count);

@@ -4,6 +4,7 @@
 
 #include "filemem/parse/byte_rules.h"
 #include "filemem/parse/cell_copy.h"
+#include "filemem/parse/line_feed_marks.h"
 #include "pc/pc.h"
 
 namespace {
@@ -209,6 +210,104 @@ __attribute__((target("avx2"))) uint32_t NextStartTableAvx2(const PieceSieve& s,
     return NextStartWord(s, buf, p, n);
 }
 
+// PieceMayHold with the line feeds counted in the same pass, read byte by byte; for
+// NextStartAvx2's compare scans, 64 bytes a step. The starts are looked at in order, as
+// PieceMayHold looks at them: read byte by byte, a character is a byte.
+struct Tallied {
+    uint32_t linefeeds;
+    bool odd;
+    uint8_t any;  // every byte ORed together
+};
+
+bool TailMayHold(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint32_t n, Tallied& t) {
+    for (; p < n; ++p) {
+        const uint8_t b = buf[p];
+        const ByteClass kind = kByteRules[b].kind;
+        t.odd |= kind == ByteClass::Tab || kind == ByteClass::FormFeed;
+        t.linefeeds += kind == ByteClass::LineFeed;
+        t.any |= b;
+        uint32_t length = 1;
+        if (s.start[b] && Worth(s, buf, p, n) && RunAt(s, buf, n, p, &length)) return true;
+    }
+    return false;
+}
+
+using SieveCount = bool (*)(const PieceSieve&, const uint8_t*, uint32_t, SieveTally*);
+
+// The starts worth a look among those that masks marks, a mask a step of 64 bytes from p on, in
+// order: whether the run may stand at one of them. Out of the vector loop, whose sums a call
+// would make it keep in memory. A compare that finds a byte that begins no run (the stand-in
+// byte of a sieve without starts) finds one where RunAt sees no run.
+__attribute__((noinline)) bool MayHoldAtStarts(const PieceSieve& s, const uint8_t* buf, uint32_t p,
+                                               uint32_t n, const uint64_t* masks, int steps) {
+    for (int k = 0; k < steps; ++k) {
+        for (uint64_t m = masks[k]; m; m &= m - 1) {
+            const uint32_t q =
+                p + 64 * static_cast<uint32_t>(k) + static_cast<uint32_t>(__builtin_ctzll(m));
+            uint32_t length = 1;
+            if (Worth(s, buf, q, n) && RunAt(s, buf, n, q, &length)) return true;
+        }
+    }
+    return false;
+}
+
+// More starts than this in a group of 8 steps (512 bytes), and the piece is left to the scans
+// of PieceMayHold, which pass over thick starts faster.
+constexpr int kStartsInAGroup = 4;
+
+template <int N>
+__attribute__((target("avx2"))) bool SieveCountAvx2(const PieceSieve& s, const uint8_t* buf,
+                                                    uint32_t n, SieveTally* tally) {
+    __m256i want[N];
+    for (int k = 0; k < N; ++k) want[k] = _mm256_set1_epi8(static_cast<char>(s.starts[k]));
+    const __m256i table = linefeedmarks::Table();
+    __m256i total = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
+    __m256i any = _mm256_setzero_si256();
+    uint32_t p = 0;
+    // Groups of 8 steps: each lane of a group's two sums takes a line feed a step at most. The
+    // starts a group finds are looked at after it.
+    while (p + 64 <= n) {
+        __m256i gx = _mm256_setzero_si256(), gy = _mm256_setzero_si256();
+        uint64_t masks[8];
+        int starts = 0, steps = 0;
+        const uint32_t from = p;
+        for (; steps < 8 && p + 64 <= n; ++steps, p += 64) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
+            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
+            gx = linefeedmarks::Add(gx, x, table);
+            gy = linefeedmarks::Add(gy, y, table);
+            any = _mm256_or_si256(any, _mm256_or_si256(x, y));
+            __m256i hx = _mm256_cmpeq_epi8(x, want[0]), hy = _mm256_cmpeq_epi8(y, want[0]);
+            for (int w = 1; w < N; ++w) {
+                hx = _mm256_or_si256(hx, _mm256_cmpeq_epi8(x, want[w]));
+                hy = _mm256_or_si256(hy, _mm256_cmpeq_epi8(y, want[w]));
+            }
+            masks[steps] = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hx))} |
+                           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hy))} << 32;
+            starts += __builtin_popcountll(masks[steps]);
+        }
+        if (starts > kStartsInAGroup) return false;
+        odd = _mm256_or_si256(odd, _mm256_or_si256(gx, gy));
+        total = linefeedmarks::Total(linefeedmarks::Total(total, gx), gy);
+        if (starts > 0 && MayHoldAtStarts(s, buf, from, n, masks, steps)) {
+            tally->mayhold = true;
+            return true;
+        }
+    }
+    alignas(32) uint8_t bytes[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), any);
+    Tallied t{linefeedmarks::Lines(total), linefeedmarks::Odd(odd), 0};
+    for (uint8_t b : bytes) t.any |= b;
+    tally->mayhold = TailMayHold(s, buf, p, n, t);
+    tally->plain = !t.odd;
+    tally->high = (t.any & 0x80) != 0;
+    tally->linefeeds = t.linefeeds;
+    return true;
+}
+
+constexpr SieveCount kSieveCountAvx2[6] = {SieveCountAvx2<1>, SieveCountAvx2<2>, SieveCountAvx2<3>,
+                                           SieveCountAvx2<4>, SieveCountAvx2<5>, SieveCountAvx2<6>};
+
 constexpr NextStart kSse2[6][2] = {{NextStartSse2<1, false>, NextStartSse2<1, true>},
                                    {NextStartSse2<2, false>, NextStartSse2<2, true>},
                                    {NextStartSse2<3, false>, NextStartSse2<3, true>},
@@ -336,5 +435,17 @@ bool PieceMayHold(const PieceSieve& s, const uint8_t* buf, uint32_t n, CellScan 
         if (RunAt(s, buf, n, p, &length)) return true;
         p = next(s, buf, p + length, n);
     }
+    return false;
+}
+
+bool SieveAndCount(const PieceSieve& s, const uint8_t* buf, uint32_t n, SieveTally* tally,
+                   CellScan scan) {
+    *tally = SieveTally{};
+#ifdef VEXO_X86
+    // The compare scans of ScanFor's AVX2 choice for a sieve read byte by byte.
+    if (CellScanFor(scan) == CellScan::Avx2 && !s.utf8 && s.count > 0)
+        return kSieveCountAvx2[s.count - 1](s, buf, n, tally);
+#endif
+    (void)s, (void)buf, (void)n, (void)scan;
     return false;
 }

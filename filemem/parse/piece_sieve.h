@@ -61,3 +61,18 @@ PieceSieve MakePieceSieve(const CellRun& run, bool utf8);
 // only cuts lines shorter); true when one may. The scan's width is chosen as the parse's is.
 bool PieceMayHold(const PieceSieve& sieve, const uint8_t* buf, uint32_t n,
                   CellScan scan = CellScan::Best);
+
+// What one pass over the piece buf[0, n) tells a walk that counts the blocks it sieves out:
+// whether the piece may hold the run, as PieceMayHold tells it; and where it may not, whether the
+// piece holds neither a tab nor a form feed (plain), the line feeds among its bytes when it
+// does not, and whether it holds a byte from 0x80 up (high).
+struct SieveTally {
+    bool mayhold, plain, high;
+    uint32_t linefeeds;
+};
+
+// False where there is no such pass for the sieve and the scan (read as UTF-8, or narrower than
+// AVX2), or where the bytes that can begin the run come thick in the piece, which PieceMayHold
+// passes over faster: PieceMayHold and the line count then go over the piece each on its own.
+bool SieveAndCount(const PieceSieve& sieve, const uint8_t* buf, uint32_t n, SieveTally* tally,
+                   CellScan scan = CellScan::Best);

@@ -84,6 +84,27 @@ std::string ProseWith(size_t n, size_t at, const std::string& run) {
     return text;
 }
 
+// The sieve's pass that counts beside its search, where it has one for the scan: the same answer
+// as PieceMayHold (may), and for a piece that cannot hold the run the line feeds, whether it is
+// free of tabs and form feeds, and whether it holds a byte from 0x80 up, as its bytes have them.
+testing::AssertionResult TalliedAsItsBytes(const PieceSieve& sieve, const std::string& piece,
+                                           CellScan scan, bool may) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
+    SieveTally t{};
+    if (!SieveAndCount(sieve, bytes, static_cast<uint32_t>(piece.size()), &t, scan))
+        return testing::AssertionSuccess();
+    if (t.mayhold != may) return testing::AssertionFailure() << "may hold: " << t.mayhold;
+    if (may) return testing::AssertionSuccess();
+    const auto linefeeds = static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
+    const bool plain = piece.find_first_of("\t\f") == std::string::npos;
+    const bool high = std::any_of(piece.begin(), piece.end(),
+                                  [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    if (t.plain != plain || t.high != high || (plain && t.linefeeds != linefeeds))
+        return testing::AssertionFailure() << "plain " << t.plain << ", high " << t.high << ", "
+                                           << t.linefeeds << " line feeds, not " << linefeeds;
+    return testing::AssertionSuccess();
+}
+
 TEST(PieceSieve, WhatEachByteMakesOfARun) {
     const std::string prose = Prose(16000);
     const Case cases[] = {
@@ -134,6 +155,17 @@ TEST(PieceSieve, WhatEachByteMakesOfARun) {
         {"a long piece without it", prose, Cells("zebra"), false, true, false},
         {"a long piece with its first letter only", ProseWith(16000, 7777, "zeal"), Cells("zebra"),
          false, true, false},
+        {"a long piece with a form feed deep in it", ProseWith(16000, 9001, "\f"), Cells("zebra"),
+         false, true, false},
+        {"a long piece with one code page letter deep in it", ProseWith(16000, 9056, "\x82"),
+         Cells("zebra"), false, true, false},
+        {"a long piece with box lines and tabs",
+         [] {
+             std::string t;
+             while (t.size() < 15000) t += "\xda\xc4\xc4\xbf\tthe viewer\n";
+             return t;
+         }(),
+         Cells("zebra"), false, true, false},
         // Read as UTF-8.
         {"a look-alike: z with a caron",
          "\xc5\xbe"
@@ -199,6 +231,8 @@ TEST(PieceSieve, WhatEachByteMakesOfARun) {
             EXPECT_EQ(PieceMayHold(sieve, bytes, static_cast<uint32_t>(c.piece.size()), scan),
                       c.may)
                 << c.name << ", scan " << static_cast<int>(scan);
+            EXPECT_TRUE(TalliedAsItsBytes(sieve, c.piece, scan, c.may))
+                << c.name << ", scan " << static_cast<int>(scan);
         }
         const bool held = LinesHold(ParsedLines(c.piece, c.last, c.utf8), c.run);
         if (!c.may) {
@@ -215,10 +249,10 @@ testing::AssertionResult HeldOnlyWithItsByte(const PieceSieve& sieve, std::strin
     for (CellScan scan : kScans) {
         if (!CellScanAvailable(scan)) continue;
         piece[k] = held;
-        if (!PieceMayHold(sieve, bytes, n, scan))
+        if (!PieceMayHold(sieve, bytes, n, scan) || !TalliedAsItsBytes(sieve, piece, scan, true))
             return testing::AssertionFailure() << "not held, scan " << static_cast<int>(scan);
         piece[k] = 'q';
-        if (PieceMayHold(sieve, bytes, n, scan))
+        if (PieceMayHold(sieve, bytes, n, scan) || !TalliedAsItsBytes(sieve, piece, scan, false))
             return testing::AssertionFailure()
                    << "held without byte " << k << ", scan " << static_cast<int>(scan);
     }
@@ -243,6 +277,17 @@ TEST(PieceSieve, EveryPlaceOfTheFirstCell) {
             }
         }
     }
+    // Among bytes that begin no run, the pass that counts beside the search takes the piece.
+    const PieceSieve cp437 = MakePieceSieve(run, false);
+    for (size_t n : {2u, 63u, 64u, 65u, 130u, 511u, 512u, 513u, 600u, 1100u}) {
+        for (size_t at = 0; at + 1 < n; at += at < 70 || at + 70 > n ? 1 : 37) {
+            std::string piece(n, 'a');
+            piece[at] = 'Q';
+            piece[at + 1] = 'X';
+            if (at >= 2) piece[at - 2] = 'q';
+            ASSERT_TRUE(HeldOnlyWithItsByte(cp437, piece, at + 1)) << "at " << at << " of " << n;
+        }
+    }
     const PieceSieve sieve = MakePieceSieve(Cells("zx", true), true);
     for (size_t n : {3u, 33u, 64u, 65u, 66u, 130u, 200u}) {
         for (size_t at = 0; at + 2 < n; ++at) {
@@ -252,6 +297,21 @@ TEST(PieceSieve, EveryPlaceOfTheFirstCell) {
             piece.replace(at, 3, "\xc5\xbeX");  // a z with a caron, then the second cell
             ASSERT_TRUE(HeldOnlyWithItsByte(sieve, piece, at + 2)) << "at " << at << " of " << n;
         }
+    }
+}
+
+// The pass that counts beside the search takes the pieces of prose, whose bytes that can begin
+// the run come seldom, wherever AVX2 is there; it may leave those where they come thick.
+TEST(PieceSieve, TheCountingPassTakesProse) {
+    if (!CellScanAvailable(CellScan::Avx2)) GTEST_SKIP() << "no AVX2";
+    const PieceSieve sieve = MakePieceSieve(Cells("zebra", true), false);
+    for (const std::string& piece :
+         {Prose(16000), ProseWith(16000, 9000, "zebra"), ProseWith(16000, 15990, "zeal")}) {
+        SieveTally t{};
+        EXPECT_TRUE(SieveAndCount(sieve, reinterpret_cast<const uint8_t*>(piece.data()),
+                                  static_cast<uint32_t>(piece.size()), &t, CellScan::Avx2));
+        EXPECT_TRUE(TalliedAsItsBytes(sieve, piece, CellScan::Avx2,
+                                      piece.find("zebra") != std::string::npos));
     }
 }
 

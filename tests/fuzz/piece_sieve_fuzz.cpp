@@ -1,6 +1,7 @@
 // The sieve that tells from a piece's bytes whether its cells can hold a run of cells, on
 // arbitrary pieces and runs, held against the cells of the block parse: wherever a line of
-// the parse holds the run, the sieve must say that it may, with every scan alike.
+// the parse holds the run, the sieve must say that it may, with every scan alike, and its pass
+// that counts line feeds beside the search the same, with the piece's line feeds as they are.
 //
 // Input: four bytes of choices, then the run's cells (unless they are taken from the parse),
 // then the piece.
@@ -128,6 +129,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!CellScanAvailable(scan)) continue;
         if (PieceMayHold(sieve, piece.data(), static_cast<uint32_t>(n), scan) != may)
             Fail("the scans disagree", run);
+        // The pass that counts beside the search, where the scan has one: the same answer, and
+        // the line feeds and kinds of bytes of a piece it passes over as they are.
+        SieveTally t{};
+        if (!SieveAndCount(sieve, piece.data(), static_cast<uint32_t>(n), &t, scan)) continue;
+        if (t.mayhold != may) Fail("the counting pass disagrees with the scans", run);
+        if (may) continue;
+        const bool plain = std::none_of(piece.begin(), piece.end(),
+                                        [](uint8_t c) { return c == '\t' || c == '\f'; });
+        const bool high =
+            std::any_of(piece.begin(), piece.end(), [](uint8_t c) { return c >= 0x80; });
+        const auto linefeeds = static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
+        if (t.plain != plain || t.high != high || (plain && t.linefeeds != linefeeds))
+            Fail("the counting pass miscounts the piece", run);
     }
     return 0;
 }

@@ -171,10 +171,11 @@ struct Case {
     uint8_t casefold, words, regular, animate, strategy;
     bool endfirst;  // End of Text before the search: the walk meets blocks only counted
     int wrap;
-    int again;           // Search Again this many times after the search
-    size_t heap;         // far memory; 0 for 1 MiB
-    const char* before;  // a pattern searched for first, or null
-    bool utf8 = false;   // the UTF-8 file, read as UTF-8
+    int again;            // Search Again this many times after the search
+    size_t heap;          // far memory; 0 for 1 MiB
+    const char* before;   // a pattern searched for first, or null
+    bool utf8 = false;    // the UTF-8 file, read as UTF-8
+    bool detect = false;  // the reading left to the first piece beyond ASCII
 };
 
 class PassOver : public SearchFixture, public testing::WithParamInterface<Case> {
@@ -183,7 +184,9 @@ protected:
         const Case& c = GetParam();
         PassOverBlocks(passover);
         Open(c.utf8 ? Utf8PlantedFile() : PlantedFile(), c.heap ? c.heap : 1u << 20, c.wrap,
-             c.utf8 ? TextEncoding::Utf8 : TextEncoding::Cp437);
+             c.detect ? TextEncoding::Detect
+             : c.utf8 ? TextEncoding::Utf8
+                      : TextEncoding::Cp437);
         SearchOptions.casefold = c.casefold;
         SearchOptions.words = c.words;
         SearchOptions.regular = c.regular;
@@ -324,7 +327,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UTF-8, nowhere", "quagga", kFold, 0, 0, 0, STRATEGY_GLOBAL_FORWARD, false, 0, 1, 0,
              nullptr, true},
         Case{"UTF-8, word wrap", "zebra", kFold, 0, 0, 0, STRATEGY_GLOBAL_FORWARD, false, 2, 12, 0,
-             nullptr, true}),
+             nullptr, true},
+        // The reading left open: plain ASCII up to the z with a caron, which the walk meets
+        // and reads as UTF-8 from then on, so that it counts as the word.
+        Case{"reading decided on the way, every zebra forward", "zebra", kFold, 0, 0, 0,
+             STRATEGY_GLOBAL_FORWARD, false, 0, 15, 0, nullptr, false, true},
+        Case{"reading decided on the way, nowhere", "quagga", kFold, 0, 0, 0,
+             STRATEGY_GLOBAL_FORWARD, false, 0, 1, 0, nullptr, false, true},
+        Case{"reading decided on the way, backward after End of Text", "zebra", kFold, 0, 0, 0,
+             STRATEGY_BACKWARD, true, 0, 14, 0, nullptr, false, true}),
     [](const testing::TestParamInfo<Case>& param) {
         std::string name = param.param.name;
         for (char& c : name)
