@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -47,21 +48,58 @@ int32_t blockOfLine(TFileMem* fm, int32_t line) {
 
 int32_t firstLoadedLine(TFileMem* fm) {
     if (fm->nslots == 0) return 0;
-    return fm->binfo[fm->inslots[0]].first;
+    return fm->binfo[fm->inslots[fm->inslotsat]].first;
 }
+
+namespace {
+
+// Takes entry i of the count in inslots out, moving the fewer entries on either side of it.
+void TakeEntry(TFileMem* fm, uint32_t count, uint32_t i) {
+    uint32_t* e = fm->inslots + fm->inslotsat;
+    if (i < count / 2) {
+        std::copy_backward(e, e + i, e + i + 1);
+        ++fm->inslotsat;
+    } else {
+        std::copy(e + i + 1, e + count, e + i);
+    }
+}
+
+// Puts a into inslots before entry j of the count, moving the fewer entries on either side
+// where that side has room; with none left on the side, the entries are centred first (there
+// is always room for one more: count is below bdatcap, the room twice that).
+void PutEntry(TFileMem* fm, uint32_t count, uint32_t j, uint32_t a) {
+    const uint32_t room = 2 * fm->bdatcap;
+    const bool front = j < count / 2;
+    if ((front && fm->inslotsat == 0) || (!front && fm->inslotsat + count == room)) {
+        const uint32_t at = (room - count) / 2;
+        std::memmove(fm->inslots + at, fm->inslots + fm->inslotsat, count * sizeof *fm->inslots);
+        fm->inslotsat = at;
+    }
+    if (front) {
+        uint32_t* e = fm->inslots + --fm->inslotsat;
+        std::copy(e + 1, e + 1 + j, e);
+    } else {
+        uint32_t* e = fm->inslots + fm->inslotsat;
+        std::copy_backward(e + j, e + count, e + count + 1);
+    }
+    fm->inslots[fm->inslotsat + j] = a;
+}
+
+}  // namespace
 
 void NoteSlotLoaded(TFileMem* fm, uint32_t s, bool hadold, uint32_t old, uint32_t a) {
     // inslots holds one entry per slot with a block; the slot being filled is counted in
     // nslots already, but its entry exists only when it held a block before.
     uint32_t count = fm->nslots - (hadold ? 0 : 1);
-    uint32_t* begin = fm->inslots;
     if (hadold) {
-        uint32_t* at = std::lower_bound(begin, begin + count, old);
-        std::copy(at + 1, begin + count, at);
+        const uint32_t* begin = fm->inslots + fm->inslotsat;
+        TakeEntry(fm, count,
+                  static_cast<uint32_t>(std::lower_bound(begin, begin + count, old) - begin));
         --count;
         if (fm->slotof[old] == static_cast<int32_t>(s)) {
             fm->slotof[old] = -1;
-            if (std::binary_search(begin, begin + count, old)) {  // held twice: the other one
+            const uint32_t* left = fm->inslots + fm->inslotsat;
+            if (std::binary_search(left, left + count, old)) {  // held twice: the other one
                 for (uint32_t t = 0; t < fm->nslots; ++t) {
                     if (t != s && fm->bdat[t] && fm->bdat[t]->blockno == old) {
                         fm->slotof[old] = static_cast<int32_t>(t);
@@ -71,9 +109,9 @@ void NoteSlotLoaded(TFileMem* fm, uint32_t s, bool hadold, uint32_t old, uint32_
             }
         }
     }
-    uint32_t* at = std::upper_bound(begin, begin + count, a);
-    std::copy_backward(at, begin + count, begin + count + 1);
-    *at = a;
+    const uint32_t* begin = fm->inslots + fm->inslotsat;
+    PutEntry(fm, count, static_cast<uint32_t>(std::upper_bound(begin, begin + count, a) - begin),
+             a);
     if (fm->slotof[a] < 0) fm->slotof[a] = static_cast<int32_t>(s);
 }
 

@@ -32,7 +32,8 @@ bool GrowSlotTable(TFileMem* fm) {
     if (!bdat) return false;
     fm->bdat = bdat;
     for (uint32_t s = fm->bdatcap; s < cap; ++s) bdat[s] = nullptr;
-    auto* inslots = static_cast<uint32_t*>(farrealloc(fm->inslots, cap * sizeof *fm->inslots));
+    auto* inslots =
+        static_cast<uint32_t*>(farrealloc(fm->inslots, 2 * size_t{cap} * sizeof *fm->inslots));
     if (!inslots) return false;  // bdat is larger than needed; harmless
     fm->inslots = inslots;
     auto* owed = static_cast<uint8_t*>(farrealloc(fm->owed, cap));
@@ -120,7 +121,9 @@ TFileMem* OpenTFileMem(TFileMem* self, int fd, int lookahead, int wrap, uint16_t
     fm->slotof = static_cast<int32_t*>(std::malloc(fm->binfocap * sizeof *fm->slotof));
     if (fm->bdatcap > 0) {
         fm->bdat = static_cast<TBlock**>(farcalloc(fm->bdatcap, sizeof *fm->bdat));
-        fm->inslots = static_cast<uint32_t*>(farmalloc(fm->bdatcap * sizeof *fm->inslots));
+        fm->inslots =
+            static_cast<uint32_t*>(farmalloc(2 * size_t{fm->bdatcap} * sizeof *fm->inslots));
+        fm->inslotsat = fm->bdatcap;
         fm->owed = static_cast<uint8_t*>(farcalloc(fm->bdatcap, 1));
     }
     if (!fm->binfo || !fm->slotof || !fm->bdat || !fm->inslots || !fm->owed)
@@ -219,7 +222,7 @@ bool isLoaded(TFileMem* fm, int32_t line, int n) {
 
 int32_t lastLoadedLine(TFileMem* fm) {
     if (fm->nslots == 0) return 0;
-    return LastLineOf(fm->binfo[fm->inslots[fm->nslots - 1]]);
+    return LastLineOf(fm->binfo[fm->inslots[fm->inslotsat + fm->nslots - 1]]);
 }
 
 TextEncoding encodingOf(const TFileMem* fm) {

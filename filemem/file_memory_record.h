@@ -23,15 +23,19 @@ struct TFileMem {
     int lookahead;          // lines after a requested one that must be in memory with it
     int32_t curline;        // the line last returned by fetchLine or nextLine; -1 at first
     uint32_t binfocap;      // capacity of binfo (and slotof) in records
-    uint32_t bdatcap;       // capacity of bdat (and inslots) in slots
+    uint32_t bdatcap;       // capacity of bdat in slots (and of inslots in pairs)
     int ready;              // 0 while the constructor loads the first blocks
     int32_t lastline;       // the file's last line; -1 until the block holding it has been read
 
     // Beside the tables above: which slot holds each block (-1 none), and the block numbers
     // held by the slots in order, so that a line already in memory costs the same however
     // many slots there are.
-    int32_t* slotof;    // binfocap entries
-    uint32_t* inslots;  // nslots entries in use, ascending (a block held twice is there twice)
+    int32_t* slotof;  // binfocap entries
+    // 2 x bdatcap entries, nslots in use from inslotsat on, ascending (a block held twice is
+    // there twice); room on both sides, so that a block leaving one end and one coming at the
+    // other (as a walk loads them) move nothing between them.
+    uint32_t* inslots;
+    uint32_t inslotsat;
     int64_t nextofs;    // where block nblocks begins: the end of the last known block's lines
     int64_t filepos;    // the descriptor's position as far as we know (-1 unknown)
     uint32_t hint;      // the block of the last line looked up

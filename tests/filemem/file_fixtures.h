@@ -100,7 +100,7 @@ inline size_t HeapForSlots(uint32_t slots) {
     size_t cap = own + slots * block + check;
     for (int round = 0; round < 3; ++round) {
         size_t bdatcap = (cap - own - 12288) / kCells + 5;
-        size_t tables = bdatcap * (sizeof(TBlock*) + sizeof(uint32_t) + 1) + 3 * kHeader;
+        size_t tables = bdatcap * (sizeof(TBlock*) + 2 * sizeof(uint32_t) + 1) + 3 * kHeader;
         cap = own + tables + (slots - 1) * block + check + block / 2;
     }
     return cap;

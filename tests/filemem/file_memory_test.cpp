@@ -38,7 +38,8 @@ void ExpectConsistent(TFileMem* fm) {
     std::vector<uint32_t> held;
     for (uint32_t s = 0; s < fm->nslots; ++s) held.push_back(fm->bdat[s]->blockno);
     std::sort(held.begin(), held.end());
-    EXPECT_EQ(held, std::vector<uint32_t>(fm->inslots, fm->inslots + fm->nslots));
+    const uint32_t* entries = fm->inslots + fm->inslotsat;
+    EXPECT_EQ(held, std::vector<uint32_t>(entries, entries + fm->nslots));
     for (uint32_t k = 0; k < fm->nblocks; ++k) {
         bool inmemory = std::binary_search(held.begin(), held.end(), k);
         if (!inmemory) {
