@@ -124,10 +124,10 @@ bool SievedOutAndCounted(TFileMem* fm, const uint8_t* piece, uint32_t n, bool la
     }
     if (t.mayhold || t.high) DecideEncoding(fm, piece, n, last);
     if (t.mayhold || (fm->sieve.utf8 && PieceMayHold(fm->sieve, piece, n))) return false;
-    *counted =
-        (t.plain && CountLinesByLineFeeds(fm->bsize, piece, n16, last, t.linefeeds, count)) ||
-        CountLines(fm->bsize, piece, n16, last, count, CellScan::Best,
-                   fm->encoding == TextEncoding::Utf8);
+    *counted = (t.plain && CountLinesByLineMarks(fm->bsize, piece, n16, last, t.linefeeds,
+                                                 t.formfeeds, count)) ||
+               CountLines(fm->bsize, piece, n16, last, count, CellScan::Best,
+                          fm->encoding == TextEncoding::Utf8);
     return true;
 }
 

@@ -156,71 +156,80 @@ LineEnds LineEndsSse2(const uint8_t* buf, uint32_t n) {
 }
 #endif
 
-// The line feeds of buf[0, n) where the piece holds neither a tab nor a form feed, the only bytes
-// that take more cells or make more lines than the line feeds tell; false as soon as one of
-// them turns up. The text of most files has none, and this pass does a third of the work of
-// the one that counts all four kinds.
-bool LineFeedsByte(const uint8_t* buf, uint32_t p, uint32_t n, uint32_t* linefeeds) {
+// The line feeds and form feeds of buf[0, n) where the piece holds no tab, the one byte that
+// takes more cells than the bytes tell; false as soon as one turns up. The text of most files
+// has none, and this pass does less than half the work of the one that counts all four kinds.
+struct LineMarks {
+    uint32_t linefeeds, formfeeds;
+};
+
+bool LineMarksByte(const uint8_t* buf, uint32_t p, uint32_t n, LineMarks* marks) {
     for (; p < n; ++p) {
         const ByteClass kind = kByteRules[buf[p]].kind;
-        if (kind == ByteClass::Tab || kind == ByteClass::FormFeed) return false;
-        *linefeeds += kind == ByteClass::LineFeed;
+        if (kind == ByteClass::Tab) return false;
+        marks->linefeeds += kind == ByteClass::LineFeed;
+        marks->formfeeds += kind == ByteClass::FormFeed;
     }
     return true;
 }
 
 #ifdef VEXO_X86
-// The steps go in groups of 16, after each of which a tab or a form feed ends the pass.
-__attribute__((target("avx2"))) bool LineFeedsAvx2(const uint8_t* buf, uint32_t n,
-                                                   uint32_t* linefeeds) {
+// The steps go in groups, after each of which a tab ends the pass.
+__attribute__((target("avx2"))) bool LineMarksAvx2(const uint8_t* buf, uint32_t n,
+                                                   LineMarks* marks) {
     const __m256i table = linefeedmarks::Table();
-    __m256i total = _mm256_setzero_si256();
+    __m256i lfs = _mm256_setzero_si256(), ffs = _mm256_setzero_si256();
     uint32_t p = 0;
     while (p + 32 <= n) {
         __m256i group = _mm256_setzero_si256();
-        for (int k = 0; k < 16 && p + 32 <= n; ++k, p += 32)
+        for (int k = 0; k < linefeedmarks::kSteps && p + 32 <= n; ++k, p += 32)
             group = linefeedmarks::Add(
                 group, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p)), table);
-        if (linefeedmarks::Odd(group)) return false;
-        total = linefeedmarks::Total(total, group);
+        if (linefeedmarks::Tabs(group)) return false;
+        lfs = linefeedmarks::AddLineFeeds(lfs, group);
+        ffs = linefeedmarks::AddFormFeeds(ffs, group);
     }
-    *linefeeds = linefeedmarks::Lines(total);
-    return LineFeedsByte(buf, p, n, linefeeds);
+    *marks = LineMarks{linefeedmarks::Sum(lfs), linefeedmarks::Sum(ffs)};
+    return LineMarksByte(buf, p, n, marks);
 }
 
 // The same with compares, which SSE2 has no byte lookup for.
-bool LineFeedsSse2(const uint8_t* buf, uint32_t n, uint32_t* linefeeds) {
+bool LineMarksSse2(const uint8_t* buf, uint32_t n, LineMarks* marks) {
     const __m128i lf = _mm_set1_epi8(BYTE_LINE_FEED), tab = _mm_set1_epi8(BYTE_TAB);
     const __m128i ff = _mm_set1_epi8(BYTE_FORM_FEED);
     const __m128i zero = _mm_setzero_si128();
-    __m128i sums = zero;
+    __m128i lfsums = zero, ffsums = zero;
     uint32_t p = 0;
     while (p + 16 <= n) {
-        __m128i group = zero, odd = zero;
+        __m128i lfs = zero, ffs = zero, tabs = zero;
         for (int k = 0; k < 16 && p + 16 <= n; ++k, p += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p));
-            group = _mm_sub_epi8(group, _mm_cmpeq_epi8(x, lf));
-            odd = _mm_or_si128(odd, _mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, ff)));
+            lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(x, lf));
+            ffs = _mm_sub_epi8(ffs, _mm_cmpeq_epi8(x, ff));
+            tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(x, tab));
         }
-        if (_mm_movemask_epi8(odd) != 0) return false;
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(group, zero));
+        if (_mm_movemask_epi8(tabs) != 0) return false;
+        lfsums = _mm_add_epi64(lfsums, _mm_sad_epu8(lfs, zero));
+        ffsums = _mm_add_epi64(ffsums, _mm_sad_epu8(ffs, zero));
     }
-    alignas(16) uint64_t lanes[2];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
-    *linefeeds = static_cast<uint32_t>(lanes[0] + lanes[1]);
-    return LineFeedsByte(buf, p, n, linefeeds);
+    alignas(16) uint64_t lanes[2], others[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), lfsums);
+    _mm_store_si128(reinterpret_cast<__m128i*>(others), ffsums);
+    *marks = LineMarks{static_cast<uint32_t>(lanes[0] + lanes[1]),
+                       static_cast<uint32_t>(others[0] + others[1])};
+    return LineMarksByte(buf, p, n, marks);
 }
 #endif
 
-// False for the scan a word at a time, as LineEndsWith, and where a tab or a form feed turns up.
-bool LineFeedsWith(CellScan scan, const uint8_t* buf, uint32_t n, uint32_t* linefeeds) {
-    *linefeeds = 0;
+// False for the scan a word at a time, as LineEndsWith, and where a tab turns up.
+bool LineMarksWith(CellScan scan, const uint8_t* buf, uint32_t n, LineMarks* marks) {
+    *marks = LineMarks{};
     switch (scan) {
 #ifdef VEXO_X86
         case CellScan::Avx2:
-            return LineFeedsAvx2(buf, n, linefeeds);
+            return LineMarksAvx2(buf, n, marks);
         case CellScan::Sse2:
-            return LineFeedsSse2(buf, n, linefeeds);
+            return LineMarksSse2(buf, n, marks);
 #endif
         default:
             return false;
@@ -276,12 +285,11 @@ Cut CutOf(const uint8_t* buf, uint32_t n, bool last) {
     return Cut{lf ? static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - buf) + 1 : n, false};
 }
 
-// Without tabs and form feeds the line feeds alone tell the lines, and the cells are no more than
-// the bytes that are not line feeds (a carriage return takes none).
-bool CountByLineFeeds(uint32_t size, uint32_t linecap, Cut cut, uint32_t linefeeds,
-                      LineCount* count) {
-    const uint32_t entries = 1 + linefeeds + (cut.endline ? 1 : 0);
-    const uint32_t cells = cut.len - linefeeds + 1;
+// Without tabs the line feeds and form feeds tell the lines, and the cells are no more than the
+// bytes that are not line feeds (a carriage return takes none).
+bool CountByLineMarks(uint32_t size, uint32_t linecap, Cut cut, LineMarks marks, LineCount* count) {
+    const uint32_t entries = 1 + marks.linefeeds + 2 * marks.formfeeds + (cut.endline ? 1 : 0);
+    const uint32_t cells = cut.len - marks.linefeeds + 1;
     if (entries <= 1 || entries + 1 >= linecap || 2 * cells + 4 >= size) return false;
     count->nlines = static_cast<uint16_t>(entries - 1);
     count->used = static_cast<uint16_t>(cut.len);
@@ -290,13 +298,16 @@ bool CountByLineFeeds(uint32_t size, uint32_t linecap, Cut cut, uint32_t linefee
 
 }  // namespace
 
-bool CountLinesByLineFeeds(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last,
-                           uint32_t linefeeds, LineCount* count) {
+bool CountLinesByLineMarks(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last,
+                           uint32_t linefeeds, uint32_t formfeeds, LineCount* count) {
     if (n == 0) return false;
     const uint32_t size = rawsize & ~1u;
     const Cut cut = CutOf(buf, n, last);
     if (!last && buf[cut.len - 1] != '\n') return false;
-    return CountByLineFeeds(size, size / 64 - 1, cut, linefeeds, count);
+    // The form feeds after the last line feed of a middle piece wait for the next block.
+    LineMarks marks{linefeeds, formfeeds};
+    for (uint32_t k = cut.len; k < n; ++k) marks.formfeeds -= buf[k] == BYTE_FORM_FEED;
+    return CountByLineMarks(size, size / 64 - 1, cut, marks, count);
 }
 
 bool CountLines(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last, LineCount* count,
@@ -315,9 +326,9 @@ bool CountLines(uint16_t rawsize, const uint8_t* buf, uint16_t n, bool last, Lin
     // must end in a line feed for that: the bytes after the last form feed would begin a line
     // that it does not complete.
     const bool whole = last || buf[len - 1] == '\n';
-    uint32_t linefeeds = 0;
-    if (whole && LineFeedsWith(scan, buf, len, &linefeeds) &&
-        CountByLineFeeds(size, linecap, cut, linefeeds, count))
+    LineMarks marks{};
+    if (whole && LineMarksWith(scan, buf, len, &marks) &&
+        CountByLineMarks(size, linecap, cut, marks, count))
         return true;
     LineEnds ends{};
     if (whole && LineEndsWith(scan, buf, len, &ends)) {

@@ -20,8 +20,8 @@ struct LineCount {
 bool CountLines(uint16_t size, const uint8_t* buf, uint16_t n, bool last, LineCount* count,
                 CellScan scan = CellScan::Best, bool utf8 = false);
 
-// The same for a piece known to hold neither a tab nor a form feed, from the line feeds among
-// its bytes, counted beforehand (by the piece sieve, in the pass of its search); false where
-// they alone do not tell, and CountLines is asked.
-bool CountLinesByLineFeeds(uint16_t size, const uint8_t* buf, uint16_t n, bool last,
-                           uint32_t linefeeds, LineCount* count);
+// The same for a piece known to hold no tab, from the line feeds and form feeds among its
+// bytes, counted beforehand (by the piece sieve, in the pass of its search); false where they
+// alone do not tell, and CountLines is asked.
+bool CountLinesByLineMarks(uint16_t size, const uint8_t* buf, uint16_t n, bool last,
+                           uint32_t linefeeds, uint32_t formfeeds, LineCount* count);

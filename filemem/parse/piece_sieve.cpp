@@ -214,8 +214,8 @@ __attribute__((target("avx2"))) uint32_t NextStartTableAvx2(const PieceSieve& s,
 // NextStartAvx2's compare scans, 64 bytes a step. The starts are looked at in order, as
 // PieceMayHold looks at them: read byte by byte, a character is a byte.
 struct Tallied {
-    uint32_t linefeeds;
-    bool odd;
+    uint32_t linefeeds, formfeeds;
+    bool tabs;
     uint8_t any;  // every byte ORed together
 };
 
@@ -223,8 +223,9 @@ bool TailMayHold(const PieceSieve& s, const uint8_t* buf, uint32_t p, uint32_t n
     for (; p < n; ++p) {
         const uint8_t b = buf[p];
         const ByteClass kind = kByteRules[b].kind;
-        t.odd |= kind == ByteClass::Tab || kind == ByteClass::FormFeed;
+        t.tabs |= kind == ByteClass::Tab;
         t.linefeeds += kind == ByteClass::LineFeed;
+        t.formfeeds += kind == ByteClass::FormFeed;
         t.any |= b;
         uint32_t length = 1;
         if (s.start[b] && Worth(s, buf, p, n) && RunAt(s, buf, n, p, &length)) return true;
@@ -251,7 +252,7 @@ __attribute__((noinline)) bool MayHoldAtStarts(const PieceSieve& s, const uint8_
     return false;
 }
 
-// More starts than this in a group of 8 steps (512 bytes), and the piece is left to the scans
+// More starts than this in a group of steps (448 bytes), and the piece is left to the scans
 // of PieceMayHold, which pass over thick starts faster.
 constexpr int kStartsInAGroup = 4;
 
@@ -261,17 +262,18 @@ __attribute__((target("avx2"))) bool SieveCountAvx2(const PieceSieve& s, const u
     __m256i want[N];
     for (int k = 0; k < N; ++k) want[k] = _mm256_set1_epi8(static_cast<char>(s.starts[k]));
     const __m256i table = linefeedmarks::Table();
-    __m256i total = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
+    __m256i lfs = _mm256_setzero_si256(), ffs = _mm256_setzero_si256();
+    __m256i tabs = _mm256_setzero_si256();
     __m256i any = _mm256_setzero_si256();
     uint32_t p = 0;
-    // Groups of 8 steps: each lane of a group's two sums takes a line feed a step at most. The
+    // Groups of kSteps steps, each adding a byte to each lane of the group's two sums. The
     // starts a group finds are looked at after it.
     while (p + 64 <= n) {
         __m256i gx = _mm256_setzero_si256(), gy = _mm256_setzero_si256();
-        uint64_t masks[8];
+        uint64_t masks[linefeedmarks::kSteps];
         int starts = 0, steps = 0;
         const uint32_t from = p;
-        for (; steps < 8 && p + 64 <= n; ++steps, p += 64) {
+        for (; steps < linefeedmarks::kSteps && p + 64 <= n; ++steps, p += 64) {
             const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
             const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
             gx = linefeedmarks::Add(gx, x, table);
@@ -287,8 +289,9 @@ __attribute__((target("avx2"))) bool SieveCountAvx2(const PieceSieve& s, const u
             starts += __builtin_popcountll(masks[steps]);
         }
         if (starts > kStartsInAGroup) return false;
-        odd = _mm256_or_si256(odd, _mm256_or_si256(gx, gy));
-        total = linefeedmarks::Total(linefeedmarks::Total(total, gx), gy);
+        tabs = _mm256_or_si256(tabs, _mm256_or_si256(gx, gy));
+        lfs = linefeedmarks::AddLineFeeds(linefeedmarks::AddLineFeeds(lfs, gx), gy);
+        ffs = linefeedmarks::AddFormFeeds(linefeedmarks::AddFormFeeds(ffs, gx), gy);
         if (starts > 0 && MayHoldAtStarts(s, buf, from, n, masks, steps)) {
             tally->mayhold = true;
             return true;
@@ -296,12 +299,13 @@ __attribute__((target("avx2"))) bool SieveCountAvx2(const PieceSieve& s, const u
     }
     alignas(32) uint8_t bytes[32];
     _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), any);
-    Tallied t{linefeedmarks::Lines(total), linefeedmarks::Odd(odd), 0};
+    Tallied t{linefeedmarks::Sum(lfs), linefeedmarks::Sum(ffs), linefeedmarks::Tabs(tabs), 0};
     for (uint8_t b : bytes) t.any |= b;
     tally->mayhold = TailMayHold(s, buf, p, n, t);
-    tally->plain = !t.odd;
+    tally->plain = !t.tabs;
     tally->high = (t.any & 0x80) != 0;
     tally->linefeeds = t.linefeeds;
+    tally->formfeeds = t.formfeeds;
     return true;
 }
 

@@ -64,11 +64,11 @@ bool PieceMayHold(const PieceSieve& sieve, const uint8_t* buf, uint32_t n,
 
 // What one pass over the piece buf[0, n) tells a walk that counts the blocks it sieves out:
 // whether the piece may hold the run, as PieceMayHold tells it; and where it may not, whether the
-// piece holds neither a tab nor a form feed (plain), the line feeds among its bytes when it
-// does not, and whether it holds a byte from 0x80 up (high).
+// piece holds no tab (plain), its line feeds and form feeds when it holds none, and whether it
+// holds a byte from 0x80 up (high).
 struct SieveTally {
     bool mayhold, plain, high;
-    uint32_t linefeeds;
+    uint32_t linefeeds, formfeeds;
 };
 
 // False where there is no such pass for the sieve and the scan (read as UTF-8, or narrower than

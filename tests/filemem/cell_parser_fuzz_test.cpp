@@ -320,7 +320,7 @@ TEST(CellParserFuzz, LineCountMatchesThePlainParse) {
     std::mt19937 rng(20250101);
     const uint16_t sizes[] = {4096, 4097, 5000, 32766};
     const CellScan scans[] = {CellScan::Best, CellScan::Avx2, CellScan::Sse2, CellScan::Word};
-    int counted = 0, tablefull = 0, endline = 0;
+    int counted = 0, marked = 0, tablefull = 0, endline = 0;
     for (uint16_t size : sizes) {
         for (int round = 0; round < 600; ++round) {
             const uint32_t half = (size & ~1u) / 2u;
@@ -346,11 +346,27 @@ TEST(CellParserFuzz, LineCountMatchesThePlainParse) {
                 ASSERT_EQ(got.used, want.used) << what;
                 ++counted;
             }
+            // From the line and form feeds of the whole piece, as the search's sieve counts
+            // them beside its pass: the same where it answers.
+            if (!hastab) {
+                LineCount got{};
+                const auto lfs =
+                    static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
+                const auto ffs =
+                    static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\f'));
+                if (CountLinesByLineMarks(size, piece.data(), static_cast<uint16_t>(n), last, lfs,
+                                          ffs, &got)) {
+                    ASSERT_EQ(got.nlines, want.fofs.size()) << "from the marks, round " << round;
+                    ASSERT_EQ(got.used, want.used) << "from the marks, round " << round;
+                    ++marked;
+                }
+            }
             tablefull += want.fofs.size() >= size / 64u - 2;
             endline += last && piece.back() != '\n' && want.used == n;
         }
     }
     EXPECT_GT(counted, 4000);
+    EXPECT_GT(marked, 500);
     EXPECT_GT(tablefull, 50);
     EXPECT_GT(endline, 50);
 }

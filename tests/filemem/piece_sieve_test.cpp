@@ -85,8 +85,9 @@ std::string ProseWith(size_t n, size_t at, const std::string& run) {
 }
 
 // The sieve's pass that counts beside its search, where it has one for the scan: the same answer
-// as PieceMayHold (may), and for a piece that cannot hold the run the line feeds, whether it is
-// free of tabs and form feeds, and whether it holds a byte from 0x80 up, as its bytes have them.
+// as PieceMayHold (may), and for a piece that cannot hold the run whether it is free of tabs,
+// its line feeds and form feeds, and whether it holds a byte from 0x80 up, as its bytes have
+// them.
 testing::AssertionResult TalliedAsItsBytes(const PieceSieve& sieve, const std::string& piece,
                                            CellScan scan, bool may) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
@@ -96,12 +97,15 @@ testing::AssertionResult TalliedAsItsBytes(const PieceSieve& sieve, const std::s
     if (t.mayhold != may) return testing::AssertionFailure() << "may hold: " << t.mayhold;
     if (may) return testing::AssertionSuccess();
     const auto linefeeds = static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
-    const bool plain = piece.find_first_of("\t\f") == std::string::npos;
+    const auto formfeeds = static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\f'));
+    const bool plain = piece.find('\t') == std::string::npos;
     const bool high = std::any_of(piece.begin(), piece.end(),
                                   [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
-    if (t.plain != plain || t.high != high || (plain && t.linefeeds != linefeeds))
-        return testing::AssertionFailure() << "plain " << t.plain << ", high " << t.high << ", "
-                                           << t.linefeeds << " line feeds, not " << linefeeds;
+    if (t.plain != plain || t.high != high ||
+        (plain && (t.linefeeds != linefeeds || t.formfeeds != formfeeds)))
+        return testing::AssertionFailure()
+               << "plain " << t.plain << ", high " << t.high << ", " << t.linefeeds << " and "
+               << t.formfeeds << " line and form feeds, not " << linefeeds << " and " << formfeeds;
     return testing::AssertionSuccess();
 }
 

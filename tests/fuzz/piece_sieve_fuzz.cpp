@@ -1,7 +1,7 @@
 // The sieve that tells from a piece's bytes whether its cells can hold a run of cells, on
 // arbitrary pieces and runs, held against the cells of the block parse: wherever a line of
 // the parse holds the run, the sieve must say that it may, with every scan alike, and its pass
-// that counts line feeds beside the search the same, with the piece's line feeds as they are.
+// that counts line ends beside the search the same, with the piece's line ends as they are.
 //
 // Input: four bytes of choices, then the run's cells (unless they are taken from the parse),
 // then the piece.
@@ -135,12 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!SieveAndCount(sieve, piece.data(), static_cast<uint32_t>(n), &t, scan)) continue;
         if (t.mayhold != may) Fail("the counting pass disagrees with the scans", run);
         if (may) continue;
-        const bool plain = std::none_of(piece.begin(), piece.end(),
-                                        [](uint8_t c) { return c == '\t' || c == '\f'; });
+        const bool plain = std::find(piece.begin(), piece.end(), '\t') == piece.end();
+        const auto formfeeds = static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\f'));
         const bool high =
             std::any_of(piece.begin(), piece.end(), [](uint8_t c) { return c >= 0x80; });
         const auto linefeeds = static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
-        if (t.plain != plain || t.high != high || (plain && t.linefeeds != linefeeds))
+        if (t.plain != plain || t.high != high ||
+            (plain && (t.linefeeds != linefeeds || t.formfeeds != formfeeds)))
             Fail("the counting pass miscounts the piece", run);
     }
     return 0;
