@@ -252,56 +252,144 @@ __attribute__((noinline)) bool MayHoldAtStarts(const PieceSieve& s, const uint8_
     return false;
 }
 
-// More starts than this in a group of steps (448 bytes), and the piece is left to the scans
-// of PieceMayHold, which pass over thick starts faster.
+// More starts than this in a group of steps (448 bytes), and the pass compares the byte after
+// each start as well, to look at the few worth it alone; as many of those, and the piece is left
+// to the scans of PieceMayHold.
 constexpr int kStartsInAGroup = 4;
+
+// The bytes that can stand after a start for it to be worth a look (PieceSieve::second), when
+// they are this few and every start is a cell of its own.
+constexpr int kFewSeconds = 4;
+
+struct Seconds {
+    int count;  // 0: the starts are not all cells of their own, or the bytes after them many
+    uint8_t bytes[kFewSeconds];
+};
+
+Seconds SecondsOf(const PieceSieve& s) {
+    Seconds seconds{};
+    if (s.run.n == 1) return seconds;
+    for (int k = 0; k < s.count; ++k)
+        if (!s.single[s.starts[k]]) return seconds;
+    for (int b = 0; b < 0x100; ++b) {
+        if (!s.second[b]) continue;
+        if (seconds.count == kFewSeconds) return Seconds{};
+        seconds.bytes[seconds.count++] = static_cast<uint8_t>(b);
+    }
+    return seconds;
+}
+
+// The bytes of x equal to one of the N in want, as a mask.
+template <int N>
+__attribute__((target("avx2"))) inline uint32_t AnyOf(__m256i x, const __m256i* want) {
+    __m256i hit = _mm256_cmpeq_epi8(x, want[0]);
+    for (int w = 1; w < N; ++w) hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(x, want[w]));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(hit));
+}
+
+// What the pass has summed so far, and where it stands.
+struct SieveSums {
+    __m256i lfs, ffs, tabs, any;
+    uint32_t p;
+};
+
+enum class GroupsEnd { Done, MayHold, Thick };
+
+// The groups of steps from sums.p on, as long as a whole step (and with M, the byte after it)
+// is in the piece: N starts, and with M the M bytes that can follow a start worth a look. Thick:
+// a group with more starts than kStartsInAGroup, left uncounted, sums.p at its first step.
+template <int N, int M>
+__attribute__((target("avx2"))) inline GroupsEnd SieveGroups(const PieceSieve& s,
+                                                             const uint8_t* buf, uint32_t n,
+                                                             const __m256i* want,
+                                                             const __m256i* after,
+                                                             SieveSums& sums) {
+    const __m256i table = linefeedmarks::Table();
+    const uint32_t reach = M > 0 ? 65 : 64;
+    uint32_t p = sums.p;
+    while (p + reach <= n) {
+        __m256i gx = _mm256_setzero_si256(), gy = _mm256_setzero_si256();
+        uint64_t masks[linefeedmarks::kSteps];
+        int starts = 0, steps = 0;
+        const uint32_t from = p;
+        for (; steps < linefeedmarks::kSteps && p + reach <= n; ++steps, p += 64) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
+            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
+            gx = linefeedmarks::Add(gx, x, table);
+            gy = linefeedmarks::Add(gy, y, table);
+            sums.any = _mm256_or_si256(sums.any, _mm256_or_si256(x, y));
+            uint64_t m = uint64_t{AnyOf<N>(x, want)} | uint64_t{AnyOf<N>(y, want)} << 32;
+            if constexpr (M > 0) {
+                const __m256i x1 =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 1));
+                const __m256i y1 =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 33));
+                m &= uint64_t{AnyOf<M>(x1, after)} | uint64_t{AnyOf<M>(y1, after)} << 32;
+            }
+            masks[steps] = m;
+            starts += __builtin_popcountll(m);
+        }
+        if (starts > kStartsInAGroup) {
+            sums.p = from;
+            return GroupsEnd::Thick;
+        }
+        sums.tabs = _mm256_or_si256(sums.tabs, _mm256_or_si256(gx, gy));
+        sums.lfs = linefeedmarks::AddLineFeeds(linefeedmarks::AddLineFeeds(sums.lfs, gx), gy);
+        sums.ffs = linefeedmarks::AddFormFeeds(linefeedmarks::AddFormFeeds(sums.ffs, gx), gy);
+        if (starts > 0 && MayHoldAtStarts(s, buf, from, n, masks, steps)) return GroupsEnd::MayHold;
+    }
+    sums.p = p;
+    return GroupsEnd::Done;
+}
+
+template <int N, int M>
+__attribute__((target("avx2"))) GroupsEnd PairedGroups(const PieceSieve& s, const uint8_t* buf,
+                                                       uint32_t n, const __m256i* want,
+                                                       const Seconds& seconds, SieveSums& sums) {
+    __m256i after[M];
+    for (int k = 0; k < M; ++k) after[k] = _mm256_set1_epi8(static_cast<char>(seconds.bytes[k]));
+    return SieveGroups<N, M>(s, buf, n, want, after, sums);
+}
 
 template <int N>
 __attribute__((target("avx2"))) bool SieveCountAvx2(const PieceSieve& s, const uint8_t* buf,
                                                     uint32_t n, SieveTally* tally) {
     __m256i want[N];
     for (int k = 0; k < N; ++k) want[k] = _mm256_set1_epi8(static_cast<char>(s.starts[k]));
-    const __m256i table = linefeedmarks::Table();
-    __m256i lfs = _mm256_setzero_si256(), ffs = _mm256_setzero_si256();
-    __m256i tabs = _mm256_setzero_si256();
-    __m256i any = _mm256_setzero_si256();
-    uint32_t p = 0;
-    // Groups of kSteps steps, each adding a byte to each lane of the group's two sums. The
-    // starts a group finds are looked at after it.
-    while (p + 64 <= n) {
-        __m256i gx = _mm256_setzero_si256(), gy = _mm256_setzero_si256();
-        uint64_t masks[linefeedmarks::kSteps];
-        int starts = 0, steps = 0;
-        const uint32_t from = p;
-        for (; steps < linefeedmarks::kSteps && p + 64 <= n; ++steps, p += 64) {
-            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p));
-            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32));
-            gx = linefeedmarks::Add(gx, x, table);
-            gy = linefeedmarks::Add(gy, y, table);
-            any = _mm256_or_si256(any, _mm256_or_si256(x, y));
-            __m256i hx = _mm256_cmpeq_epi8(x, want[0]), hy = _mm256_cmpeq_epi8(y, want[0]);
-            for (int w = 1; w < N; ++w) {
-                hx = _mm256_or_si256(hx, _mm256_cmpeq_epi8(x, want[w]));
-                hy = _mm256_or_si256(hy, _mm256_cmpeq_epi8(y, want[w]));
-            }
-            masks[steps] = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hx))} |
-                           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hy))} << 32;
-            starts += __builtin_popcountll(masks[steps]);
-        }
-        if (starts > kStartsInAGroup) return false;
-        tabs = _mm256_or_si256(tabs, _mm256_or_si256(gx, gy));
-        lfs = linefeedmarks::AddLineFeeds(linefeedmarks::AddLineFeeds(lfs, gx), gy);
-        ffs = linefeedmarks::AddFormFeeds(linefeedmarks::AddFormFeeds(ffs, gx), gy);
-        if (starts > 0 && MayHoldAtStarts(s, buf, from, n, masks, steps)) {
-            tally->mayhold = true;
-            return true;
+    const __m256i zero = _mm256_setzero_si256();
+    SieveSums sums{zero, zero, zero, zero, 0};
+    GroupsEnd end = SieveGroups<N, 0>(s, buf, n, want, want, sums);
+    if (end == GroupsEnd::Thick) {
+        // The starts come thick: from that group on, those worth a look alone.
+        const Seconds seconds = SecondsOf(s);
+        switch (seconds.count) {
+            case 1:
+                end = PairedGroups<N, 1>(s, buf, n, want, seconds, sums);
+                break;
+            case 2:
+                end = PairedGroups<N, 2>(s, buf, n, want, seconds, sums);
+                break;
+            case 3:
+                end = PairedGroups<N, 3>(s, buf, n, want, seconds, sums);
+                break;
+            case 4:
+                end = PairedGroups<N, 4>(s, buf, n, want, seconds, sums);
+                break;
+            default:
+                return false;
         }
     }
+    if (end == GroupsEnd::Thick) return false;
+    if (end == GroupsEnd::MayHold) {
+        tally->mayhold = true;
+        return true;
+    }
     alignas(32) uint8_t bytes[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), any);
-    Tallied t{linefeedmarks::Sum(lfs), linefeedmarks::Sum(ffs), linefeedmarks::Tabs(tabs), 0};
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), sums.any);
+    Tallied t{linefeedmarks::Sum(sums.lfs), linefeedmarks::Sum(sums.ffs),
+              linefeedmarks::Tabs(sums.tabs), 0};
     for (uint8_t b : bytes) t.any |= b;
-    tally->mayhold = TailMayHold(s, buf, p, n, t);
+    tally->mayhold = TailMayHold(s, buf, sums.p, n, t);
     tally->plain = !t.tabs;
     tally->high = (t.any & 0x80) != 0;
     tally->linefeeds = t.linefeeds;
