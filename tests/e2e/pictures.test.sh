@@ -36,10 +36,10 @@ done
 shot="$work/terminal_shot"
 probe="$work/frame_probe"
 c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/terminal_shot.cpp" "$root/front/script/png_writer.cpp" \
-    "$root/front/script/png_calls.cpp" \
+    "$root/front/script/png_calls.cpp" "$root/pc/host_library.cpp" \
     "$root/front/picture/sixel.cpp" $(pkg-config --cflags --libs libpng) -o "$shot"
 c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/frame_probe.cpp" "$root/front/script/png_writer.cpp" \
-    "$root/front/script/png_calls.cpp" \
+    "$root/front/script/png_calls.cpp" "$root/pc/host_library.cpp" \
     $(pkg-config --cflags --libs libpng) -o "$probe"
 
 start_xvfb 1600x1000x24
