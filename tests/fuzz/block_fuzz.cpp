@@ -104,16 +104,10 @@ const std::vector<uint8_t>& DirtyPiece() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    blockfuzz::Start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t choice = data[0];
-    const int wrap = blockfuzz::WrapMode(choice);
-    const bool last = blockfuzz::LastPiece(choice);
+    const auto [wrap, last] = blockfuzz::ReadPieceEnd(choice);
     const int width = kWidths[(choice >> 3) & 7];
     TBlock* b = blockfuzz::Block(choice >> 6);
     std::vector<uint8_t> piece = blockfuzz::Piece(data + 1, size - 1, b);

@@ -1,6 +1,7 @@
-// What the fuzz targets of the block parse share: the far heap and the screen set up once, a
-// block of each size kept from input to input, the wrap mode and the last-piece flag from the
-// low bits of the input's first byte, and the piece cut from the bytes.
+// What the fuzz targets of the block parse share: the far heap and the screen set up once (the
+// header defines LLVMFuzzerInitialize), a block of each size kept from input to input, the wrap
+// mode and the last-piece flag from the low bits of the input's first byte, and the piece cut
+// from the bytes.
 #pragma once
 
 #include <algorithm>
@@ -19,12 +20,6 @@ namespace blockfuzz {
 
 constexpr uint16_t kSizes[] = {4096, 5000, 8192, 32766};
 
-// For LLVMFuzzerInitialize: the far heap the blocks come from, the screen the parse wraps to.
-inline void Start() {
-    pc::ResetFarHeap(pc::kDefaultFarHeap);
-    state.screen = SCREEN_GEOMETRY;
-}
-
 // The block of kSizes[which] bytes, made on its first use.
 inline TBlock* Block(size_t which) {
     static TBlock* blocks[std::size(kSizes)] = {};
@@ -39,14 +34,14 @@ inline TBlock* Block(size_t which) {
     return blocks[which];
 }
 
-// Bits 0-1 of the first byte: the wrap mode, 3 counting as word wrap.
-inline int WrapMode(uint8_t choice) {
-    return (choice & 3) == 3 ? 2 : choice & 3;
-}
-
-// Bit 2 of the first byte: the piece is the file's last.
-inline bool LastPiece(uint8_t choice) {
-    return (choice & 4) != 0;
+// What the low bits of the first byte choose: bits 0-1 the wrap mode (3 counting as word
+// wrap), bit 2 that the piece is the file's last.
+struct PieceEnd {
+    int wrap;
+    bool last;
+};
+inline PieceEnd ReadPieceEnd(uint8_t choice) {
+    return {(choice & 3) == 3 ? 2 : choice & 3, (choice & 4) != 0};
 }
 
 // The piece: the bytes from rest on, cut to half the block as the file memory's read buffer
@@ -56,3 +51,11 @@ inline std::vector<uint8_t> Piece(const uint8_t* rest, size_t left, const TBlock
 }
 
 }  // namespace blockfuzz
+
+// The target's start, once: the far heap the blocks come from, the screen the parse wraps to.
+// A fuzz target is one file, which includes this header once.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    pc::ResetFarHeap(pc::kDefaultFarHeap);
+    state.screen = SCREEN_GEOMETRY;
+    return 0;
+}

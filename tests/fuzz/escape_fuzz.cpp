@@ -35,16 +35,10 @@ void Check(bool ok, const char* what, unsigned a = 0, unsigned b = 0) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    blockfuzz::Start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const uint8_t choice = data[0];
-    const int wrap = blockfuzz::WrapMode(choice);
-    const bool last = blockfuzz::LastPiece(choice);
+    const auto [wrap, last] = blockfuzz::ReadPieceEnd(choice);
     const TextEncoding encoding = (choice & 8) != 0 ? TextEncoding::Utf8 : TextEncoding::Cp437;
     const int width = kWidths[(choice >> 4) & 3];
     TBlock* b = blockfuzz::Block(choice >> 6);

@@ -65,16 +65,10 @@ void SetCell(CellRun& run, int k, uint8_t ch, bool fold) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    blockfuzz::Start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
     const uint8_t choice = data[0];
-    const int wrap = blockfuzz::WrapMode(choice);
-    const bool last = blockfuzz::LastPiece(choice);
+    const auto [wrap, last] = blockfuzz::ReadPieceEnd(choice);
     const bool fold = (choice & 8) != 0;
     TBlock* b = blockfuzz::Block((choice >> 4) & 3);
     const bool fromcells = (choice & 0x40) != 0;
