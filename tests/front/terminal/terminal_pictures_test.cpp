@@ -16,19 +16,23 @@ namespace {
 
 using namespace picturetest;
 
-// The frames of a small change: the pattern, then the same with rows 390 to 395 yellow.
-constexpr int kChangedRow = 390, kChangedRows = 6;
+// The frames of a small change: the pattern, then the same with the pixels [left, right) of
+// the rows [top, bottom) in one colour.
 struct SmallChange {
     pc::Frame first, second;
 };
-SmallChange ChangeInRows() {
+SmallChange ChangeInArea(int left, int right, int top, int bottom, pc::Rgb colour) {
     SmallChange frames{PatternFrame(), PatternFrame()};
-    for (int y = kChangedRow; y < kChangedRow + kChangedRows; ++y) {
-        for (int x = 0; x < W; ++x) {
-            frames.second.pixels[static_cast<size_t>(y) * W + x] = {255, 255, 85};
-        }
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x)
+            frames.second.pixels[static_cast<size_t>(y) * W + x] = colour;
     }
     return frames;
+}
+// Rows 390 to 395 yellow.
+constexpr int kChangedRow = 390, kChangedRows = 6;
+SmallChange ChangeInRows() {
+    return ChangeInArea(0, W, kChangedRow, kChangedRow + kChangedRows, {255, 255, 85});
 }
 
 // The output for each of the two frames, one after the other.
@@ -64,12 +68,13 @@ PngPixels KittyPng(const std::vector<KittyCommand>& commands) {
     return ReadPngPixels(png.data(), png.size());
 }
 
-// How many pixels of a picture scaled by scale differ from the frame's rows from row on.
-int WrongPngPixels(const PngPixels& picture, const pc::Frame& frame, int scale, int row) {
+// How many pixels of a picture scaled by scale differ from the frame's from (column, row) on.
+int WrongPngPixels(const PngPixels& picture, const pc::Frame& frame, int scale, int column,
+                   int row) {
     int wrong = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            const pc::Rgb want = FramePixel(frame, x / scale, row + y / scale);
+            const pc::Rgb want = FramePixel(frame, column + x / scale, row + y / scale);
             const uint8_t* got = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
             wrong += got[0] != want.r || got[1] != want.g || got[2] != want.b;
         }
@@ -110,7 +115,7 @@ TEST(TerminalPictures, OnlyTheRowsThatChangedGoOut) {
     ASSERT_TRUE(band.ok);
     EXPECT_EQ(band.width, W * s);
     ASSERT_EQ(band.height, kChangedRows * s) << "the rows that changed";
-    EXPECT_EQ(WrongPngPixels(band, frames.second, s, kChangedRow), 0)
+    EXPECT_EQ(WrongPngPixels(band, frames.second, s, 0, kChangedRow), 0)
         << "the band shows the second frame's rows";
     front::FreePictures(&k);
 }
@@ -119,41 +124,25 @@ TEST(TerminalPictures, OnlyTheRowsThatChangedGoOut) {
 // one letter of the status line, and a letter's cell alone goes out, written into the picture
 // at its place; what kitty then shows is the second frame.
 TEST(TerminalPictures, KittyIsSentOnlyTheRectangleThatChanged) {
-    pc::Frame first = PatternFrame(), second = first;
     const int x0 = 9 * 3 + 2, x1 = 9 * 4 - 1, y0 = 386, y1 = 398;  // within one cell
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) second.pixels[static_cast<size_t>(y) * W + x] = {255, 255, 9};
-    }
+    const SmallChange frames = ChangeInArea(x0, x1, y0, y1, {255, 255, 9});
     front::TerminalAnswers answers;
     front::TerminalPictures k;
     front::SetUpPictures(&k, front::PictureProtocol::Kitty, answers);
     ASSERT_TRUE(front::LayOutPictures(&k, 1500, 850, 150, 50, answers));
-    std::string full, update;
-    ASSERT_TRUE(front::AppendPicture(&k, first, &full));
-    ASSERT_TRUE(front::AppendPicture(&k, second, &update));
-    const auto commands = KittyCommands(update);
+    const auto commands = KittyCommands(SendBoth(&k, frames).update);
     ASSERT_FALSE(commands.empty());
     const int s = k.layout.scale;
     ASSERT_EQ(s, 2);
     EXPECT_EQ(commands[0].keys.at("a"), "f");
     EXPECT_EQ(commands[0].keys.at("x"), std::to_string(x0 * s));
     EXPECT_EQ(commands[0].keys.at("y"), std::to_string(y0 * s));
-    std::string data;
-    for (const auto& c : commands) data += c.payload;
-    const std::string png = Unbase64(data);
-    const PngPixels part = ReadPngPixels(png.data(), png.size());
+    const PngPixels part = KittyPng(commands);
     ASSERT_TRUE(part.ok);
     EXPECT_EQ(part.width, (x1 - x0) * s);
     EXPECT_EQ(part.height, (y1 - y0) * s);
-    int wrong = 0;
-    for (int y = 0; y < part.height; ++y) {
-        for (int x = 0; x < part.width; ++x) {
-            const pc::Rgb want = FramePixel(second, x0 + x / s, y0 + y / s);
-            const uint8_t* got = &part.rgb[(static_cast<size_t>(y) * part.width + x) * 3];
-            wrong += got[0] != want.r || got[1] != want.g || got[2] != want.b;
-        }
-    }
-    EXPECT_EQ(wrong, 0) << "the rectangle shows the second frame's pixels";
+    EXPECT_EQ(WrongPngPixels(part, frames.second, s, x0, y0), 0)
+        << "the rectangle shows the second frame's pixels";
     front::FreePictures(&k);
 }
 
@@ -224,7 +213,7 @@ TEST(TerminalPictures, TerminalsThatKeepNoPartGetWholePictures) {
     ASSERT_TRUE(picture.ok);
     const int s = k.layout.scale;
     ASSERT_EQ(picture.height, H * s);
-    EXPECT_EQ(WrongPngPixels(picture, frames.second, s, 0), 0)
+    EXPECT_EQ(WrongPngPixels(picture, frames.second, s, 0, 0), 0)
         << "Konsole: the picture shows the second frame";
     front::FreePictures(&k);
     // Others that answer as a VT220 (kitty: 1;4000) keep the edits.
