@@ -351,6 +351,38 @@ __attribute__((target("avx2"))) GroupsEnd PairedGroups(const PieceSieve& s, cons
     return SieveGroups<N, M>(s, buf, n, want, after, sums);
 }
 
+// The bytes from sums.p to the end of a piece of 64 bytes or more, fewer than a step: the last 64
+// bytes as one step, those before sums.p (taken already) as NULs, which mark nothing, and none
+// of their starts looked at. Whether the run may stand at one of the starts left.
+template <int N>
+__attribute__((target("avx2"))) inline bool LastStepMayHold(const PieceSieve& s, const uint8_t* buf,
+                                                            uint32_t n, const __m256i* want,
+                                                            SieveSums& sums) {
+    const uint32_t from = n - 64;
+    const auto taken = static_cast<char>(sums.p - from);  // 0 to 63
+    const __m256i index =
+        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                         21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i before = _mm256_set1_epi8(static_cast<char>(taken - 1));
+    const __m256i keepx = _mm256_cmpgt_epi8(index, before);
+    const __m256i keepy = _mm256_cmpgt_epi8(_mm256_add_epi8(index, _mm256_set1_epi8(32)), before);
+    const __m256i x =
+        _mm256_and_si256(keepx, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + from)));
+    const __m256i y = _mm256_and_si256(
+        keepy, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + from + 32)));
+    const __m256i table = linefeedmarks::Table();
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i gx = linefeedmarks::Add(zero, x, table), gy = linefeedmarks::Add(zero, y, table);
+    sums.any = _mm256_or_si256(sums.any, _mm256_or_si256(x, y));
+    sums.tabs = _mm256_or_si256(sums.tabs, _mm256_or_si256(gx, gy));
+    sums.lfs = linefeedmarks::AddLineFeeds(linefeedmarks::AddLineFeeds(sums.lfs, gx), gy);
+    sums.ffs = linefeedmarks::AddFormFeeds(linefeedmarks::AddFormFeeds(sums.ffs, gx), gy);
+    sums.p = n;
+    const uint64_t m = (uint64_t{AnyOf<N>(x, want)} | uint64_t{AnyOf<N>(y, want)} << 32) &
+                       (~uint64_t{0} << static_cast<uint32_t>(taken));
+    return m != 0 && MayHoldAtStarts(s, buf, from, n, &m, 1);
+}
+
 template <int N>
 __attribute__((target("avx2"))) bool SieveCountAvx2(const PieceSieve& s, const uint8_t* buf,
                                                     uint32_t n, SieveTally* tally) {
@@ -380,6 +412,9 @@ __attribute__((target("avx2"))) bool SieveCountAvx2(const PieceSieve& s, const u
         }
     }
     if (end == GroupsEnd::Thick) return false;
+    if (end == GroupsEnd::Done && sums.p < n && n >= 64 &&
+        LastStepMayHold<N>(s, buf, n, want, sums))
+        end = GroupsEnd::MayHold;
     if (end == GroupsEnd::MayHold) {
         tally->mayhold = true;
         return true;
