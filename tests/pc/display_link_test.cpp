@@ -214,6 +214,44 @@ TEST_F(DisplayLink, BlackFramesAfterTheUsersBootScreenAreNotWaitedFor) {
     EXPECT_GE(rec.waits, waits + 2) << "black again, once something was seen";
 }
 
+// Black is what the screen shows, not what the DAC holds: entries that no text colour and not
+// the border reach may be lit (a fade-in's first step leaves the upper ones lit) and the frames
+// are still black. One lit entry that a text colour or the border reaches ends it.
+TEST_F(DisplayLink, OnlyTheColoursTextModeShowsEndTheBlackFrames) {
+    struct Case {
+        const char* what;
+        uint8_t first, last;  // the entries lit
+        bool paced;
+    };
+    const Case cases[] = {
+        {"the entries above the text colours", 64, 255, false},
+        {"entries between those the palette registers reach", 8, 19, false},
+        {"entry 20, text colour 6", 20, 20, true},
+        {"entry 63, text colour 15", 63, 63, true},
+        {"entry 0, the background and the border", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec = Recorder{};
+        pc::AttachDisplay(TerminalLikeDisplay());
+        pc::Settings real = VirtualSettings();
+        real.virtualclock = false;
+        pc::Boot(real, "vexo test");
+        WaitRetraceStart();
+        for (int i = 0; i < 256; ++i) SetDac(static_cast<uint8_t>(i), 0, 0, 0);
+        for (int i = c.first; i <= c.last; ++i) SetDac(static_cast<uint8_t>(i), 12, 8, 4);
+        pc::VideoMemory()[2 * 80 * 5] = 'V';
+        for (int i = 0; i < 70 && rec.waits < 2; ++i) WaitFrames(1);
+        EXPECT_EQ(rec.starts, 1);
+        if (c.paced) {
+            EXPECT_GE(rec.waits, 2);
+        } else {
+            EXPECT_EQ(rec.waits, 0);
+        }
+        pc::Shutdown();
+    }
+}
+
 using DisplayLinkDeath = DisplayLink;
 
 TEST_F(DisplayLinkDeath, StderrWrittenWhileTheTerminalIsTakenComesOutAfterStop) {
