@@ -46,6 +46,7 @@ struct LineCells {
 LineKey keys[kVisibleLines];
 bool drawn[kVisibleLines];
 bool dirty[kVisibleLines];           // drawn anew since the last finished frame
+bool charsdirty[kVisibleLines];      // only its characters taken anew, in a frame nobody sees
 uint64_t keyversion[kVisibleLines];  // the VGA's version when the line was last keyed
 uint64_t keyphase[kVisibleLines];
 LineCells linecells[kVisibleLines];
@@ -201,11 +202,41 @@ void BuildCells(const bool* rowchanged) {
     }
 }
 
+// Nobody sees this frame: only the characters of the rows' top lines count (is it still the
+// boot screen? what will the cells of the next frame seen hold?). Every line is drawn in full
+// once a frame is seen again.
+void TakeUnseenLine(int line) {
+    drawn[line] = false;
+    changed = true;
+    if (line % 16 != 0) return;
+    LineKey key;
+    MakeKey(line, key);
+    charsdirty[line] = true;
+    LineCells& out = linecells[line];
+    for (int c = 0; c < kCols; ++c) {
+        out.ch[c] = key.cells[2 * c];
+        out.attr[c] = key.cells[2 * c + 1];
+    }
+}
+
+// The characters of rows that nobody saw change, for the cells of the next frame that is seen.
+void BuildCharacters(const bool* charschanged, const bool* rowchanged) {
+    for (int r = 0; r < kTextRows; ++r) {
+        if (!charschanged[r] || rowchanged[r]) continue;
+        const LineCells& top = linecells[r * 16];
+        for (int c = 0; c < kCols; ++c) {
+            last.cells[r][c].ch = top.ch[c];
+            last.cells[r][c].attr = top.attr[c];
+        }
+    }
+}
+
 }  // namespace
 
 void ResetScanOut() {
     std::memset(drawn, 0, sizeof drawn);
     std::memset(dirty, 0, sizeof dirty);
+    std::memset(charsdirty, 0, sizeof charsdirty);
     changed = true;
     last = BlackFrame();
     finishversion = ~uint64_t{0};
@@ -222,25 +253,18 @@ void DrawScanLine(int line) {
             std::memcmp(video + old.address * 2u, old.cells, sizeof old.cells) == 0)
             return;
     }
+    if (FramesUnseen()) {
+        TakeUnseenLine(line);
+        return;
+    }
     LineKey key;
     MakeKey(line, key);
     keyversion[line] = vgaversion;
     keyphase[line] = Phase();
     if (drawn[line] && std::memcmp(&key, &keys[line], sizeof key) == 0) return;
     keys[line] = key;
-    dirty[line] = true;
     changed = true;
-    if (FramesUnseen()) {
-        // Nobody sees this frame: only its characters count (is it still the boot screen?).
-        // The line is drawn in full once a frame is seen again.
-        drawn[line] = false;
-        LineCells& out = linecells[line];
-        for (int c = 0; c < kCols; ++c) {
-            out.ch[c] = key.cells[2 * c];
-            out.attr[c] = key.cells[2 * c + 1];
-        }
-        return;
-    }
+    dirty[line] = true;
     drawn[line] = true;
     Render(line, key);
 }
@@ -259,9 +283,13 @@ const Frame& FinishFrame(uint64_t number) {
                   cend != last.cursorend || sparerow != last.sparerow;
     last.sparerow = sparerow;
     if (lastchanged) {
-        // Only the lines drawn anew since the last frame are copied over.
+        // Only the lines drawn anew since the last frame are copied over. A line nobody saw
+        // has only new characters: its pixels and colours stay as they were until it is drawn.
         bool rowchanged[kTextRows] = {};
+        bool charschanged[kTextRows] = {};
         for (int y = 0; y < kVisibleLines; ++y) {
+            charschanged[y / 16] |= charsdirty[y];
+            charsdirty[y] = false;
             if (!dirty[y]) continue;
             dirty[y] = false;
             rowchanged[y / 16] = true;
@@ -269,6 +297,7 @@ const Frame& FinishFrame(uint64_t number) {
                         sizeof(Rgb) * kFrameWidth);
         }
         BuildCells(rowchanged);
+        BuildCharacters(charschanged, rowchanged);
         last.border = border;
         last.cursorstart = cstart;
         last.cursorend = cend;
