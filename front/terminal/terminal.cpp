@@ -127,6 +127,9 @@ void Start() {
     // A terminal whose type says it cannot show the screen may still answer as one that can.
     const std::string shortfall = TerminalTypeShortfall(std::getenv("TERM"));
     ChooseHowToShow(&term, shortfall.empty());
+    // Keys typed while the terminal was asked wait in the decoder: they are queued now, not
+    // when the next byte comes in.
+    TakeKeys(&term);
     if (!shortfall.empty() && !term.answers.answered) {
         EndUntaken();
         // The questions went out to a terminal that may have printed them.
