@@ -1,6 +1,7 @@
 #include "pc/scan_out.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "pc/attribute_controller.h"
@@ -50,16 +51,13 @@ bool charsdirty[kVisibleLines];      // only its characters taken anew, in a fra
 uint64_t keyversion[kVisibleLines];  // the VGA's version when the line was last keyed
 uint64_t keyphase[kVisibleLines];
 LineCells linecells[kVisibleLines];
-std::vector<Rgb> working(kFrameWidth* kFrameHeight);
+// Each line's pixels as last drawn; a line is read only after it has been drawn. Its pages are
+// left untouched until then (so are those of the frame's pixels until the boot), which a start
+// that shows nothing of them for a while does not wait for.
+std::unique_ptr<Rgb[]> working(new Rgb[kFrameWidth * kFrameHeight]);
 bool changed = true;
 
-Frame BlackFrame() {
-    Frame f;
-    f.pixels.assign(kFrameWidth * kFrameHeight, Rgb{0, 0, 0});
-    return f;
-}
-
-Frame last = BlackFrame();
+Frame last;  // black from the boot on
 bool lastchanged = true;
 uint64_t finishversion = ~uint64_t{0};
 uint64_t finishphase = ~uint64_t{0};
@@ -126,7 +124,7 @@ void MakeKey(int line, LineKey& key) {
 }
 
 void Render(int line, const LineKey& key) {
-    Rgb* row = working.data() + line * kFrameWidth;
+    Rgb* row = working.get() + line * kFrameWidth;
     LineCells& out = linecells[line];
     if (key.blank) {
         std::fill(row, row + kFrameWidth, Rgb{0, 0, 0});
@@ -238,7 +236,11 @@ void ResetScanOut() {
     std::memset(dirty, 0, sizeof dirty);
     std::memset(charsdirty, 0, sizeof charsdirty);
     changed = true;
-    last = BlackFrame();
+    // The frame goes black where it is: its pixels keep their memory from one boot to the next.
+    std::vector<Rgb> pixels = std::move(last.pixels);
+    pixels.assign(kFrameWidth * kFrameHeight, Rgb{0, 0, 0});
+    last = Frame{};
+    last.pixels = std::move(pixels);
     finishversion = ~uint64_t{0};
     finishphase = ~uint64_t{0};
 }
@@ -293,7 +295,7 @@ const Frame& FinishFrame(uint64_t number) {
             if (!dirty[y]) continue;
             dirty[y] = false;
             rowchanged[y / 16] = true;
-            std::memcpy(last.pixels.data() + y * kFrameWidth, working.data() + y * kFrameWidth,
+            std::memcpy(last.pixels.data() + y * kFrameWidth, working.get() + y * kFrameWidth,
                         sizeof(Rgb) * kFrameWidth);
         }
         BuildCells(rowchanged);
