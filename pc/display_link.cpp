@@ -107,7 +107,7 @@ bool FramesUnseen() {
     return unseen;
 }
 
-void PresentFrame(const Frame& frame) {
+void PresentLastFrame() {
     // On the real clock a frame like the one before is not handed over again; a headless run
     // sees every frame, since its shots and scripts count them.
     if (!started || !display.present || unseen) return;
@@ -115,7 +115,7 @@ void PresentFrame(const Frame& frame) {
     presented = true;
     {
         HostCode host;
-        display.present(frame);
+        display.present(LastFrame());
     }
 }
 

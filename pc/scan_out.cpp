@@ -57,7 +57,15 @@ LineCells linecells[kVisibleLines];
 std::unique_ptr<Rgb[]> working(new Rgb[kFrameWidth * kFrameHeight]);
 bool changed = true;
 
-Frame last;  // black from the boot on
+Frame last;            // black from the boot on
+bool pixelson = true;  // the frames carry their pixels
+
+// The frame's pixels, black, where the frames carry them: made when first needed, so that a
+// display that shows only the cells never has them made.
+void MakePixels() {
+    if (pixelson && last.pixels.empty())
+        last.pixels.assign(kFrameWidth * kFrameHeight, Rgb{0, 0, 0});
+}
 bool lastchanged = true;
 uint64_t finishversion = ~uint64_t{0};
 uint64_t finishphase = ~uint64_t{0};
@@ -123,7 +131,32 @@ void MakeKey(int line, LineKey& key) {
         if (key.used & (1u << c)) key.colors[c] = DacColor(AttrDacIndex(static_cast<uint8_t>(c)));
 }
 
+// The line's cells without its pixels: what the pixels would be drawn from, cell by cell.
+void TakeCells(int line, const LineKey& key) {
+    LineCells& out = linecells[line];
+    const bool blink = key.mode & 0x08;
+    for (int c = 0; c < kCols; ++c) {
+        const uint8_t at = key.cells[2 * c + 1];
+        out.ch[c] = key.cells[2 * c];
+        out.attr[c] = at;
+        if (key.blank) {
+            out.fg[c] = out.bg[c] = Rgb{0, 0, 0};
+            out.cursor[c] = false;
+            continue;
+        }
+        const Rgb bg = key.colors[blink ? (at >> 4) & 0x07 : at >> 4];
+        const bool hidden = blink && (at & 0x80) && key.blinkhidden;
+        out.fg[c] = hidden ? bg : key.colors[at & 0x0F];
+        out.bg[c] = bg;
+        out.cursor[c] = c == key.cursorcell;
+    }
+}
+
 void Render(int line, const LineKey& key) {
+    if (!pixelson) {
+        TakeCells(line, key);
+        return;
+    }
     Rgb* row = working.get() + line * kFrameWidth;
     LineCells& out = linecells[line];
     if (key.blank) {
@@ -236,9 +269,11 @@ void ResetScanOut() {
     std::memset(dirty, 0, sizeof dirty);
     std::memset(charsdirty, 0, sizeof charsdirty);
     changed = true;
-    // The frame goes black where it is: its pixels keep their memory from one boot to the next.
+    pixelson = true;
+    // The frame goes black; its pixels are made black again when first needed, in the memory
+    // they had.
     std::vector<Rgb> pixels = std::move(last.pixels);
-    pixels.assign(kFrameWidth * kFrameHeight, Rgb{0, 0, 0});
+    pixels.clear();
     last = Frame{};
     last.pixels = std::move(pixels);
     finishversion = ~uint64_t{0};
@@ -277,7 +312,7 @@ int SpareRow() {
     return split >= kVisibleLines - 1 ? kTextRows - 1 : split / 16;
 }
 
-const Frame& FinishFrame(uint64_t number) {
+void FinishFrame(uint64_t number) {
     Rgb border = attr.pas ? DacColor(AttrBorderDacIndex()) : Rgb{0, 0, 0};
     uint8_t cstart = crtc.regs[kCrtcCursorStart] & 0x1F, cend = crtc.regs[kCrtcCursorEnd] & 0x1F;
     const int sparerow = SpareRow();
@@ -295,6 +330,8 @@ const Frame& FinishFrame(uint64_t number) {
             if (!dirty[y]) continue;
             dirty[y] = false;
             rowchanged[y / 16] = true;
+            if (!pixelson) continue;
+            MakePixels();
             std::memcpy(last.pixels.data() + y * kFrameWidth, working.get() + y * kFrameWidth,
                         sizeof(Rgb) * kFrameWidth);
         }
@@ -310,7 +347,6 @@ const Frame& FinishFrame(uint64_t number) {
     finishphase = Phase();
     if (std::memcmp(finishvideo.data(), video, kVideoBytes) != 0)
         std::memcpy(finishvideo.data(), video, kVideoBytes);
-    return last;
 }
 
 bool DrawnCellsAre(const uint8_t* text) {
@@ -333,7 +369,21 @@ bool LastFrameChanged() {
 }
 
 const Frame& LastFrame() {
+    MakePixels();
     return last;
+}
+
+void SetFramePixels(bool on) {
+    if (on == pixelson) return;
+    pixelson = on;
+    if (!on) {
+        last.pixels.clear();
+        last.pixels.shrink_to_fit();
+        return;
+    }
+    // Every line is drawn again, pixels and all, in the next frame.
+    std::memset(drawn, 0, sizeof drawn);
+    changed = true;
 }
 
 }  // namespace pc

@@ -160,6 +160,9 @@ void Start() {
     term.screen = TerminalScreen{.cols = cols, .rows = rows, .colours = term.screen.colours};
     // Pictures show every row, scaled to the terminal; cells leave one out in 24 rows.
     pc::SetDisplayRows(ShowsPictures(term) ? pc::kTextRows : rows);
+    // Cells are drawn from the frames' cells alone: their pixels are made for pictures and
+    // shots only.
+    pc::SetFramePixels(ShowsPictures(term) || ShotsArmed());
     TakeOver();
     term.taken = true;
 }
