@@ -51,9 +51,9 @@ bool charsdirty[kVisibleLines];      // only its characters taken anew, in a fra
 uint64_t keyversion[kVisibleLines];  // the VGA's version when the line was last keyed
 uint64_t keyphase[kVisibleLines];
 LineCells linecells[kVisibleLines];
-// Each line's pixels as last drawn; a line is read only after it has been drawn. Its pages are
-// left untouched until then (so are those of the frame's pixels until the boot), which a start
-// that shows nothing of them for a while does not wait for.
+// Each line's pixels as last drawn; a line is read only after it has been drawn, and its
+// memory is left untouched until then: a start that shows nothing for a while, or a display
+// that takes no pixels, does not wait for it.
 std::unique_ptr<Rgb[]> working(new Rgb[kFrameWidth * kFrameHeight]);
 bool changed = true;
 
