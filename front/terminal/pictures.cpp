@@ -48,9 +48,11 @@ bool LayOutPictures(TerminalPictures* p, int pixelwidth, int pixelheight, int co
     const bool sixel = p->protocol == PictureProtocol::Sixel;
     int mostwidth = 0, mostheight = 0;
     if (sixel) {
-        // xterm draws a band of six rows only when the next would fit below it too.
+        // xterm draws a band of six rows only where it begins no lower than the top of the
+        // last row of cells (and, as other terminals may, none whose next would not fit).
+        const int lastrowtop = pixelheight - pixelheight / rows;
         mostwidth = answers.sixelwidth;
-        mostheight = (pixelheight - 6) / 6 * 6;
+        mostheight = std::min((pixelheight - 6) / 6 * 6, lastrowtop / 6 * 6 + 6);
         if (answers.sixelheight > 0) mostheight = std::min(mostheight, answers.sixelheight);
     }
     p->layout = LayOutPicture(pixelwidth, pixelheight, cols, rows, mostwidth, mostheight);

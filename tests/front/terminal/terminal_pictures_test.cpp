@@ -214,6 +214,41 @@ TEST(TerminalPictures, ASixelTerminalIsGivenMoreColourRegistersWhereItAllowsThem
     }
 }
 
+// xterm draws a sixel band only where it begins no lower than the top of the last row of
+// cells. The picture lies in the rows it shows, as tall as it draws where it is scaled down to
+// them.
+TEST(TerminalPictures, ASixelPictureLiesInTheRowsXtermShows) {
+    const struct {
+        const char* what;
+        int ptywidth, ptyheight, cols, rows;
+        int cellwidth, cellheight;  // the cells it shows
+    } cases[] = {
+        {"a window of whole cells, 6 x 13", 600, 377, 100, 29, 6, 13},
+        {"a window of whole cells, 8 x 17", 600, 374, 75, 22, 8, 17},
+        {"a window of whole cells, 16 x 33", 724, 400, 45, 12, 16, 33},
+    };
+    for (const auto& c : cases) {
+        front::TerminalAnswers answers;
+        answers.sixelwidth = answers.sixelheight = 1000;
+        front::TerminalPictures p;
+        front::SetUpPictures(&p, front::PictureProtocol::Sixel, answers);
+        ASSERT_TRUE(front::LayOutPictures(&p, c.ptywidth, c.ptyheight, c.cols, c.rows, answers))
+            << c.what;
+        const front::PictureLayout& l = p.layout;
+        EXPECT_EQ(l.cellwidth, c.cellwidth) << c.what;
+        EXPECT_EQ(l.cellheight, c.cellheight) << c.what;
+        EXPECT_LE(l.left + l.width, c.cols * c.cellwidth) << c.what;
+        // The canvas runs from the screen's top: its last band, and no band after it.
+        const int lastrowtop = (c.rows - 1) * c.cellheight;
+        const int lastband = (p.canvas.height - 1) / 6 * 6;
+        EXPECT_LE(lastband, lastrowtop) << c.what << ": the last band is drawn";
+        if (l.height < H) {
+            EXPECT_GT(lastband + 6, lastrowtop) << c.what << ": scaled down, yet a band more fits";
+        }
+        EXPECT_EQ(p.canvas.height, l.top + l.height) << c.what;
+    }
+}
+
 TEST(TerminalPictures, TheCellsTakeTheBorderColourWhenItChanges) {
     front::TerminalPictures p;
     front::TerminalAnswers answers;
