@@ -110,7 +110,8 @@ void NoteReply(TerminalAnswers* answers, const TerminalReply& reply) {
             break;
         }
         case TerminalReply::Kind::GraphicsAttribute: {
-            // The sizes' answers come in the order asked, a failure too: the most, then now.
+            // The sizes' answers come in the order asked, a failure too: the most, then now
+            // (and now again, after a change of size).
             const int geometry = !p.empty() && p[0] == 2 ? answers->geometryanswers++ : -1;
             if (p.size() < 3 || p[1] != 0) break;  // an item it does not have, or a failure
             if (p[0] == 1) {
@@ -119,7 +120,7 @@ void NoteReply(TerminalAnswers* answers, const TerminalReply& reply) {
             } else if (geometry == 0 && p.size() >= 4) {
                 answers->sixelwidth = p[2];
                 answers->sixelheight = p[3];
-            } else if (geometry == 1 && p.size() >= 4) {
+            } else if (geometry >= 1 && p.size() >= 4) {  // now, or asked again
                 answers->sixelareawidth = p[2];
                 answers->sixelareaheight = p[3];
             }

@@ -6,9 +6,10 @@
 # pixel is the frame's within the rounding of a sixel colour's percent.
 #   - a bitmap font, the window exactly its cells: 100 x 29 cells of 6 x 13, 600 x 377 pixels;
 #   - a TrueType font of cells taller than two bands of sixel, 75 x 22 cells of 8 x 17;
-#   - the same in a window larger than its cells (as a user drags its corner): xterm's pty then
-#     tells the window's size, more than the rows it shows, and xterm answers neither CSI 14 t
-#     nor CSI 16 t (its window operations are not allowed).
+#   - the same in a window larger than its cells (as a user drags its corner), before the
+#     viewer starts and while it runs: xterm's pty then tells the window's size, more than the
+#     rows it shows, and xterm answers neither CSI 14 t nor CSI 16 t (its window operations are
+#     not allowed).
 #   tests/e2e/pictures_reduced.test.sh path/to/vexo
 set -euo pipefail
 
@@ -55,69 +56,102 @@ window_size() {
     xwininfo -id "$window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
 }
 
-# Whether the window shows the first page as the layout of the log scales it down into the
-# text area $textwidth x $textheight at $border, $border; what reduced_shot says is in
+# The layout the terminal log tells last (at the start, or laid out again after a change of
+# size), scaled down, in $layout; false when there is none.
+last_layout() {
+    local line
+    line=$(grep -E " (shows sixel|laid out again): " "$work/log" | tail -1)
+    read -ra layout < <(echo "$line" | sed -n 's/.*the picture \([0-9]*\) x \([0-9]*\) pixels at \([0-9]*\), \([0-9]*\) (scale 0) on \([0-9]*\) x \([0-9]*\) cells of \([0-9]*\) x \([0-9]*\).*/\1 \2 \3 \4 \5 \6 \7 \8/p') || true
+    [ "${#layout[@]}" = 8 ]
+}
+
+# Whether the window shows the first page as the last layout of the log scales it down into
+# the text area $textwidth x $textheight at $border, $border; what reduced_shot says is in
 # $work/held.
 shows_reduced_page() {
+    last_layout || { echo "no layout scaled down in the log" >"$work/held"; return 1; }
     xwd -id "$window" -silent >"$work/now.xwd" || return 1
     "$shot" png "$work/now.xwd" "$work/now.png" || return 1
     "$reduced" "$work/now.png" "$border" "$border" "$textwidth" "$textheight" "$work/first.png" \
         "${layout[@]}" >"$work/held" 2>&1
 }
 
-# check_reduced WHAT: the viewer on text.txt shows the first page scaled down, within the
-# text area, its status line whole.
-check_reduced() {
-    local what=$1 line
+# held_reduced WHAT: the window shows the first page scaled down, within the text area, its
+# status line whole.
+held_reduced() {
+    if poll shows_reduced_page; then
+        echo "$1: $(tr '\n' ';' <"$work/held")" >&2
+    else
+        fail "$1: the window shows the first page scaled down into its $textwidth x $textheight pixels of text: $(tr '\n' ';' <"$work/held")"
+    fi
+}
+
+# The viewer on text.txt, sixel chosen; $what names the case.
+start_viewer() {
+    local line
     view text.txt
     line=$(grep -m1 " shows " "$work/log")
     echo "$what: $line" >&2
     grep -m1 " answers " "$work/log" >&2 || true
     [[ "$line" == *" shows sixel: "* ]] || fail_now "$what: sixel is chosen (the log says: $line)"
-    read -ra layout < <(echo "$line" | sed -n 's/.*the picture \([0-9]*\) x \([0-9]*\) pixels at \([0-9]*\), \([0-9]*\) (scale 0) on \([0-9]*\) x \([0-9]*\) cells of \([0-9]*\) x \([0-9]*\).*/\1 \2 \3 \4 \5 \6 \7 \8/p') || true
-    [ "${#layout[@]}" = 8 ] || fail_now "$what: the picture is scaled down ($line)"
-    if poll shows_reduced_page; then
-        echo "$what: $(tr '\n' ';' <"$work/held")" >&2
-    else
-        fail "$what: the window shows the first page scaled down into its $textwidth x $textheight pixels of text: $(tr '\n' ';' <"$work/held")"
-    fi
+}
+
+quit_viewer() {
     press Escape
     poll more_prompts "$before" || fail_now "$what: Esc ends the viewer"
 }
 
-# in_xterm WHAT COLS ROWS BORDER [--larger] XTERM-OPTIONS...: xterm -ti vt340 of COLS x ROWS
-# cells within a border of BORDER pixels, the size of its cells read off its window. With
-# --larger it starts with more cells and is then made smaller, to a pixel short of a cell more
-# than COLS x ROWS each way (as a user drags its corner). The viewer in it shows the first page
+# resize COLS ROWS: the window made a pixel short of a cell more than COLS x ROWS cells each way,
+# as a user drags its corner.
+resize() {
+    xdotool windowsize --sync "$window" $((($1 + 1) * cellwidth - 1 + 2 * border)) \
+        $((($2 + 1) * cellheight - 1 + 2 * border))
+}
+
+# in_xterm WHAT COLS ROWS BORDER [--larger|--resized] XTERM-OPTIONS...: xterm -ti vt340 of COLS
+# x ROWS cells within a border of BORDER pixels, the size of its cells read off its window.
+# With --larger it starts with more cells and is made smaller (resize) before the viewer
+# starts; with --resized the same while the viewer runs. The viewer shows the first page
 # scaled down.
 in_xterm() {
-    local what=$1 cols=$2 rows=$3 larger=0
+    local more=0 when=""
+    what=$1
+    local cols=$2 rows=$3
     border=$4
     shift 4
-    if [ "$1" = --larger ]; then
-        larger=4
+    if [ "$1" = --larger ] || [ "$1" = --resized ]; then
+        more=4
+        when=$1
         shift
     fi
-    local startcols=$((cols + larger)) startrows=$((rows + larger))
+    local startcols=$((cols + more)) startrows=$((rows + more))
     start_terminal xterm -ti vt340 "$@" -geometry "${startcols}x${startrows}+0+0" -b "$border" -bw 0 -e
     read -r width height < <(window_size)
-    local cellwidth=$(((width - 2 * border) / startcols))
-    local cellheight=$(((height - 2 * border) / startrows))
+    cellwidth=$(((width - 2 * border) / startcols))
+    cellheight=$(((height - 2 * border) / startrows))
     [ $((cellwidth * startcols + 2 * border)) = "$width" ] &&
         [ $((cellheight * startrows + 2 * border)) = "$height" ] ||
         fail_now "$what: xterm's window of $startcols x $startrows cells is $width x $height pixels: no whole cells"
-    if [ "$larger" != 0 ]; then
-        xdotool windowsize --sync "$window" $(((cols + 1) * cellwidth - 1 + 2 * border)) \
-            $(((rows + 1) * cellheight - 1 + 2 * border))
+    what="$what ($cellwidth x $cellheight pixels a cell)"
+    if [ "$when" = --larger ]; then
+        resize "$cols" "$rows"
         rm -f "$work/stty"
         type_line "stty size > $work/stty"
         poll test -s "$work/stty" || fail_now "$what: the shell tells the size of its terminal"
         [ "$(cat "$work/stty")" = "$rows $cols" ] ||
             fail_now "$what: the window holds $rows rows of $cols cells, not $(cat "$work/stty")"
     fi
+    start_viewer
+    if [ "$when" = --resized ]; then
+        textwidth=$((startcols * cellwidth))
+        textheight=$((startrows * cellheight))
+        held_reduced "$what, before"
+        resize "$cols" "$rows"
+    fi
     textwidth=$((cols * cellwidth))
     textheight=$((rows * cellheight))
-    check_reduced "$what ($cellwidth x $cellheight pixels a cell)"
+    held_reduced "$what"
+    quit_viewer
     stop_terminal
 }
 
@@ -127,5 +161,7 @@ in_xterm "the fixed font, 600 x 377 pixels" 100 29 0 -fn fixed
 in_xterm "$font 10 points, 75 x 22 cells" 75 22 0 -fa "$font" -fs 10
 # The pty tells the window's size, more than the rows shown.
 in_xterm "$font 10 points, 75 x 20 cells in a larger window" 75 20 2 --larger -fa "$font" -fs 10
+in_xterm "$font 10 points, made 75 x 20 cells in a larger window as the viewer runs" 75 20 2 \
+    --resized -fa "$font" -fs 10
 
 finish

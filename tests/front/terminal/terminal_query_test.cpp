@@ -124,8 +124,9 @@ TEST(TerminalQuery, TheAnswersFillTheRecord) {
 }
 
 // The two sixel size answers come in the order asked: the largest picture, then where pictures
-// go now (xterm's text area, or the largest picture in a window larger than that). Only the
-// second tells a text area, each way where less than the largest, and a size a screen has.
+// go now (xterm's text area, or the largest picture in a window larger than that), again after
+// a change of size. Only the second and later tell a text area, each way where less than the
+// largest, and a size a screen has.
 TEST(TerminalQuery, TheSixelSizesTellTheTextAreaWhenLessThanTheLargest) {
     using Attribute = std::vector<int>;
     const struct {
@@ -136,9 +137,11 @@ TEST(TerminalQuery, TheSixelSizesTellTheTextAreaWhenLessThanTheLargest) {
         {{{2, 0, 1000, 1000}, {2, 0, 607, 356}}, 1000, 1000, {607, 356}},
         {{{2, 0, 1000, 1000}, {2, 0, 1000, 356}}, 1000, 1000, {0, 356}},  // as wide as allowed
         {{{2, 0, 1000, 1000}, {2, 0, 1000, 1000}}, 1000, 1000, {0, 0}},
-        {{{2, 0, 1000, 1000}}, 1000, 1000, {0, 0}},         // the largest alone
+        {{{2, 0, 1000, 1000}}, 1000, 1000, {0, 0}},  // the largest alone
+        // Asked again after a change of size: the newest stands.
+        {{{2, 0, 1000, 1000}, {2, 0, 607, 356}, {2, 0, 600, 340}}, 1000, 1000, {600, 340}},
         {{{2, 3, 0}, {2, 0, 640, 425}}, 0, 0, {640, 425}},  // the largest failed
-        {{{2, 3, 0}, {2, 3, 0}}, 0, 0, {0, 0}},             // mlterm, Konsole
+        {{{2, 3, 0}, {2, 3, 0}}, 0, 0, {0, 0}},             // both failed
         {{{2, 0, 100000, 100000}, {2, 0, 20000, 20000}}, 100000, 100000, {0, 0}},
         {{{2, 0, 1000, 1000}, {2, 0, 0, 356}}, 1000, 1000, {0, 0}},
     };
