@@ -7,11 +7,17 @@
 # (kitty, whole pictures), one after the other in one Xvfb. In each: the auto-scroll at full
 # speed (the terminal's own CPU meanwhile), then one smooth PgDn with Scroll Lock on (23 rows,
 # 2.6 s), the pictures a second read from the terminal log (VEXO_TERMINAL_LOG); then 10 s of an
-# idle viewer, the terminal's and vexo's user and system time from /proc.
-#   bench/picture_terminals.sh [path/to/vexo]
+# idle viewer, the terminal's and vexo's user and system time from /proc. Beside them, kitty's
+# floor: kitty at scale 2 redrawing for the smallest changes a program can make, 9 and 70 times
+# a second (bench/kitty_redraw.py), with or without a picture on the screen.
+#   bench/picture_terminals.sh [path/to/vexo [PART...]]
+# PART: kitty, redraw, xterm, mlterm, konsole (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 vexo=$(realpath "${1:-build/vexo}")
+parts=("${@:2}")
+[ ${#parts[@]} -gt 0 ] || parts=(kitty redraw xterm mlterm konsole)
+wanted() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 work=$(mktemp -d /tmp/vexo-picture-terminals.XXXXXX)
 xvfb=""
 terminal=""
@@ -119,6 +125,26 @@ measure() {
 
 kitty_options=(--config NONE -o linux_display_server=x11 -o remember_window_size=no
                -o window_padding_width=0 -o placement_strategy=top-left -o enable_audio_bell=no)
+# measure_redraw MODE RATE: kitty at scale 2 running bench/kitty_redraw.py, its own CPU over
+# 5 s: what kitty spends redrawing for a change of the screen, whatever the program sends.
+measure_redraw() {
+    env -i PATH="$PATH" HOME="$work" DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 kitty \
+        "${kitty_options[@]}" -o initial_window_width=1500 -o initial_window_height=850 -- \
+        python3 "$PWD/bench/kitty_redraw.py" "$1" "$2" >/dev/null 2>&1 &
+    terminal=$!
+    wait_for pgrep -P "$terminal" -f kitty_redraw.py >/dev/null
+    kill -0 "$terminal"
+    sleep 1  # past kitty's start and the first picture
+    local t0 t1
+    t0=$(ticks "$terminal")
+    sleep 5
+    t1=$(ticks "$terminal")
+    awk -v m="$1" -v r="$2" -v t=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" \
+        'BEGIN { printf "kitty, scale 2, redraw alone: %s %s times a second: the terminal %.1f %% of a core\n", m, r, 100 * t / hz / 5 }'
+    kill "$terminal" 2>/dev/null || true
+    wait "$terminal" 2>/dev/null || true
+    terminal=""
+}
 # measure_both LABEL TERMINAL...: in pictures, then in cells in the same terminal.
 measure_both() {
     local label=$1
@@ -129,22 +155,32 @@ measure_both() {
     measure "$label, cells" "$@"
     runner=v
 }
-measure_both "kitty, scale 1" kitty "${kitty_options[@]}" -o initial_window_width=760 \
-    -o initial_window_height=440 --
-measure_both "kitty, scale 2" kitty "${kitty_options[@]}" -o initial_window_width=1500 \
-    -o initial_window_height=850 --
-if unshare -m true 2>/dev/null || unshare -rm true 2>/dev/null; then
-    runner=v-apart
-    measure "kitty, scale 2, sent along" kitty "${kitty_options[@]}" -o initial_window_width=1500 \
+if wanted kitty; then
+    measure_both "kitty, scale 1" kitty "${kitty_options[@]}" -o initial_window_width=760 \
+        -o initial_window_height=440 --
+    measure_both "kitty, scale 2" kitty "${kitty_options[@]}" -o initial_window_width=1500 \
         -o initial_window_height=850 --
-    runner=v
-else
-    echo "kitty, sent along: not measured (no mount namespace can be made here)"
+    if unshare -m true 2>/dev/null || unshare -rm true 2>/dev/null; then
+        runner=v-apart
+        measure "kitty, scale 2, sent along" kitty "${kitty_options[@]}" \
+            -o initial_window_width=1500 -o initial_window_height=850 --
+        runner=v
+    else
+        echo "kitty, sent along: not measured (no mount namespace can be made here)"
+    fi
 fi
-measure_both "xterm -ti vt340, scale 1" xterm -ti vt340 -fn fixed -geometry 122x33+0+0 -b 0 -bw 0 -e
-if command -v mlterm >/dev/null; then
+if wanted redraw; then
+    # kitty's floor: its redraw for the smallest change, at the pulse's rate and at the scroll's.
+    for rate in 9 70; do
+        for mode in cell still edit move new; do measure_redraw "$mode" "$rate"; done
+    done
+fi
+if wanted xterm; then
+    measure_both "xterm -ti vt340, scale 1" xterm -ti vt340 -fn fixed -geometry 122x33+0+0 -b 0 -bw 0 -e
+fi
+if wanted mlterm && command -v mlterm >/dev/null; then
     measure_both "mlterm, scale 1" mlterm -g 122x33 -e
 fi
-if command -v konsole >/dev/null; then
+if wanted konsole && command -v konsole >/dev/null; then
     measure_both "Konsole, scale 1" konsole --nofork --hide-menubar --hide-tabbar -e
 fi

@@ -23,13 +23,15 @@ void AppendNumber(std::string* out, long n) {
 
 // The keys that show the picture (a PNG, which gives its own size): where it goes within its
 // cell, no cursor move, no answers.
-void PlacementKeys(const PictureLayout& layout, int editrow, std::string* out) {
-    if (editrow >= 0) {
-        // The rows from editrow on, written into the image shown (its root frame).
+void PlacementKeys(const PictureLayout& layout, KittyEdit edit, std::string* out) {
+    if (edit.row >= 0) {
+        // A rectangle written into the image shown (its root frame).
         *out += "a=f,r=1,i=";
         AppendNumber(out, kImageId);
-        *out += ",x=0,y=";
-        AppendNumber(out, editrow);
+        *out += ",x=";
+        AppendNumber(out, edit.column);
+        *out += ",y=";
+        AppendNumber(out, edit.row);
         *out += ",f=100,q=2";
         return;
     }
@@ -126,7 +128,7 @@ std::string Base64(std::string_view bytes) {
 }
 
 bool KittyPicture(KittyEncoder* e, const PictureLayout& layout, const PictureCanvas& canvas,
-                  const pc::Frame& frame, std::string* out, int editrow) {
+                  const pc::Frame& frame, std::string* out, KittyEdit edit) {
     e->png.clear();
     AppendPicturePng(&e->encoder, canvas, frame, &e->png);
     *out +=
@@ -138,7 +140,7 @@ bool KittyPicture(KittyEncoder* e, const PictureLayout& layout, const PictureCan
         const char* name = PutInSharedMemory(e);
         if (name[0]) {
             *out += "\x1b_G";
-            PlacementKeys(layout, editrow, out);
+            PlacementKeys(layout, edit, out);
             *out += ",t=s,S=";
             AppendNumber(out, static_cast<long>(e->png.size()));
             *out += ';';
@@ -157,8 +159,8 @@ bool KittyPicture(KittyEncoder* e, const PictureLayout& layout, const PictureCan
             // A new image's keys go with its first chunk only; kitty (0.26, Debian 12's) reads
             // those of a frame edit from its last chunk, and takes one without them for a new
             // frame: each chunk of an edit carries them all.
-            if (at == 0 || editrow >= 0) {
-                PlacementKeys(layout, editrow, out);
+            if (at == 0 || edit.row >= 0) {
+                PlacementKeys(layout, edit, out);
                 *out += ',';
             }
             *out += last ? "m=0;" : "m=1;";

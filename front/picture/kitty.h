@@ -38,12 +38,17 @@ struct KittyEncoder {
     unsigned serial = 0;
 };
 
+// Where a canvas goes within the picture shown, in its pixels; row -1: a new picture.
+struct KittyEdit {
+    int column = 0, row = -1;
+};
+
 // Appends the commands that show the frame's picture as laid out; the cursor is left where it
-// was. With editrow (0 or more) the canvas is a band of the picture from that row, written into
-// the picture shown (the rows that changed). False when no shared-memory object could be made
-// (the caller may go on sending along).
+// was. With an edit the canvas is a rectangle of the picture from that corner, written into the
+// picture shown (the part that changed). False when no shared-memory object could be made (the
+// caller may go on sending along).
 bool KittyPicture(KittyEncoder* encoder, const PictureLayout& layout, const PictureCanvas& canvas,
-                  const pc::Frame& frame, std::string* out, int editrow = -1);
+                  const pc::Frame& frame, std::string* out, KittyEdit edit = {});
 
 // Removes every shared-memory object the encoder made that is still there. Async-signal-safe.
 void RemoveKittyObjects(KittyEncoder* encoder);

@@ -79,19 +79,43 @@ bool LayOutPictures(TerminalPictures* p, int pixelwidth, int pixelheight, int co
 
 namespace {
 
-// The frame's rows [first, end) that differ from what the terminal shows; false when none.
-bool ChangedRows(const std::vector<pc::Rgb>& shown, const pc::Frame& frame, int* first, int* end) {
+// The frame's rows [first, end) that differ from what the terminal shows, and the columns
+// [left, right) where they do; false when none.
+bool ChangedArea(const std::vector<pc::Rgb>& shown, const pc::Frame& frame, int* first, int* end,
+                 int* left, int* right) {
     const size_t row = pc::kFrameWidth;
     *first = pc::kFrameHeight;
     *end = 0;
+    *left = pc::kFrameWidth;
+    *right = 0;
     for (int y = 0; y < pc::kFrameHeight; ++y) {
         const pc::Rgb* a = shown.data() + static_cast<size_t>(y) * row;
         const pc::Rgb* b = frame.pixels.data() + static_cast<size_t>(y) * row;
         if (std::memcmp(a, b, row * sizeof(pc::Rgb)) == 0) continue;
         *first = std::min(*first, y);
         *end = y + 1;
+        int x = 0;
+        while (a[x] == b[x]) ++x;
+        int last = pc::kFrameWidth - 1;
+        while (a[last] == b[last]) --last;
+        *left = std::min(*left, x);
+        *right = std::max(*right, last + 1);
     }
     return *first < *end;
+}
+
+// The canvas columns [first, end) of `canvas` that show the frame's columns [from, to).
+void CanvasColumns(const PictureCanvas& canvas, int from, int to, int* first, int* end) {
+    *first = canvas.width;
+    *end = 0;
+    int x = 0;
+    for (const PictureCanvas::Run& run : canvas.columns) {
+        if (run.source >= from && run.source < to) {
+            *first = std::min(*first, x);
+            *end = x + run.count;
+        }
+        x += run.count;
+    }
 }
 
 // The canvas rows [first, end) of `canvas` that show the frame's rows [from, to).
@@ -111,10 +135,10 @@ void CanvasRows(const PictureCanvas& canvas, int from, int to, int* first, int* 
 bool AppendPicture(TerminalPictures* p, const pc::Frame& frame, std::string* out) {
     const bool whole =
         frame.pixels.size() == static_cast<size_t>(pc::kFrameWidth) * pc::kFrameHeight;
-    int from = 0, to = pc::kFrameHeight;
+    int from = 0, to = pc::kFrameHeight, fromcolumn = 0, tocolumn = pc::kFrameWidth;
     const bool known = p->cleared && frame.border == p->clearedborder && whole &&
                        p->shown.size() == frame.pixels.size();
-    if (known && !ChangedRows(p->shown, frame, &from, &to)) return false;
+    if (known && !ChangedArea(p->shown, frame, &from, &to, &fromcolumn, &tocolumn)) return false;
     const bool edit = known && !p->wholeonly;
     if (!p->cleared || !(frame.border == p->clearedborder)) {
         char clear[64];
@@ -128,10 +152,17 @@ bool AppendPicture(TerminalPictures* p, const pc::Frame& frame, std::string* out
     int first = 0, end = p->canvas.height;
     if (edit) CanvasRows(p->canvas, from, to, &first, &end);
     if (p->protocol == PictureProtocol::Kitty) {
-        const bool band = edit && first > 0;
-        const PictureCanvas rows =
-            band ? CanvasFor(l, l.left, l.top + first, l.width, end - first) : PictureCanvas{};
-        if (!KittyPicture(&p->kitty, l, band ? rows : p->canvas, frame, out, band ? first : -1)) {
+        // Kitty writes a rectangle into the picture shown: only the part that changed (the
+        // pulse changes the pixels of one letter).
+        int left = 0, right = p->canvas.width;
+        if (edit) CanvasColumns(p->canvas, fromcolumn, tocolumn, &left, &right);
+        const bool part =
+            edit && (first > 0 || end < p->canvas.height || left > 0 || right < p->canvas.width);
+        const PictureCanvas area =
+            part ? CanvasFor(l, l.left + left, l.top + first, right - left, end - first)
+                 : PictureCanvas{};
+        if (!KittyPicture(&p->kitty, l, part ? area : p->canvas, frame, out,
+                          part ? KittyEdit{left, first} : KittyEdit{})) {
             p->kitty.medium = KittyMedium::Direct;  // shared memory failed: send along from now
         }
     } else if (p->protocol == PictureProtocol::Sixel) {

@@ -16,7 +16,8 @@ void (*givebackfn)() = nullptr;
 int terminalfd = -1;
 int pipefds[2] = {-1, -1};
 // Lock-free atomics: safe to touch from the handlers, and exchange() loses no event.
-std::atomic<bool> resumed{false}, resized{false}, inwrite{false}, stoppending{false};
+std::atomic<bool> resumed{false}, resized{false}, inwrite{false}, stoppending{false},
+    stopgroup{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 struct sigaction oldtstp {
 }, oldcont{}, oldwinch{};
@@ -28,10 +29,11 @@ void Wake() {
     }
 }
 
-// Gives the terminal back and stops; returns once continued. Async-signal-safe.
-void StopNow() {
+// Gives the terminal back and stops, with the whole process group for group; returns once
+// continued. Async-signal-safe.
+void StopNow(bool group) {
     if (givebackfn && InTerminalForeground(terminalfd)) givebackfn();
-    StopUntilContinued();
+    StopUntilContinued(group);
     resumed = true;
     Wake();
 }
@@ -41,7 +43,7 @@ void OnStop(int) {
     if (inwrite) {
         stoppending = true;
     } else {
-        StopNow();
+        StopNow(false);
     }
     errno = saved;
 }
@@ -79,6 +81,7 @@ bool InstallTerminalSignals(int fd, void (*giveback)()) {
     resumed = false;
     resized = false;
     stoppending = false;
+    stopgroup = false;
     inwrite = false;
     pc::HookSignal(SIGTSTP, OnStop, SA_RESTART, &oldtstp);
     pc::HookSignal(SIGCONT, OnContinue, SA_RESTART, &oldcont);
@@ -120,10 +123,10 @@ void BeginTerminalWrite() {
 
 void EndTerminalWrite() {
     inwrite = false;
-    if (stoppending.exchange(false)) StopNow();
+    if (stoppending.exchange(false)) StopNow(stopgroup.exchange(false));
 }
 
-void StopUntilContinued() {
+void StopUntilContinued(bool group) {
     struct sigaction installed {};
     struct sigaction deflt {};
     deflt.sa_handler = SIG_DFL;
@@ -133,17 +136,22 @@ void StopUntilContinued() {
     sigemptyset(&set);
     sigaddset(&set, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);
+    if (group) {
+        kill(0, SIGTSTP);
+    } else {
+        raise(SIGTSTP);
+    }
     // Continued.
     sigaction(SIGTSTP, &installed, nullptr);
 }
 
 void SuspendProgram() {
     if (inwrite) {
+        stopgroup = true;
         stoppending = true;
         return;
     }
-    raise(SIGTSTP);
+    StopNow(true);
 }
 
 }  // namespace front

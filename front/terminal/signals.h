@@ -33,11 +33,14 @@ void EndTerminalWrite();
 // Async-signal-safe.
 bool InTerminalForeground(int fd);
 
-// Stops the program as the terminal's suspend key would (the terminal's own is off).
+// Stops the program as the terminal's suspend key would (the terminal's own is off): the
+// terminal given back, then the whole process group stopped, so that a script or a git that
+// waits for the viewer stops with it and the shell gets its prompt back.
 void SuspendProgram();
 
-// Stops the process with SIGTSTP's default action and returns once it is continued, with the
-// handler that was installed put back. Async-signal-safe: for use inside a SIGTSTP handler.
-void StopUntilContinued();
+// Stops the process (with group, its whole process group) with SIGTSTP's default action and
+// returns once it is continued, with the handler that was installed put back.
+// Async-signal-safe: for use inside a SIGTSTP handler.
+void StopUntilContinued(bool group = false);
 
 }  // namespace front

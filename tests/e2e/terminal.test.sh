@@ -114,6 +114,21 @@ keys Escape
 wait_pid_gone "$pid" || fail "Esc ends the viewer after the resizes"
 expect_sane "Esc after resizing"
 
+# Under a program that waits for it (a script, git with vexo as its pager), Ctrl-Z stops the
+# whole job, as the terminal's own Ctrl-Z would: the shell gets its prompt back, and fg
+# continues them both.
+keys "clear; sh -c '$vexo text.txt; echo WRAPPER-GOES-ON'" Enter
+wait_row_match 1 "^line 1" || fail "the viewer comes up under a script"
+keys C-z
+wait_for "Stopped" || fail "Ctrl-Z stops the script with the viewer"
+expect_sane "Ctrl-Z under a script"
+keys "clear; fg" Enter
+wait_flag alternate_on 1 || fail "fg takes the alternate screen again under a script"
+wait_row_match 1 "^line 1" || fail "fg redraws the viewer under a script"
+keys Escape
+wait_for "WRAPPER-GOES-ON" || fail "the script goes on once the viewer ends"
+expect_sane "Esc under a script"
+
 # Standard input a pipe: the keys still come from the terminal.
 keys "clear; echo BEFORE-THE-VIEWER; cat text.txt | $vexo -pipe; echo EXIT-STATUS=\$?" Enter
 wait_for "F1" || fail "the viewer comes up on a pipe"

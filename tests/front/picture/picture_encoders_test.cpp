@@ -262,7 +262,8 @@ TEST_F(KittyPictures, AnEditSentAlongCarriesItsKeysInEveryChunk) {
     const front::PictureCanvas band = front::CanvasFor(layout, layout.left, layout.top + from,
                                                        layout.width, layout.height - from);
     std::string out;
-    ASSERT_TRUE(front::KittyPicture(&encoder, layout, band, frame, &out, from));
+    ASSERT_TRUE(
+        front::KittyPicture(&encoder, layout, band, frame, &out, front::KittyEdit{0, from}));
     const auto commands = KittyCommands(out);
     ASSERT_GE(commands.size(), 2u);
     std::string data;

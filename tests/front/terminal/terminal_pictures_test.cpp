@@ -80,6 +80,48 @@ TEST(TerminalPictures, OnlyTheRowsThatChangedGoOut) {
     front::FreePictures(&k);
 }
 
+// Kitty is sent only the rectangle that changed: the pulse of colour 6 changes the pixels of
+// one letter of the status line, and a letter's cell alone goes out, written into the picture
+// at its place; what kitty then shows is the second frame.
+TEST(TerminalPictures, KittyIsSentOnlyTheRectangleThatChanged) {
+    pc::Frame first = PatternFrame(), second = first;
+    const int x0 = 9 * 3 + 2, x1 = 9 * 4 - 1, y0 = 386, y1 = 398;  // within one cell
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) second.pixels[static_cast<size_t>(y) * W + x] = {255, 255, 9};
+    }
+    front::TerminalAnswers answers;
+    front::TerminalPictures k;
+    front::SetUpPictures(&k, front::PictureProtocol::Kitty, answers);
+    ASSERT_TRUE(front::LayOutPictures(&k, 1500, 850, 150, 50, answers));
+    std::string full, update;
+    ASSERT_TRUE(front::AppendPicture(&k, first, &full));
+    ASSERT_TRUE(front::AppendPicture(&k, second, &update));
+    const auto commands = KittyCommands(update);
+    ASSERT_FALSE(commands.empty());
+    const int s = k.layout.scale;
+    ASSERT_EQ(s, 2);
+    EXPECT_EQ(commands[0].keys.at("a"), "f");
+    EXPECT_EQ(commands[0].keys.at("x"), std::to_string(x0 * s));
+    EXPECT_EQ(commands[0].keys.at("y"), std::to_string(y0 * s));
+    std::string data;
+    for (const auto& c : commands) data += c.payload;
+    const std::string png = Unbase64(data);
+    const PngPixels part = ReadPngPixels(png.data(), png.size());
+    ASSERT_TRUE(part.ok);
+    EXPECT_EQ(part.width, (x1 - x0) * s);
+    EXPECT_EQ(part.height, (y1 - y0) * s);
+    int wrong = 0;
+    for (int y = 0; y < part.height; ++y) {
+        for (int x = 0; x < part.width; ++x) {
+            const pc::Rgb want = FramePixel(second, x0 + x / s, y0 + y / s);
+            const uint8_t* got = &part.rgb[(static_cast<size_t>(y) * part.width + x) * 3];
+            wrong += got[0] != want.r || got[1] != want.g || got[2] != want.b;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "the rectangle shows the second frame's pixels";
+    front::FreePictures(&k);
+}
+
 // A sixel picture is centred across the whole window: where one drawn from the screen's corner
 // would be wider than the terminal allows (xterm's 1000 pixels), it is drawn from the cursor,
 // in the cell column where the picture begins, the cursor left beside it; elsewhere from the
