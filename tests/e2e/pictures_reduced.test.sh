@@ -26,7 +26,7 @@ cleanup_more() {
     if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
 }
 
-for tool in xterm xwd xdotool xwininfo Xvfb fc-match; do
+for tool in xterm xwd xdotool Xvfb fc-match; do
     command -v "$tool" >/dev/null || fail_now "$tool is not installed (scripts/dev installs it)"
 done
 
@@ -53,7 +53,7 @@ VEXO_DISPLAY=headless VEXO_KEYS="@400 Esc" VEXO_SHOTS="300:$work/first.png" "$ve
 
 # The window's size in pixels: "WIDTH HEIGHT".
 window_size() {
-    xwininfo -id "$window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
+    xdotool getwindowgeometry --shell "$window" | awk -F= '$1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { h = $2 } END { print w, h }'
 }
 
 # The layout the terminal log tells last (at the start, or laid out again after a change of
