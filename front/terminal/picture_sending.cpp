@@ -29,8 +29,9 @@ void RedrawPicture(Terminal* term, bool resumed) {
     }
     auto [cols, rows] = TerminalSize(term->fd);
     auto [width, height] = PixelSize(term->fd);
-    LayOutPictures(&term->pictures, width, height, cols, rows, term->answers);
-    LogLine(&term->log, "laid out again: " + DescribeLayout(*term));
+    const bool laid = LayOutPictures(&term->pictures, width, height, cols, rows, term->answers);
+    LogLine(&term->log, laid ? "laid out again: " + DescribeLayout(*term)
+                             : std::string("the size in pixels is not told: the layout stands"));
     NoteChangedFrame(&term->pacing);
     SendPictureIfDue(term);
 }
