@@ -120,7 +120,8 @@ void NoteReply(TerminalAnswers* answers, const TerminalReply& reply) {
             } else if (geometry == 0 && p.size() >= 4) {
                 answers->sixelwidth = p[2];
                 answers->sixelheight = p[3];
-            } else if (geometry >= 1 && p.size() >= 4) {  // now, or asked again
+            } else if (geometry >= 1 && p.size() >= 4 &&
+                       FitsAScreen(p[2], p[3], MOST_SCREEN_PIXELS)) {  // now, or asked again
                 answers->sixelareawidth = p[2];
                 answers->sixelareaheight = p[3];
             }

@@ -58,7 +58,7 @@ play "sixel pictures going into 2147483647 x 2147483647" sixel "$nopixels" \
 play "sixel pictures going into 100000 x 100000" sixel "$nopixels" \
     --sixelsizes '\x1b[?2;0;1000;1000S\x1b[?2;0;100000;100000S'
 play "sixel pictures going into 720 x 400, then into 2147483647 x 2147483647" sixel \
-    "the size in pixels is not told: the layout stands" \
+    "laid out again: ${sane#shows sixel: }" \
     --sixelsizes '\x1b[?2;0;1000;1000S\x1b[?2;0;720;400S' --late '\x1b[?2;0;2147483647;2147483647S'
 # A sane text area stands when a later answer tells one no screen has.
 play "a sane answer, then a text area of 2147483647 pixels" sixel "$sane" --answer14 '4;400;720t' \

@@ -144,6 +144,8 @@ TEST(TerminalQuery, TheSixelSizesTellTheTextAreaWhenLessThanTheLargest) {
         {{{2, 3, 0}, {2, 3, 0}}, 0, 0, {0, 0}},             // both failed
         {{{2, 0, 100000, 100000}, {2, 0, 20000, 20000}}, 100000, 100000, {0, 0}},
         {{{2, 0, 1000, 1000}, {2, 0, 0, 356}}, 1000, 1000, {0, 0}},
+        // One no screen has is no answer: the one before it stands.
+        {{{2, 0, 1000, 1000}, {2, 0, 607, 356}, {2, 0, 2147483647, 356}}, 1000, 1000, {607, 356}},
     };
     for (const auto& c : cases) {
         std::vector<TerminalReply> replies;
