@@ -10,53 +10,16 @@
 # poll of the pane; the pane is polled every millisecond for the texts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib/pane.sh
 
-rounds=${1:-10}
-vexo=$(realpath "${2:-build/vexo}" 2>/dev/null || true)
-[ -x "$vexo" ] || { echo "no build/vexo: run scripts/dev build first" >&2; exit 1; }
-command -v less >/dev/null && command -v tmux >/dev/null ||
-    { echo "needs less and tmux (scripts/dev installs them)" >&2; exit 1; }
+bench_args 10 "$@"
+bench_needs less tmux
 
-dir=$(mktemp -d /tmp/vexo-bench-pager.XXXXXX)
-server=vexo-bench-pager-$$
-trap 'tmux -L "$server" kill-server 2>/dev/null || true; sleep 0.2; rm -rf "$dir"' EXIT
+bench_work pager
 for i in $(seq 1 200); do printf 'first-text line %d of the file\n' "$i"; done >"$dir/small.txt"
 awk 'BEGIN { print "first-text line 1"; for (i = 2; i < 400000; i++) print "line " i " of the long file"; print "the-very-end" }' >"$dir/long.txt"
 
-now() { date +%s.%N; }
-pane() { tmux -L "$server" capture-pane -p -t run "$@"; }
-keys() { tmux -L "$server" send-keys -t run "$@"; }
-
-wait_pane() {
-    local deadline=$((SECONDS + 60)) text
-    for (( ; ; )); do
-        text=$(pane)
-        grep -qE -- "$1" <<<"$text" && return 0
-        [ $SECONDS -lt $deadline ] || { echo "timed out waiting for /$1/" >&2; pane >&2; exit 1; }
-        sleep 0.001
-    done
-}
-
-last_prompt() { tail -n 1 "$dir/prompts" 2>/dev/null || echo 0; }
-wait_prompt_after() {
-    local deadline=$((SECONDS + 30))
-    until awk -v p="$(last_prompt)" -v t="$1" 'BEGIN { exit !(p > t) }'; do
-        [ $SECONDS -lt $deadline ] || { echo "timed out waiting for the prompt" >&2; pane >&2; exit 1; }
-        sleep 0.002
-    done
-}
-
-minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }'; }
-
-tmux -L "$server" -f /dev/null new-session -d -s run -x 80 -y 25 \
-    "env -i PATH=$PATH HOME=$dir TERM=xterm-256color COLORTERM=truecolor VEXO_DISPLAY=terminal \
-     LESS= LESSHISTFILE=- PROMPT_COMMAND='date +%s.%N >> $dir/prompts' PS1='ready\$ ' \
-     bash --norc --noprofile"
-tmux -L "$server" set-option -t run status off >/dev/null
-wait_pane 'ready\$'
-keys "cd $dir" Enter
-sleep 0.3
+prompt_shell LESS= LESSHISTFILE=-
 
 # run PROGRAM FILE [G]: prints "start-to-text [G-to-end] q-to-prompt" in seconds.
 run() {

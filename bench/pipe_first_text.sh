@@ -15,25 +15,15 @@
 #                                              bench/run passes its own build's program
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib/pane.sh
 
-rounds=5 vexo=build/vexo
-for arg in "$@"; do
-    if [[ $arg =~ ^[0-9]+$ ]]; then rounds=$arg; else vexo=$arg; fi
-done
-vexo=$(realpath "$vexo" 2>/dev/null || true)
-[ -x "$vexo" ] || { echo "no build/vexo: run scripts/dev build first" >&2; exit 1; }
-command -v less >/dev/null && command -v tmux >/dev/null ||
-    { echo "needs less and tmux (scripts/dev installs them)" >&2; exit 1; }
+bench_args 5 "$@"
+bench_needs less tmux
 
-dir=$(mktemp -d /tmp/vexo-bench-pipe.XXXXXX)
-server=vexo-bench-pipe-$$
-trap 'tmux -L "$server" kill-server 2>/dev/null || true; sleep 0.2; rm -rf "$dir"' EXIT
+bench_work pipe
 
-now() { date +%s.%N; }
-pane() { tmux -L "$server" capture-pane -p -t run "$@"; }
-keys() { tmux -L "$server" send-keys -t run "$@"; }
 ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", (a - b) * 1000 }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { printf "%s", v[int((NR + 1) / 2)] }'; }
+median_ms() { sort -g | awk '{ v[NR] = $1 } END { printf "%s", v[int((NR + 1) / 2)] }'; }
 # Median and range of the figures given as arguments.
 spread() {
     printf '%s\n' "$@" | sort -g |
@@ -146,10 +136,10 @@ for _ in $(seq 1 "$rounds"); do
 done
 
 printf 'vexo -pipe, first line shown:          %s ms (target 200)\n' \
-    "$(printf '%s\n' "${first[@]}" | median)"
-printf 'less, first line shown:                %s ms\n' "$(printf '%s\n' "${lessfirst[@]}" | median)"
-printf 'vexo -pipe, a later line shown after:  %s ms\n' "$(printf '%s\n' "${second[@]}" | median)"
-printf 'yes x | vexo -pipe, first text:        %s ms\n' "$(printf '%s\n' "${yes[@]}" | median)"
+    "$(printf '%s\n' "${first[@]}" | median_ms)"
+printf 'less, first line shown:                %s ms\n' "$(printf '%s\n' "${lessfirst[@]}" | median_ms)"
+printf 'vexo -pipe, a later line shown after:  %s ms\n' "$(printf '%s\n' "${second[@]}" | median_ms)"
+printf 'yes x | vexo -pipe, first text:        %s ms\n' "$(printf '%s\n' "${yes[@]}" | median_ms)"
 printf 'yes x | vexo -pipe, PgDn at the first page (waits for the fade-in): %s\n' \
     "$(spread "${pipeearly[@]}")"
 printf 'a file on disk,     PgDn at the first page (waits for the fade-in): %s\n' \

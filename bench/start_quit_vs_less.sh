@@ -18,51 +18,15 @@
 # vexo's Esc includes the wait that tells the Esc key from the start of a key sequence.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib/pane.sh
 
-rounds=${1:-10}
-vexo=$(realpath "${2:-build/vexo}" 2>/dev/null || true)
-[ -x "$vexo" ] || { echo "no build/vexo: run scripts/dev build first" >&2; exit 1; }
-command -v less >/dev/null && command -v tmux >/dev/null ||
-    { echo "needs less and tmux (scripts/dev installs them)" >&2; exit 1; }
+bench_args 10 "$@"
+bench_needs less tmux
 
-dir=$(mktemp -d /tmp/vexo-bench-start.XXXXXX)
-server=vexo-bench-start-$$
-trap 'tmux -L "$server" kill-server 2>/dev/null || true; sleep 0.2; rm -rf "$dir"' EXIT
+bench_work start
 for i in $(seq 1 200); do printf 'first-text line %d of the file\n' "$i"; done >"$dir/text.txt"
 
-now() { date +%s.%N; }
-pane() { tmux -L "$server" capture-pane -p -t run "$@"; }
-keys() { tmux -L "$server" send-keys -t run "$@"; }
-
-wait_pane() {
-    local deadline=$((SECONDS + 30))
-    until pane "${@:2}" | grep -E -- "$1" >/dev/null; do
-        [ $SECONDS -lt $deadline ] || { echo "timed out waiting for /$1/" >&2; pane >&2; exit 1; }
-        sleep 0.001
-    done
-}
-
-# The time the shell printed its prompt last, and a wait for a newer one than t.
-last_prompt() { tail -n 1 "$dir/prompts" 2>/dev/null || echo 0; }
-wait_prompt_after() {
-    local deadline=$((SECONDS + 30))
-    until awk -v p="$(last_prompt)" -v t="$1" 'BEGIN { exit !(p > t) }'; do
-        [ $SECONDS -lt $deadline ] || { echo "timed out waiting for the prompt" >&2; pane >&2; exit 1; }
-        sleep 0.002
-    done
-}
-
-minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }'; }
-
-tmux -L "$server" -f /dev/null new-session -d -s run -x 80 -y 25 \
-    "env -i PATH=$PATH HOME=$dir TERM=xterm-256color COLORTERM=truecolor VEXO_DISPLAY=terminal \
-     PROMPT_COMMAND='date +%s.%N >> $dir/prompts' PS1='ready\$ ' bash --norc --noprofile"
-tmux -L "$server" set-option -t run status off >/dev/null
-wait_pane 'ready\$'
-t0=$(now)
-keys "cd $dir" Enter
-wait_prompt_after "$t0"
+prompt_shell
 
 # run COMMAND QUITKEY: prints "start-to-text [start-to-faded-in] quit-to-prompt" in seconds.
 run() {

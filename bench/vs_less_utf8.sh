@@ -7,7 +7,7 @@
 # to the pane showing it done, and vexo's End of Text pressed as soon as it starts, while it
 # fades in, from its start to the end on the pane (against the fade-in plus End of Text after
 # it). Prints the medians of the rounds and the ratios.
-#   bench/vs_less_utf8.sh [ROUNDS]   default 3; uses build/vexo (scripts/dev build)
+#   bench/vs_less_utf8.sh [ROUNDS] [VEXO]   default 3 rounds and build/vexo (scripts/dev build)
 # The file is made once into $VEXO_BENCH_DIR (default /tmp/vexo-bench-less) and kept there.
 # With fewer than a hundred translated pages installed, the script installs manpages-de,
 # manpages-fr, manpages-ja and manpages-ru first (as root; otherwise it says what is missing).
@@ -19,13 +19,11 @@
 # round only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib/pane.sh
+. bench/lib/big_text.sh
 
-rounds=${1:-3}
-vexo=$(realpath build/vexo 2>/dev/null || true)
-[ -x "$vexo" ] || { echo "no build/vexo: run scripts/dev build first" >&2; exit 1; }
-for tool in less most tmux; do
-    command -v "$tool" >/dev/null || { echo "needs $tool (scripts/dev installs it)" >&2; exit 1; }
-done
+bench_args 3 "$@"
+bench_needs less most tmux
 
 pages() { find /usr/share/man -mindepth 3 -path '/usr/share/man/man*' -prune -o -name '*.gz' -print; }
 if [ "$(pages | wc -l)" -lt 100 ]; then
@@ -41,8 +39,7 @@ dir=${VEXO_BENCH_DIR:-/tmp/vexo-bench-less}
 mkdir -p "$dir"
 file=$dir/manpages-utf8-1g.txt
 word=xylophone
-size=$((1 << 30))
-if [ ! -f "$file" ] || [ "$(stat -c %s "$file")" -ne "$size" ]; then
+if big_file_wanted "$file"; then
     echo "Making $file from the translated manual pages" >&2
     piece=$dir/manpages-once.txt
     : >"$piece"
@@ -52,113 +49,35 @@ if [ ! -f "$file" ] || [ "$(stat -c %s "$file")" -ne "$size" ]; then
             zcat "$page" >>"$piece"
         fi
     done < <(pages | sort)
-    : >"$file"
-    while [ "$(stat -c %s "$file")" -lt "$size" ]; do cat "$piece" >>"$file"; done
-    truncate -s "$size" "$file"
-    rm -f "$piece"
+    repeat_to_size "$piece" "$file"
 fi
-if grep -qiF "$word" "$file"; then echo "the text has '$word' in it" >&2; exit 1; fi
-cat "$file" >/dev/null  # into the page cache: the figures are for a cached file
+big_file_ready "$file" "$word"
 
 server=vexo-vs-less-utf8-$$
 trap 'tmux -L "$server" kill-server 2>/dev/null || true' EXIT
+pane_limit=300
+pane_poll=0.002
+session_env="TERM=xterm-256color "
 
-now() { date +%s.%N; }
-screen() { tmux -L "$server" capture-pane -p -t run; }
-keys() { tmux -L "$server" send-keys -t run "$@"; }
-
-# Polls the pane until a line of it matches the extended regular expression; fails after
-# $limit seconds (300 unless set). The pane is captured into a variable first: grep may stop
-# reading early.
-limit=300
-wait_for() {
-    local regex=$1 deadline=$((SECONDS + limit)) shown
-    while :; do
-        shown=$(screen)
-        grep -qE -- "$regex" <<<"$shown" && return 0
-        [ $SECONDS -lt $deadline ] || { echo "timed out waiting for /$regex/" >&2; screen >&2; exit 1; }
-        sleep 0.002
-    done
-}
-
-# start READY COMMAND...: a fresh session running the command, once its first screen is up.
-start() {
-    local ready=$1
-    shift
-    tmux -L "$server" kill-session -t run 2>/dev/null || true
-    tmux -L "$server" new-session -d -s run -x 80 -y 25 "TERM=xterm-256color $*"
-    tmux -L "$server" set-option -t run status off >/dev/null
-    wait_for "$ready"
-    sleep 0.5  # vexo's fade-in and the others' first screens have settled
-}
-
-stop() {
-    keys "$1"
-    sleep 0.3
-    tmux -L "$server" kill-session -t run 2>/dev/null || true
-}
-
-# Seconds from t0 to the pane matching each regex in turn.
-since() {
-    local t0=$1
-    shift
-    local regex
-    for regex in "$@"; do wait_for "$regex"; done
-    minus "$(now)" "$t0"
-}
-
-minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }'; }
-
-# The position field of vexo's status line: a line number and a column, and between them the
-# colon, or the busy spinner while the viewer is busy.
-idle_at_end='[^0-9]0*[1-9][0-9]{5,}:[0-9]{3}[^0-9]'
-busy='[^0-9][0-9]{6,}[^0-9:][0-9]{3}[^0-9]'
-idle='[^0-9][0-9]{6,}:[0-9]{3}[^0-9]'
 
 declare -a vexo_end vexo_fade vexo_miss less_end less_miss most_end most_miss grep_c wc_l
 for round in $(seq 1 "$rounds"); do
     echo "round $round of $rounds" >&2
 
-    start 'F1.Help' "$vexo" "$file" -utf8
-    t0=$(now)
-    keys C-End
-    vexo_end+=("$(since "$t0" "$idle_at_end")")
-    stop Escape
+    vexo_end+=("$(vexo_to_end "$vexo" "$file" -utf8)")
 
     # Ctrl-End typed as the viewer starts: it waits in the keyboard while the viewer fades in.
     tmux -L "$server" kill-session -t run 2>/dev/null || true
     t0=$(now)
-    tmux -L "$server" new-session -d -s run -x 80 -y 25 "TERM=xterm-256color $vexo $file -utf8"
-    tmux -L "$server" set-option -t run status off >/dev/null
+    open_session "$vexo" "$file" -utf8
     keys C-End
     vexo_fade+=("$(since "$t0" "$idle_at_end")")
     stop Escape
 
-    start 'F1.Help' "$vexo" "$file" -utf8
-    keys F7
-    wait_for 'search for:'
-    keys -l "$word"
-    sleep 0.2
-    t0=$(now)
-    keys Enter
-    vexo_miss+=("$(since "$t0" "$busy" "$idle")")
-    stop Escape
-
-    start 'manpages-utf8-1g\.txt' less "$file"
-    t0=$(now)
-    keys G
-    less_end+=("$(since "$t0" '\(END\)')")
-    stop q
-
-    start 'manpages-utf8-1g\.txt' less "$file"
-    keys -l "/$word"
-    sleep 0.2
-    t0=$(now)
-    keys Enter
-    less_miss+=("$(since "$t0" 'Pattern not found')")
-    stop q
+    vexo_miss+=("$(vexo_miss "$word" "$vexo" "$file" -utf8)")
+    less_end+=("$(less_to_end 'manpages-utf8-1g\.txt' "$file")")
+    less_miss+=("$(less_miss 'manpages-utf8-1g\.txt' "$word" "$file")")
 
     start 'MOST: .*manpages-utf8-1g' most "$file"
     t0=$(now)
@@ -172,21 +91,17 @@ for round in $(seq 1 "$rounds"); do
         keys /
         sleep 0.2
         keys -l "$word"
-        sleep 0.2
+        wait_pane "$word"
         t0=$(now)
         keys Enter
-        limit=1800
+        pane_limit=1800
         most_miss+=("$(since "$t0" 'Search failed')")
-        limit=300
+        pane_limit=300
         stop Q
     fi
 
-    t0=$(now)
-    grep -c -F "$word" "$file" >/dev/null || true
-    grep_c+=("$(minus "$(now)" "$t0")")
-    t0=$(now)
-    wc -l "$file" >/dev/null
-    wc_l+=("$(minus "$(now)" "$t0")")
+    grep_c+=("$(seconds_of grep -c -F "$word" "$file")")
+    wc_l+=("$(seconds_of wc -l "$file")")
 done
 
 m() { printf '%s\n' "$@" | median; }

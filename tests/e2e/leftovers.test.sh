@@ -16,24 +16,12 @@ name=leftovers
 . "$(dirname "$0")/lib/tmux.sh"
 . "$(dirname "$0")/lib/xvfb.sh"
 . "$(dirname "$0")/lib/xshell.sh"
-xvfb=""
-
-cleanup_more() {
-    kill_terminals
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-}
-
-for tool in kitty xterm xdotool Xvfb; do
-    command -v "$tool" >/dev/null || fail_now "$tool is not installed (scripts/dev installs it)"
-done
+start_x_terminals kitty xterm
 
 c++ -std=c++20 -O2 "$root/tests/e2e/tty_left.cpp" -o "$work/tty_left"
 # Every prompt first records what the terminal's input holds.
 prompt_more="$work/tty_left prompt $work/left"
 
-start_xvfb 1600x1000x24
-export DISPLAY=$xdisplay
-unset WAYLAND_DISPLAY
 for i in $(seq 1 3000); do echo "line $i of a text that the auto-scroll runs through"; done >"$work/text.txt"
 cd "$work"
 
@@ -89,17 +77,14 @@ check_terminal() {
     [[ "$shows" == *" shows $kind"* ]] || fail "$kind is chosen ($shows)"
 }
 
-kitty=(kitty --config NONE -o linux_display_server=x11 -o initial_window_width=1500
-       -o initial_window_height=850 -o remember_window_size=no -o window_padding_width=0
-       -o placement_strategy=top-left -o enable_audio_bell=no --)
-start_terminal "${kitty[@]}"
+start_kitty
 check_terminal kitty
 stop_terminal
 
 # kill_mid_stream HOW: kitty killed during the auto-scroll; the viewer started as HOW says.
 kill_mid_stream() {
     local how=$1 lines pid left
-    start_terminal "${kitty[@]}"
+    start_kitty
     rm -f "$work/log"
     if [ "$how" = "ignoring the hang-up" ]; then
         type_line "clear; (trap '' HUP; exec $work/v text.txt)"
@@ -126,7 +111,7 @@ not_running() { ! kill -0 "$1" 2>/dev/null; }
 kill_mid_stream "the hang-up ending the viewer"
 kill_mid_stream "ignoring the hang-up"
 
-start_terminal xterm -ti vt340 -fn fixed -geometry 122x33+0+0 -b 0 -bw 0 -e
+start_xterm_vt340
 check_terminal sixel
 stop_terminal
 
@@ -138,11 +123,11 @@ done
 printf '#!/bin/sh\nVEXO_TERMINAL=sixel exec %s "$@"\n' "$work/v" >"$work/v-sixel"
 chmod +x "$work/v-sixel"
 runner=v-sixel
-start_terminal mlterm -g 122x33 -e
+start_mlterm
 check_terminal sixel
 stop_terminal
 runner=v
-start_terminal konsole --nofork -e
+start_konsole
 check_terminal kitty
 stop_terminal
 

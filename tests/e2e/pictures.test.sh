@@ -21,30 +21,17 @@ name=pictures
 . "$(dirname "$0")/lib/tmux.sh"
 . "$(dirname "$0")/lib/xvfb.sh"
 . "$(dirname "$0")/lib/xshell.sh"
-xvfb=""
-
-cleanup_more() {
-    kill_terminals
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-}
-
-for tool in kitty xterm xwd xdotool Xvfb; do
-    command -v "$tool" >/dev/null || fail_now "$tool is not installed (scripts/dev installs it)"
-done
+start_x_terminals kitty xterm xwd
 
 # The picture checkers, built from the program's own PNG reader.
 shot="$work/terminal_shot"
 probe="$work/frame_probe"
 c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/terminal_shot.cpp" "$root/front/script/png_writer.cpp" \
-    "$root/front/script/png_calls.cpp" \
+    "$root/front/script/png_calls.cpp" "$root/pc/host_library.cpp" \
     "$root/front/picture/sixel.cpp" $(pkg-config --cflags --libs libpng) -o "$shot"
 c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/frame_probe.cpp" "$root/front/script/png_writer.cpp" \
-    "$root/front/script/png_calls.cpp" \
+    "$root/front/script/png_calls.cpp" "$root/pc/host_library.cpp" \
     $(pkg-config --cflags --libs libpng) -o "$probe"
-
-start_xvfb 1600x1000x24
-export DISPLAY=$xdisplay
-unset WAYLAND_DISPLAY
 
 # Lines long enough to pan across, each unlike the others.
 awk 'BEGIN { for (i = 1; i <= 300; i++) { s = "line " i ":"; for (j = 1; j <= 30; j++) s = s " " i * j; print s } }' \
@@ -314,9 +301,7 @@ check_terminal() {
 # ---- kitty --------------------------------------------------------------------------------------
 
 sixel=""
-start_terminal kitty --config NONE -o linux_display_server=x11 -o initial_window_width=1500 \
-    -o initial_window_height=850 -o remember_window_size=no -o window_padding_width=0 \
-    -o placement_strategy=top-left -o enable_audio_bell=no --
+start_kitty
 check_terminal kitty
 [ "$scale" = 2 ] || fail "kitty's 1500 x 850 window shows the picture at scale 2, not $scale"
 grep -q "through shared memory" "$work/log" || fail "kitty reads the pictures from shared memory"
@@ -324,9 +309,7 @@ stop_terminal
 
 # kitty with the pictures sent along: the viewer's shared memory is out of kitty's sight.
 if unshare -m true 2>/dev/null || unshare -rm true 2>/dev/null; then
-    start_terminal kitty --config NONE -o linux_display_server=x11 -o initial_window_width=1500 \
-        -o initial_window_height=850 -o remember_window_size=no -o window_padding_width=0 \
-        -o placement_strategy=top-left -o enable_audio_bell=no --
+    start_kitty
     runner=v-apart
     kind=kitty
     rm -f "$work/blocks"
@@ -348,13 +331,13 @@ fi
 # ---- xterm as a VT340 ---------------------------------------------------------------------------
 
 sixel=--sixel
-start_terminal xterm -ti vt340 -fn fixed -geometry 122x33+0+0 -b 0 -bw 0 -e
+start_xterm_vt340
 check_terminal sixel
 stop_terminal
 
 # Wider than the 1000 pixels of xterm's largest sixel picture: centred in the window all the
 # same (at 420 of 1560), the first page exact there.
-start_terminal xterm -ti vt340 -fn fixed -geometry 260x40+0+0 -b 0 -bw 0 -e
+start_xterm_vt340 260x40
 kind=sixel
 start_viewer
 [ "$x" = 420 ] || fail "xterm 1560 pixels wide: the picture is centred, at 420, not at $x"
@@ -368,7 +351,7 @@ stop_terminal
 # rounding of a sixel colour's percent (mlterm rounds otherwise than xterm).
 if command -v mlterm >/dev/null; then
     sixel=--percent placeflag=--sixel placecolour=85,85,255
-    start_terminal mlterm -g 122x33 -e
+    start_mlterm
     kind=sixel
     start_viewer
     grep -q "secondary device attributes 24;" "$work/log" || fail "mlterm answers as mlterm"
@@ -384,13 +367,8 @@ fi
 # Konsole answers the kitty query but ignores kitty's edits of a picture: whole pictures. No
 # menu bar, tab bar or margin; its tool bar stays, above the text area.
 if command -v konsole >/dev/null; then
-    mkdir -p "$work/.config" "$work/.local/share/konsole"
-    printf '%s\n' '[Desktop Entry]' 'DefaultProfile=plain.profile' '[MainWindow]' 'MenuBar=Disabled' \
-        '[TabBar]' 'TabBarVisibility=AlwaysHideTabBar' >"$work/.config/konsolerc"
-    printf '%s\n' '[General]' 'Name=plain' 'TerminalMargin=0' '[Scrolling]' 'ScrollBarPosition=2' \
-        >"$work/.local/share/konsole/plain.profile"
     sixel="" placeflag="" placecolour=0,170,170
-    start_terminal konsole --nofork --hide-menubar --hide-tabbar -e
+    start_konsole
     kind=kitty
     start_viewer
     grep -q "secondary device attributes 1;115;" "$work/log" || fail "Konsole answers as Konsole"

@@ -25,7 +25,7 @@ cleanup_more() {
 # The picture checker, built from the program's own PNG reader.
 probe="$work/frame_probe"
 c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/frame_probe.cpp" "$root/front/script/png_writer.cpp" \
-    "$root/front/script/png_calls.cpp" \
+    "$root/front/script/png_calls.cpp" "$root/pc/host_library.cpp" \
     $(pkg-config --cflags --libs libpng) -o "$probe"
 
 # An X server of our own, its screen in a file; it writes its display number once it is ready.

@@ -21,13 +21,11 @@
 #include "filemem/block_fill.h"
 #include "filemem/parse/line_count.h"
 #include "filemem/reference_parser.h"
-#include "filemem/text_block.h"
+#include "fuzz/block_harness.h"
 #include "pc/cp437.h"
-#include "pc/far_heap.h"
 
 namespace {
 
-constexpr uint16_t kSizes[] = {4096, 5000, 8192, 32766};
 constexpr int kWidths[] = {80, 80, 80, 1, 2, 6, 8, 79};
 constexpr CellScan kScans[] = {CellScan::Best, CellScan::Avx2, CellScan::Sse2, CellScan::Word};
 
@@ -93,21 +91,11 @@ void CheckSame(const ReferenceBlock& want, const TBlock* got, unsigned scan) {
     Check(std::memcmp(got->dat, want.dat.data(), want.dat.size()) == 0, "cells differ", scan);
 }
 
-TBlock* BlockOfSize(size_t which) {
-    static TBlock* blocks[std::size(kSizes)] = {};
-    if (blocks[which] == nullptr) {
-        uint8_t none = '\n';
-        blocks[which] = NewTBlock(nullptr, 0, kSizes[which], &none, 0, false, 0);
-        if (blocks[which] == nullptr) Fail("no block");
-    }
-    return blocks[which];
-}
-
 // A piece that leaves every cell of dat in the control colour and the tables full of lines,
 // so that whatever the next parse fails to replace shows.
 const std::vector<uint8_t>& DirtyPiece() {
     static std::vector<uint8_t> piece = [] {
-        std::vector<uint8_t> p(kSizes[std::size(kSizes) - 1] / 2);
+        std::vector<uint8_t> p(blockfuzz::kSizes[std::size(blockfuzz::kSizes) - 1] / 2);
         for (size_t q = 0; q < p.size(); ++q) p[q] = q % 3 == 2 ? '\n' : 0x01;
         return p;
     }();
@@ -116,23 +104,14 @@ const std::vector<uint8_t>& DirtyPiece() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    pc::ResetFarHeap(pc::kDefaultFarHeap);
-    state.screen = SCREEN_GEOMETRY;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t choice = data[0];
-    const int wrap = (choice & 3) == 3 ? 2 : choice & 3;
-    const bool last = (choice & 4) != 0;
+    const auto [wrap, last] = blockfuzz::ReadPieceEnd(choice);
     const int width = kWidths[(choice >> 3) & 7];
-    const size_t which = choice >> 6;
-    TBlock* b = BlockOfSize(which);
-    const size_t n = std::min<size_t>(size - 1, b->size / 2u);
-    // Exactly the piece: a read past its end is caught.
-    std::vector<uint8_t> piece(data + 1, data + 1 + n);
+    TBlock* b = blockfuzz::Block(choice >> 6);
+    std::vector<uint8_t> piece = blockfuzz::Piece(data + 1, size - 1, b);
+    const size_t n = piece.size();
 
     const std::vector<uint8_t>& dirty = DirtyPiece();
     const auto dirtyn = static_cast<uint16_t>(std::min<size_t>(dirty.size(), b->size / 2u));

@@ -18,16 +18,13 @@
 #include <cstring>
 #include <vector>
 
-#include "base/program_state.h"
 #include "filemem/block_fill.h"
 #include "filemem/parse/sgr_colours.h"
 #include "filemem/reference_parser.h"
-#include "filemem/text_block.h"
-#include "pc/far_heap.h"
+#include "fuzz/block_harness.h"
 
 namespace {
 
-constexpr uint16_t kSizes[] = {4096, 5000, 8192, 32766};
 constexpr int kWidths[] = {80, 1, 6, 79};
 
 void Check(bool ok, const char* what, unsigned a = 0, unsigned b = 0) {
@@ -36,35 +33,17 @@ void Check(bool ok, const char* what, unsigned a = 0, unsigned b = 0) {
     std::abort();
 }
 
-TBlock* BlockOfSize(size_t which) {
-    static TBlock* blocks[std::size(kSizes)] = {};
-    if (blocks[which] == nullptr) {
-        uint8_t none = '\n';
-        blocks[which] = NewTBlock(nullptr, 0, kSizes[which], &none, 0, false, 0);
-        Check(blocks[which] != nullptr, "no block");
-    }
-    return blocks[which];
-}
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    pc::ResetFarHeap(pc::kDefaultFarHeap);
-    state.screen = SCREEN_GEOMETRY;
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const uint8_t choice = data[0];
-    const int wrap = (choice & 3) == 3 ? 2 : choice & 3;
-    const bool last = (choice & 4) != 0;
+    const auto [wrap, last] = blockfuzz::ReadPieceEnd(choice);
     const TextEncoding encoding = (choice & 8) != 0 ? TextEncoding::Utf8 : TextEncoding::Cp437;
     const int width = kWidths[(choice >> 4) & 3];
-    TBlock* b = BlockOfSize(choice >> 6);
-    const size_t n = std::min<size_t>(size - 1, b->size / 2u);
-    // Exactly the piece: a read past its end is caught.
-    std::vector<uint8_t> piece(data + 1, data + 1 + n);
+    TBlock* b = blockfuzz::Block(choice >> 6);
+    const std::vector<uint8_t> piece = blockfuzz::Piece(data + 1, size - 1, b);
+    const size_t n = piece.size();
 
     // The reader alone, on the whole input as one sequence.
     SgrState s = SGR_RESET;

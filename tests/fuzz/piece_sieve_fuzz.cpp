@@ -19,16 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "base/program_state.h"
 #include "filemem/block_fill.h"
 #include "filemem/parse/piece_sieve.h"
-#include "filemem/text_block.h"
-#include "pc/far_heap.h"
+#include "fuzz/block_harness.h"
 #include "search/case_fold.h"
 
 namespace {
 
-constexpr uint16_t kSizes[] = {4096, 5000, 8192, 32766};
 constexpr CellScan kScans[] = {CellScan::Avx2, CellScan::Sse2, CellScan::Word};
 
 [[noreturn]] void Fail(const char* what, const CellRun& run) {
@@ -61,16 +58,6 @@ bool BlockHolds(TBlock* b, const CellRun& run) {
     return false;
 }
 
-TBlock* BlockOfSize(size_t which) {
-    static TBlock* blocks[std::size(kSizes)] = {};
-    if (blocks[which] == nullptr) {
-        uint8_t none = '\n';
-        blocks[which] = NewTBlock(nullptr, 0, kSizes[which], &none, 0, false, 0);
-        if (blocks[which] == nullptr) std::abort();
-    }
-    return blocks[which];
-}
-
 void SetCell(CellRun& run, int k, uint8_t ch, bool fold) {
     run.a[k] = fold ? Upper(ch) : ch;
     run.b[k] = fold ? FoldPartner(run.a[k]) : run.a[k];
@@ -78,19 +65,12 @@ void SetCell(CellRun& run, int k, uint8_t ch, bool fold) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    pc::ResetFarHeap(pc::kDefaultFarHeap);
-    state.screen = SCREEN_GEOMETRY;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
     const uint8_t choice = data[0];
-    const int wrap = (choice & 3) == 3 ? 2 : choice & 3;
-    const bool last = (choice & 4) != 0;
+    const auto [wrap, last] = blockfuzz::ReadPieceEnd(choice);
     const bool fold = (choice & 8) != 0;
-    TBlock* b = BlockOfSize((choice >> 4) & 3);
+    TBlock* b = blockfuzz::Block((choice >> 4) & 3);
     const bool fromcells = (choice & 0x40) != 0;
     const bool utf8 = (choice & 0x80) != 0;
     CellRun run{};
@@ -104,10 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rest += run.n;
         left -= run.n;
     }
-    const size_t n = std::min<size_t>(left, b->size / 2u);
+    const std::vector<uint8_t> piece = blockfuzz::Piece(rest, left, b);
+    const size_t n = piece.size();
     if (n == 0) return 0;
-    // Exactly the piece: a read past its end is caught.
-    const std::vector<uint8_t> piece(rest, rest + n);
     FillBlock(b, 7, piece.data(), static_cast<uint16_t>(n), last, wrap, 80, CellScan::Best,
               utf8 ? TextEncoding::Utf8 : TextEncoding::Cp437);
     if (fromcells) {

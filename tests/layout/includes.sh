@@ -9,6 +9,9 @@
 #     and pc/ include pc/cp437.h itself, and it includes nothing of the project, so that one
 #     table serves every side. New mappings of the character set (Unicode to code page 437 ...)
 #     go there too.
+#   - pc/host_library.h, the loader of the host's shared libraries by their sonames, serves both
+#     the viewer (the decoders of compressed files) and front/ (SDL, libpng): each includes it
+#     directly, and it too includes nothing of the project.
 #   - base/ is the floor of the viewer: the program's record and its fatal ends, which every
 #     other viewer folder may take. It includes only base/ and pc/pc.h.
 #   - driver/ is the top of the viewer (the entry and the command loop): no other viewer folder
@@ -70,9 +73,14 @@ for dir in pc front $viewer; do
         target=${header%%/*}
         [ "$target" = "$header" ] && continue  # a sibling named without its folder
         [ "$dir" = front ] && ! check_front_room "$file" "$header" && continue
-        [ "$target" = "$dir" ] && [ "$file" != pc/cp437.h ] && continue
+        [ "$target" = "$dir" ] && [ "$file" != pc/cp437.h ] && [ "$file" != pc/host_library.h ] &&
+            continue
         if [ "$file" = pc/cp437.h ]; then
             complain "$file" "$header" "the code page tables include nothing of the project"
+        elif [ "$file" = pc/host_library.h ]; then
+            complain "$file" "$header" "the library loader includes nothing of the project"
+        elif [ "$dir" != pc ] && [ "$header" = pc/host_library.h ]; then
+            continue
         elif [ "$dir" = pc ]; then
             complain "$file" "$header" "the virtual PC includes only pc/"
         elif [ "$dir" = front ]; then

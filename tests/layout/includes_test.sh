@@ -38,6 +38,10 @@ put base/fatal.cpp base/fatal.h base/program_name.h pc/pc.h
 put keymap/key_read.cpp keymap/key_read.h display/console.h
 put display/frame_update.cpp base/program_state.h display/status_line.h view/view_moves.h
 put driver/command_loop.cpp driver/command_loop.h base/program_state.h display/frame_update.h
+put pc/host_library.cpp pc/host_library.h
+put cmdline/zlib_calls.cpp cmdline/zlib_calls.h pc/host_library.h
+put front/script/png_calls.cpp front/script/png_calls.h pc/host_library.h
+put front/window/sdl_calls.cpp front/window/sdl_calls.h pc/host_library.h
 put filemem/parse/cell_parser.cpp filemem/parse/cell_parser.h filemem/text_block.h pc/pc.h
 
 out=$(bash "$check" "$tree")
@@ -53,6 +57,9 @@ bad=(
     "pc/scan_out.cpp view/view.h"
     "pc/display_link.cpp front/terminal/terminal.h"
     "pc/cp437.h pc/pc.h"
+    "pc/host_library.h pc/pc.h"
+    "cmdline/archive_calls.cpp pc/machine.h"
+    "front/script/png_calls.cpp pc/scan_out.h"
     "cmdline/cp437_out.cpp pc/cp437.h"
     "filemem/text_block.cpp pc/machine.h"
     "filemem/parse/line_count.cpp pc/cp437.h"

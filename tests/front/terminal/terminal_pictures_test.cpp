@@ -16,67 +16,107 @@ namespace {
 
 using namespace picturetest;
 
-// A picture mode's output for two frames, the second differing from the first in a few rows:
-// the second sends only those, and what the terminal then shows is the second frame.
-TEST(TerminalPictures, OnlyTheRowsThatChangedGoOut) {
-    pc::Frame first = PatternFrame(), second = first;
-    for (int y = 390; y < 396; ++y) {
-        for (int x = 0; x < W; ++x) second.pixels[static_cast<size_t>(y) * W + x] = {255, 255, 85};
+// The frames of a small change: the pattern, then the same with the pixels [left, right) of
+// the rows [top, bottom) in one colour.
+struct SmallChange {
+    pc::Frame first, second;
+};
+SmallChange ChangeInArea(int left, int right, int top, int bottom, pc::Rgb colour) {
+    SmallChange frames{PatternFrame(), PatternFrame()};
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x)
+            frames.second.pixels[static_cast<size_t>(y) * W + x] = colour;
     }
-    front::TerminalAnswers answers;
-    front::TerminalPictures p;
-    front::SetUpPictures(&p, front::PictureProtocol::Sixel, answers);
-    ASSERT_TRUE(front::LayOutPictures(&p, 732, 429, 122, 33, answers));
-    std::string full, update, none;
-    ASSERT_TRUE(front::AppendPicture(&p, first, &full));
-    ASSERT_TRUE(front::AppendPicture(&p, second, &update));
-    EXPECT_FALSE(front::AppendPicture(&p, second, &none)) << "nothing changed";
-    EXPECT_TRUE(none.empty());
-    EXPECT_LT(update.size() * 10, full.size()) << "a few rows cost a few rows";
-    EXPECT_EQ(update.find("\x1b[2J"), std::string::npos) << "the cells stay as they are";
-    const SixelImage shown = DecodeSixel(update.substr(update.find("\x1bP")),
-                                         DecodeSixel(full.substr(full.find("\x1bP"))));
-    const front::PictureLayout& l = p.layout;
+    return frames;
+}
+// Rows 390 to 395 yellow.
+constexpr int kChangedRow = 390, kChangedRows = 6;
+SmallChange ChangeInRows() {
+    return ChangeInArea(0, W, kChangedRow, kChangedRow + kChangedRows, {255, 255, 85});
+}
+
+// The output for each of the two frames, one after the other.
+struct SentTwice {
+    std::string full, update;
+};
+SentTwice SendBoth(front::TerminalPictures* p, const SmallChange& frames) {
+    SentTwice sent;
+    EXPECT_TRUE(front::AppendPicture(p, frames.first, &sent.full));
+    EXPECT_TRUE(front::AppendPicture(p, frames.second, &sent.update));
+    return sent;
+}
+
+// How many pixels of the sixel image, in the frame's place from (left, top), differ from the
+// frame's in the percent colours sixel has.
+int WrongSixelPixels(const SixelImage& shown, const pc::Frame& frame, int left, int top) {
     int wrong = 0;
-    for (int y = l.top; y < l.top + H; ++y) {
-        for (int x = l.left; x < l.left + W; ++x) {
-            const std::array<int, 3> want = Percent(FramePixel(second, x - l.left, y - l.top));
+    for (int y = top; y < top + H; ++y) {
+        for (int x = left; x < left + W; ++x) {
+            const std::array<int, 3> want = Percent(FramePixel(frame, x - left, y - top));
             wrong += shown.rgb[static_cast<size_t>(y) * shown.width + x] !=
                      (want[0] << 16 | want[1] << 8 | want[2]);
         }
     }
-    EXPECT_EQ(wrong, 0) << "the terminal shows the second frame";
+    return wrong;
+}
+
+// The PNG that kitty commands carry, their payloads joined.
+PngPixels KittyPng(const std::vector<KittyCommand>& commands) {
+    std::string data;
+    for (const auto& c : commands) data += c.payload;
+    const std::string png = Unbase64(data);
+    return ReadPngPixels(png.data(), png.size());
+}
+
+// How many pixels of a picture scaled by scale differ from the frame's from (column, row) on.
+int WrongPngPixels(const PngPixels& picture, const pc::Frame& frame, int scale, int column,
+                   int row) {
+    int wrong = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const pc::Rgb want = FramePixel(frame, column + x / scale, row + y / scale);
+            const uint8_t* got = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+            wrong += got[0] != want.r || got[1] != want.g || got[2] != want.b;
+        }
+    }
+    return wrong;
+}
+
+// A picture mode's output for two frames, the second differing from the first in a few rows:
+// the second sends only those, and what the terminal then shows is the second frame.
+TEST(TerminalPictures, OnlyTheRowsThatChangedGoOut) {
+    const SmallChange frames = ChangeInRows();
+    front::TerminalAnswers answers;
+    front::TerminalPictures p;
+    front::SetUpPictures(&p, front::PictureProtocol::Sixel, answers);
+    ASSERT_TRUE(front::LayOutPictures(&p, 732, 429, 122, 33, answers));
+    const SentTwice sixel = SendBoth(&p, frames);
+    std::string none;
+    EXPECT_FALSE(front::AppendPicture(&p, frames.second, &none)) << "nothing changed";
+    EXPECT_TRUE(none.empty());
+    EXPECT_LT(sixel.update.size() * 10, sixel.full.size()) << "a few rows cost a few rows";
+    EXPECT_EQ(sixel.update.find("\x1b[2J"), std::string::npos) << "the cells stay as they are";
+    const SixelImage shown = DecodeSixel(sixel.update.substr(sixel.update.find("\x1bP")),
+                                         DecodeSixel(sixel.full.substr(sixel.full.find("\x1bP"))));
+    EXPECT_EQ(WrongSixelPixels(shown, frames.second, p.layout.left, p.layout.top), 0)
+        << "the terminal shows the second frame";
 
     // Kitty: the changed rows written into the picture shown, from the first changed row.
     front::TerminalPictures k;
     front::SetUpPictures(&k, front::PictureProtocol::Kitty, answers);
     ASSERT_TRUE(front::LayOutPictures(&k, 1500, 850, 150, 50, answers));
-    full.clear();
-    update.clear();
-    ASSERT_TRUE(front::AppendPicture(&k, first, &full));
-    ASSERT_TRUE(front::AppendPicture(&k, second, &update));
-    const auto commands = KittyCommands(update);
+    const auto commands = KittyCommands(SendBoth(&k, frames).update);
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands[0].keys.at("a"), "f");
     EXPECT_EQ(commands[0].keys.at("r"), "1");
     const int s = k.layout.scale;
-    EXPECT_EQ(commands[0].keys.at("y"), std::to_string(390 * s));
-    std::string data;
-    for (const auto& c : commands) data += c.payload;
-    const std::string png = Unbase64(data);
-    const PngPixels band = ReadPngPixels(png.data(), png.size());
+    EXPECT_EQ(commands[0].keys.at("y"), std::to_string(kChangedRow * s));
+    const PngPixels band = KittyPng(commands);
     ASSERT_TRUE(band.ok);
     EXPECT_EQ(band.width, W * s);
-    ASSERT_EQ(band.height, 6 * s) << "the rows that changed";
-    wrong = 0;
-    for (int y = 0; y < band.height; ++y) {
-        for (int x = 0; x < band.width; ++x) {
-            const pc::Rgb want = FramePixel(second, x / s, 390 + y / s);
-            const uint8_t* got = &band.rgb[(static_cast<size_t>(y) * band.width + x) * 3];
-            wrong += got[0] != want.r || got[1] != want.g || got[2] != want.b;
-        }
-    }
-    EXPECT_EQ(wrong, 0) << "the band shows the second frame's rows";
+    ASSERT_EQ(band.height, kChangedRows * s) << "the rows that changed";
+    EXPECT_EQ(WrongPngPixels(band, frames.second, s, 0, kChangedRow), 0)
+        << "the band shows the second frame's rows";
     front::FreePictures(&k);
 }
 
@@ -84,41 +124,25 @@ TEST(TerminalPictures, OnlyTheRowsThatChangedGoOut) {
 // one letter of the status line, and a letter's cell alone goes out, written into the picture
 // at its place; what kitty then shows is the second frame.
 TEST(TerminalPictures, KittyIsSentOnlyTheRectangleThatChanged) {
-    pc::Frame first = PatternFrame(), second = first;
     const int x0 = 9 * 3 + 2, x1 = 9 * 4 - 1, y0 = 386, y1 = 398;  // within one cell
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) second.pixels[static_cast<size_t>(y) * W + x] = {255, 255, 9};
-    }
+    const SmallChange frames = ChangeInArea(x0, x1, y0, y1, {255, 255, 9});
     front::TerminalAnswers answers;
     front::TerminalPictures k;
     front::SetUpPictures(&k, front::PictureProtocol::Kitty, answers);
     ASSERT_TRUE(front::LayOutPictures(&k, 1500, 850, 150, 50, answers));
-    std::string full, update;
-    ASSERT_TRUE(front::AppendPicture(&k, first, &full));
-    ASSERT_TRUE(front::AppendPicture(&k, second, &update));
-    const auto commands = KittyCommands(update);
+    const auto commands = KittyCommands(SendBoth(&k, frames).update);
     ASSERT_FALSE(commands.empty());
     const int s = k.layout.scale;
     ASSERT_EQ(s, 2);
     EXPECT_EQ(commands[0].keys.at("a"), "f");
     EXPECT_EQ(commands[0].keys.at("x"), std::to_string(x0 * s));
     EXPECT_EQ(commands[0].keys.at("y"), std::to_string(y0 * s));
-    std::string data;
-    for (const auto& c : commands) data += c.payload;
-    const std::string png = Unbase64(data);
-    const PngPixels part = ReadPngPixels(png.data(), png.size());
+    const PngPixels part = KittyPng(commands);
     ASSERT_TRUE(part.ok);
     EXPECT_EQ(part.width, (x1 - x0) * s);
     EXPECT_EQ(part.height, (y1 - y0) * s);
-    int wrong = 0;
-    for (int y = 0; y < part.height; ++y) {
-        for (int x = 0; x < part.width; ++x) {
-            const pc::Rgb want = FramePixel(second, x0 + x / s, y0 + y / s);
-            const uint8_t* got = &part.rgb[(static_cast<size_t>(y) * part.width + x) * 3];
-            wrong += got[0] != want.r || got[1] != want.g || got[2] != want.b;
-        }
-    }
-    EXPECT_EQ(wrong, 0) << "the rectangle shows the second frame's pixels";
+    EXPECT_EQ(WrongPngPixels(part, frames.second, s, x0, y0), 0)
+        << "the rectangle shows the second frame's pixels";
     front::FreePictures(&k);
 }
 
@@ -144,15 +168,7 @@ TEST(TerminalPictures, ASixelPictureIsCentredInAWindowWiderThanTheTerminalAllows
     const SixelImage shown = DecodeSixel(out.substr(image));
     ASSERT_LE(shown.width, 1000);
     ASSERT_GE(shown.height, l.top + H);
-    int wrong = 0;
-    for (int y = l.top; y < l.top + H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const std::array<int, 3> want = Percent(FramePixel(frame, x, y - l.top));
-            wrong += shown.rgb[static_cast<size_t>(y) * shown.width + x] !=
-                     (want[0] << 16 | want[1] << 8 | want[2]);
-        }
-    }
-    EXPECT_EQ(wrong, 0) << "the picture from the cursor's cell";
+    EXPECT_EQ(WrongSixelPixels(shown, frame, 0, l.top), 0) << "the picture from the cursor's cell";
     // Back in a window the terminal's limit covers: from the corner again.
     ASSERT_TRUE(front::LayOutPictures(&p, 732, 429, 122, 33, answers));
     out.clear();
@@ -170,60 +186,35 @@ TEST(TerminalPictures, ASixelPictureIsCentredInAWindowWiderThanTheTerminalAllows
 // does not cover, Konsole ignores kitty's edits): a frame that changed in a few rows goes whole,
 // and shows the second frame on its own; one that did not change still sends nothing.
 TEST(TerminalPictures, TerminalsThatKeepNoPartGetWholePictures) {
-    pc::Frame first = PatternFrame(), second = first;
-    for (int y = 390; y < 396; ++y) {
-        for (int x = 0; x < W; ++x) second.pixels[static_cast<size_t>(y) * W + x] = {255, 255, 85};
-    }
+    const SmallChange frames = ChangeInRows();
     front::TerminalAnswers mlterm;
     mlterm.secondary = {24, 279, 0};
     front::TerminalPictures p;
     front::SetUpPictures(&p, front::PictureProtocol::Sixel, mlterm);
     ASSERT_TRUE(front::LayOutPictures(&p, 732, 429, 122, 33, mlterm));
-    std::string full, update, none;
-    ASSERT_TRUE(front::AppendPicture(&p, first, &full));
-    ASSERT_TRUE(front::AppendPicture(&p, second, &update));
-    EXPECT_FALSE(front::AppendPicture(&p, second, &none)) << "nothing changed";
+    const std::string update = SendBoth(&p, frames).update;
+    std::string none;
+    EXPECT_FALSE(front::AppendPicture(&p, frames.second, &none)) << "nothing changed";
     const SixelImage shown = DecodeSixel(update.substr(update.find("\x1bP")));
     const front::PictureLayout& l = p.layout;
     ASSERT_GE(shown.height, l.top + H);
-    int wrong = 0;
-    for (int y = l.top; y < l.top + H; ++y) {
-        for (int x = l.left; x < l.left + W; ++x) {
-            const std::array<int, 3> want = Percent(FramePixel(second, x - l.left, y - l.top));
-            wrong += shown.rgb[static_cast<size_t>(y) * shown.width + x] !=
-                     (want[0] << 16 | want[1] << 8 | want[2]);
-        }
-    }
-    EXPECT_EQ(wrong, 0) << "mlterm: the picture alone shows the second frame";
+    EXPECT_EQ(WrongSixelPixels(shown, frames.second, l.left, l.top), 0)
+        << "mlterm: the picture alone shows the second frame";
 
     front::TerminalAnswers konsole;
     konsole.secondary = {1, 115, 0};
     front::TerminalPictures k;
     front::SetUpPictures(&k, front::PictureProtocol::Kitty, konsole);
     ASSERT_TRUE(front::LayOutPictures(&k, 1500, 850, 150, 50, konsole));
-    full.clear();
-    update.clear();
-    ASSERT_TRUE(front::AppendPicture(&k, first, &full));
-    ASSERT_TRUE(front::AppendPicture(&k, second, &update));
-    const auto commands = KittyCommands(update);
+    const auto commands = KittyCommands(SendBoth(&k, frames).update);
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands[0].keys.at("a"), "T") << "Konsole: a new picture, not an edit";
-    std::string data;
-    for (const auto& c : commands) data += c.payload;
-    const std::string png = Unbase64(data);
-    const PngPixels picture = ReadPngPixels(png.data(), png.size());
+    const PngPixels picture = KittyPng(commands);
     ASSERT_TRUE(picture.ok);
     const int s = k.layout.scale;
     ASSERT_EQ(picture.height, H * s);
-    wrong = 0;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const pc::Rgb want = FramePixel(second, x / s, y / s);
-            const uint8_t* got = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
-            wrong += got[0] != want.r || got[1] != want.g || got[2] != want.b;
-        }
-    }
-    EXPECT_EQ(wrong, 0) << "Konsole: the picture shows the second frame";
+    EXPECT_EQ(WrongPngPixels(picture, frames.second, s, 0, 0), 0)
+        << "Konsole: the picture shows the second frame";
     front::FreePictures(&k);
     // Others that answer as a VT220 (kitty: 1;4000) keep the edits.
     EXPECT_FALSE(front::TakesOnlyWholePictures({.secondary = {1, 4000, 26}}));
