@@ -19,29 +19,17 @@ name=pictures_reduced
 . "$(dirname "$0")/lib/tmux.sh"
 . "$(dirname "$0")/lib/xvfb.sh"
 . "$(dirname "$0")/lib/xshell.sh"
-xvfb=""
-
-cleanup_more() {
-    kill_terminals
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-}
-
-for tool in xterm xwd xdotool Xvfb fc-match; do
-    command -v "$tool" >/dev/null || fail_now "$tool is not installed (scripts/dev installs it)"
-done
+start_x_terminals xterm xwd fc-match
 
 shot="$work/terminal_shot"
 reduced="$work/reduced_shot"
 c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/terminal_shot.cpp" "$root/front/script/png_writer.cpp" \
-    "$root/front/script/png_calls.cpp" "$root/front/picture/sixel.cpp" \
+    "$root/front/script/png_calls.cpp" "$root/pc/host_library.cpp" "$root/front/picture/sixel.cpp" \
     $(pkg-config --cflags --libs libpng) -o "$shot"
 c++ -std=c++20 -O2 -I"$root" "$root/tests/e2e/reduced_shot.cpp" "$root/front/picture/layout.cpp" \
     "$root/front/picture/sixel.cpp" "$root/front/script/png_writer.cpp" \
-    "$root/front/script/png_calls.cpp" $(pkg-config --cflags --libs libpng) -o "$reduced"
-
-start_xvfb 1600x1000x24
-export DISPLAY=$xdisplay
-unset WAYLAND_DISPLAY
+    "$root/front/script/png_calls.cpp" "$root/pc/host_library.cpp" \
+    $(pkg-config --cflags --libs libpng) -o "$reduced"
 
 awk 'BEGIN { for (i = 1; i <= 300; i++) { s = "line " i ":"; for (j = 1; j <= 30; j++) s = s " " i * j; print s } }' \
     >"$work/text.txt"
