@@ -110,6 +110,7 @@ void HandleSignalEvents(bool drain) {
     }
     if (!events.resumed && !events.resized) return;
     if (ShowsPictures(term)) {
+        AskSixelAreaAgain(&term);
         RedrawPicture(&term, events.resumed);
     } else {
         Redraw(pc::LastFrame());

@@ -34,6 +34,8 @@ def parse():
     p.add_argument("--pixels", default="0x0", help="WIDTHxHEIGHT of the pty")
     p.add_argument("--answer14", default="", help="the answer to CSI 14 t, as bytes after CSI")
     p.add_argument("--answer16", default="", help="the answer to CSI 16 t, as bytes after CSI")
+    p.add_argument("--sixelsizes", default="", help="the answers to the largest sixel picture "
+                   "and where they go now (XTSMGRAPHICS), as bytes (Python escapes)")
     p.add_argument("--attributes", default="?62;4c", help="the device attributes, after CSI")
     p.add_argument("--late", default="", help="bytes sent as input once the program is up "
                    "(Python escapes)")
@@ -70,6 +72,8 @@ class Screen:
         # is preceded by the size questions.
         out = b""
         if self.asked == 0:
+            if self.args.sixelsizes:
+                out += self.args.sixelsizes.encode().decode("unicode_escape").encode("latin-1")
             if self.args.answer14:
                 out += b"\x1b[" + self.args.answer14.encode()
             if self.args.answer16:
