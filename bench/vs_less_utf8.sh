@@ -4,9 +4,9 @@
 # roff sources, German, French, Japanese, Russian ... as installed under /usr/share/man/*/,
 # repeated), in the page cache. Times End of Text (vexo Ctrl-End, less G, most B) and a search
 # for a word the text does not have (vexo F7, less /, most /), each from the key that starts it
-# to the pane showing it done, and vexo's End of Text pressed as soon as it starts, while it
-# fades in, from its start to the end on the pane (against the fade-in plus End of Text after
-# it). Prints the medians of the rounds and the ratios.
+# to the pane showing it done. Prints the medians of the rounds and the ratios. (End of Text
+# pressed while vexo fades in: bench/fade_end_of_text.sh, which pairs it with the fade-in and
+# End of Text after it in each round.)
 #   bench/vs_less_utf8.sh [ROUNDS] [VEXO]   default 3 rounds and build/vexo (scripts/dev build)
 # The file is made once into $VEXO_BENCH_DIR (default /tmp/vexo-bench-less) and kept there.
 # With fewer than a hundred translated pages installed, the script installs manpages-de,
@@ -61,19 +61,11 @@ session_env="TERM=xterm-256color "
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-declare -a vexo_end vexo_fade vexo_miss less_end less_miss most_end most_miss grep_c wc_l
+declare -a vexo_end vexo_miss less_end less_miss most_end most_miss grep_c wc_l
 for round in $(seq 1 "$rounds"); do
     echo "round $round of $rounds" >&2
 
     vexo_end+=("$(vexo_to_end "$vexo" "$file" -utf8)")
-
-    # Ctrl-End typed as the viewer starts: it waits in the keyboard while the viewer fades in.
-    tmux -L "$server" kill-session -t run 2>/dev/null || true
-    t0=$(now)
-    open_session "$vexo" "$file" -utf8
-    keys C-End
-    vexo_fade+=("$(since "$t0" "$idle_at_end")")
-    stop Escape
 
     vexo_miss+=("$(vexo_miss "$word" "$vexo" "$file" -utf8)")
     less_end+=("$(less_to_end 'manpages-utf8-1g\.txt' "$file")")
@@ -105,18 +97,15 @@ for round in $(seq 1 "$rounds"); do
 done
 
 m() { printf '%s\n' "$@" | median; }
-ve=$(m "${vexo_end[@]}") vf=$(m "${vexo_fade[@]}") vm=$(m "${vexo_miss[@]}")
+ve=$(m "${vexo_end[@]}") vm=$(m "${vexo_miss[@]}")
 le=$(m "${less_end[@]}") lm=$(m "${less_miss[@]}")
 me=$(m "${most_end[@]}") mm=$(m "${most_miss[@]}")
 gc=$(m "${grep_c[@]}") wl=$(m "${wc_l[@]}")
-fade=$(awk 'BEGIN { printf "%.3f", 22 / 70.086 }')
 echo
 echo "1 GiB of UTF-8 ($file), median of $rounds, seconds"
 printf '%-30s %8s %8s %8s\n' "" vexo less most
 printf '%-30s %8s %8s %8s\n' "End of Text (Ctrl-End, G, B)" "$ve" "$le" "$me"
 printf '%-30s %8s %8s %8s\n' "missing word (F7, /, /)" "$vm" "$lm" "$mm"
 printf '%-30s %8s\n' "grep -c -F $word" "$gc" "wc -l" "$wl"
-printf '%-30s %8s   (the fade-in %s + End of Text %s = %s)\n' "Ctrl-End while fading in" "$vf" \
-    "$fade" "$ve" "$(awk -v a="$fade" -v b="$ve" 'BEGIN { printf "%.3f", a + b }')"
 printf 'vexo: End of Text %s x wc -l (goal 1.5), the miss %s x grep -c -F (goal 1.2), most %s x vexo\n' \
     "$(ratio "$ve" "$wl")" "$(ratio "$vm" "$gc")" "$(ratio "$mm" "$vm")"

@@ -44,7 +44,7 @@ void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
 
 void WriteDac() {
     outp(VGA_DAC_WRITE_INDEX, 0);
-    for (uint8_t component : state.pal) outp(VGA_DAC_DATA, component);
+    outsb(VGA_DAC_DATA, state.pal, sizeof state.pal);
 }
 
 void ReadDac() {

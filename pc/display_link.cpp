@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pc/attribute_controller.h"
 #include "pc/clock.h"
 #include "pc/dac.h"
 #include "pc/exit_handling.h"
@@ -31,10 +32,16 @@ int displayrows = kTextRows;
 // screen the display shows first is.
 bool darksinceboot = false;
 
-// A frame drawn now is black whatever video memory holds.
-bool DacIsBlack() {
-    for (const auto& entry : dac.rgb)
-        if (entry[0] | entry[1] | entry[2]) return false;
+// A frame drawn now is black whatever video memory holds: the colours text mode can show, the
+// sixteen that the palette registers lead to and the border, are all black. The DAC's other
+// entries never reach the screen (the viewer's palette has warm tones there that a fade-in's
+// first step leaves lit).
+bool ShowsOnlyBlack() {
+    if (!attr.pas) return true;
+    constexpr Rgb kBlack{0, 0, 0};
+    if (DacColor(AttrBorderDacIndex()) != kBlack) return false;
+    for (uint8_t c = 0; c < 16; ++c)
+        if (DacColor(AttrDacIndex(c)) != kBlack) return false;
     return true;
 }
 
@@ -88,7 +95,7 @@ void NoteFrame() {
         // The boot screen is mode 3 text at the start of video memory.
         unseen = DrawnCellsAre(bootvideo.data());
         if (!unseen) RequestDisplayStart();
-        if (!unseen && darksinceboot && !DacIsBlack()) darksinceboot = false;
+        if (!unseen && darksinceboot && !ShowsOnlyBlack()) darksinceboot = false;
         return;
     }
     if (started) return;
@@ -100,7 +107,7 @@ bool FramesUnseen() {
     return unseen;
 }
 
-void PresentFrame(const Frame& frame) {
+void PresentLastFrame() {
     // On the real clock a frame like the one before is not handed over again; a headless run
     // sees every frame, since its shots and scripts count them.
     if (!started || !display.present || unseen) return;
@@ -108,7 +115,7 @@ void PresentFrame(const Frame& frame) {
     presented = true;
     {
         HostCode host;
-        display.present(frame);
+        display.present(LastFrame());
     }
 }
 

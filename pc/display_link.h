@@ -25,7 +25,8 @@ void NoteFrame();
 // that follow need not be waited for until one shows something else.
 bool FramesUnseen();
 
-void PresentFrame(const Frame& frame);
+// Hands the last complete frame to the display, if it is started and the frame is seen.
+void PresentLastFrame();
 // Collects input, waiting at most timeoutns.
 void PollDisplayInput(int64_t timeoutns);
 // Waits until real time reaches dots, collecting input meanwhile (returns early when some came).

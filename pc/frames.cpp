@@ -43,14 +43,15 @@ void RetraceBegins(bool shown) {
     ++framecount;
     CrtcLatchStartAddress();
     if (shown) {
-        const Frame& frame = FinishFrame(framecount);
+        FinishFrame(framecount);
+        // The display may start here, and say whether it wants the frame's pixels.
         NoteFrame();
-        PresentFrame(frame);
+        PresentLastFrame();
         if (framecallback) {
             HostCode host;
             // The callback may replace itself; run a copy so it outlives that.
             auto callback = framecallback;
-            callback(frame);
+            callback(LastFrame());
         }
         if (!IsVirtualClock()) PollDisplayInput(0);
     }
@@ -64,7 +65,8 @@ void ShowWhatIsLeft() {
     ++framecount;
     CrtcLatchStartAddress();
     for (int line = 0; line < kVisibleLines; ++line) DrawScanLine(line);
-    PresentFrame(FinishFrame(framecount));
+    FinishFrame(framecount);
+    PresentLastFrame();
 }
 
 uint64_t FrameCount() {

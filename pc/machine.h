@@ -113,6 +113,10 @@ struct Frame {
 
 // The last complete frame.
 const Frame& LastFrame();
+// Whether the frames carry their pixels: they do from the boot on. A display that shows only
+// the cells may do without; the scan-out then makes only the cells, and Frame::pixels is empty
+// (as a frame without its picture). Turned on again, the next complete frame has them.
+void SetFramePixels(bool on);
 // Called after every complete frame, in the program's thread. Tests record with it. One
 // callback at a time: a new one replaces the old, nullptr removes it.
 void OnFrame(std::function<void(const Frame&)> callback);

@@ -15,6 +15,9 @@ void outp(uint16_t port, uint8_t value);
 // One 16-bit output: the low byte goes to port, the high byte to port + 1 (index and data of
 // the CRTC in one access).
 void outpw(uint16_t port, uint16_t value);
+// One string output (REP OUTSB): count bytes to the same port in turn, as one step of the
+// program (a palette of 768 bytes in one instruction).
+void outsb(uint16_t port, const uint8_t* bytes, size_t count);
 void disable();  // CLI: no interrupt handler runs until enable()
 void enable();   // STI
 

@@ -79,3 +79,8 @@ void outpw(uint16_t port, uint16_t value) {
     Write(port, static_cast<uint8_t>(value & 0xFF));
     Write(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
+
+void outsb(uint16_t port, const uint8_t* bytes, size_t count) {
+    pc::ProgramStep();
+    for (size_t i = 0; i < count; ++i) Write(port, bytes[i]);
+}

@@ -1,6 +1,7 @@
 #include "pc/scan_out.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "pc/attribute_controller.h"
@@ -46,19 +47,25 @@ struct LineCells {
 LineKey keys[kVisibleLines];
 bool drawn[kVisibleLines];
 bool dirty[kVisibleLines];           // drawn anew since the last finished frame
+bool charsdirty[kVisibleLines];      // only its characters taken anew, in a frame nobody sees
 uint64_t keyversion[kVisibleLines];  // the VGA's version when the line was last keyed
 uint64_t keyphase[kVisibleLines];
 LineCells linecells[kVisibleLines];
-std::vector<Rgb> working(kFrameWidth* kFrameHeight);
+// Each line's pixels as last drawn; a line is read only after it has been drawn, and its
+// memory is left untouched until then: a start that shows nothing for a while, or a display
+// that takes no pixels, does not wait for it.
+std::unique_ptr<Rgb[]> working(new Rgb[kFrameWidth * kFrameHeight]);
 bool changed = true;
 
-Frame BlackFrame() {
-    Frame f;
-    f.pixels.assign(kFrameWidth * kFrameHeight, Rgb{0, 0, 0});
-    return f;
-}
+Frame last;            // black from the boot on
+bool pixelson = true;  // the frames carry their pixels
 
-Frame last = BlackFrame();
+// The frame's pixels, black, where the frames carry them: made when first needed, so that a
+// display that shows only the cells never has them made.
+void MakePixels() {
+    if (pixelson && last.pixels.empty())
+        last.pixels.assign(kFrameWidth * kFrameHeight, Rgb{0, 0, 0});
+}
 bool lastchanged = true;
 uint64_t finishversion = ~uint64_t{0};
 uint64_t finishphase = ~uint64_t{0};
@@ -124,8 +131,33 @@ void MakeKey(int line, LineKey& key) {
         if (key.used & (1u << c)) key.colors[c] = DacColor(AttrDacIndex(static_cast<uint8_t>(c)));
 }
 
+// The line's cells without its pixels: what the pixels would be drawn from, cell by cell.
+void TakeCells(int line, const LineKey& key) {
+    LineCells& out = linecells[line];
+    const bool blink = key.mode & 0x08;
+    for (int c = 0; c < kCols; ++c) {
+        const uint8_t at = key.cells[2 * c + 1];
+        out.ch[c] = key.cells[2 * c];
+        out.attr[c] = at;
+        if (key.blank) {
+            out.fg[c] = out.bg[c] = Rgb{0, 0, 0};
+            out.cursor[c] = false;
+            continue;
+        }
+        const Rgb bg = key.colors[blink ? (at >> 4) & 0x07 : at >> 4];
+        const bool hidden = blink && (at & 0x80) && key.blinkhidden;
+        out.fg[c] = hidden ? bg : key.colors[at & 0x0F];
+        out.bg[c] = bg;
+        out.cursor[c] = c == key.cursorcell;
+    }
+}
+
 void Render(int line, const LineKey& key) {
-    Rgb* row = working.data() + line * kFrameWidth;
+    if (!pixelson) {
+        TakeCells(line, key);
+        return;
+    }
+    Rgb* row = working.get() + line * kFrameWidth;
     LineCells& out = linecells[line];
     if (key.blank) {
         std::fill(row, row + kFrameWidth, Rgb{0, 0, 0});
@@ -201,13 +233,49 @@ void BuildCells(const bool* rowchanged) {
     }
 }
 
+// Nobody sees this frame: only the characters of the rows' top lines count (is it still the
+// boot screen? what will the cells of the next frame seen hold?). Every line is drawn in full
+// once a frame is seen again.
+void TakeUnseenLine(int line) {
+    drawn[line] = false;
+    changed = true;
+    if (line % 16 != 0) return;
+    LineKey key;
+    MakeKey(line, key);
+    charsdirty[line] = true;
+    LineCells& out = linecells[line];
+    for (int c = 0; c < kCols; ++c) {
+        out.ch[c] = key.cells[2 * c];
+        out.attr[c] = key.cells[2 * c + 1];
+    }
+}
+
+// The characters of rows that nobody saw change, for the cells of the next frame that is seen.
+void BuildCharacters(const bool* charschanged, const bool* rowchanged) {
+    for (int r = 0; r < kTextRows; ++r) {
+        if (!charschanged[r] || rowchanged[r]) continue;
+        const LineCells& top = linecells[r * 16];
+        for (int c = 0; c < kCols; ++c) {
+            last.cells[r][c].ch = top.ch[c];
+            last.cells[r][c].attr = top.attr[c];
+        }
+    }
+}
+
 }  // namespace
 
 void ResetScanOut() {
     std::memset(drawn, 0, sizeof drawn);
     std::memset(dirty, 0, sizeof dirty);
+    std::memset(charsdirty, 0, sizeof charsdirty);
     changed = true;
-    last = BlackFrame();
+    pixelson = true;
+    // The frame goes black; its pixels are made black again when first needed, in the memory
+    // they had.
+    std::vector<Rgb> pixels = std::move(last.pixels);
+    pixels.clear();
+    last = Frame{};
+    last.pixels = std::move(pixels);
     finishversion = ~uint64_t{0};
     finishphase = ~uint64_t{0};
 }
@@ -222,25 +290,18 @@ void DrawScanLine(int line) {
             std::memcmp(video + old.address * 2u, old.cells, sizeof old.cells) == 0)
             return;
     }
+    if (FramesUnseen()) {
+        TakeUnseenLine(line);
+        return;
+    }
     LineKey key;
     MakeKey(line, key);
     keyversion[line] = vgaversion;
     keyphase[line] = Phase();
     if (drawn[line] && std::memcmp(&key, &keys[line], sizeof key) == 0) return;
     keys[line] = key;
-    dirty[line] = true;
     changed = true;
-    if (FramesUnseen()) {
-        // Nobody sees this frame: only its characters count (is it still the boot screen?).
-        // The line is drawn in full once a frame is seen again.
-        drawn[line] = false;
-        LineCells& out = linecells[line];
-        for (int c = 0; c < kCols; ++c) {
-            out.ch[c] = key.cells[2 * c];
-            out.attr[c] = key.cells[2 * c + 1];
-        }
-        return;
-    }
+    dirty[line] = true;
     drawn[line] = true;
     Render(line, key);
 }
@@ -251,7 +312,7 @@ int SpareRow() {
     return split >= kVisibleLines - 1 ? kTextRows - 1 : split / 16;
 }
 
-const Frame& FinishFrame(uint64_t number) {
+void FinishFrame(uint64_t number) {
     Rgb border = attr.pas ? DacColor(AttrBorderDacIndex()) : Rgb{0, 0, 0};
     uint8_t cstart = crtc.regs[kCrtcCursorStart] & 0x1F, cend = crtc.regs[kCrtcCursorEnd] & 0x1F;
     const int sparerow = SpareRow();
@@ -259,16 +320,23 @@ const Frame& FinishFrame(uint64_t number) {
                   cend != last.cursorend || sparerow != last.sparerow;
     last.sparerow = sparerow;
     if (lastchanged) {
-        // Only the lines drawn anew since the last frame are copied over.
+        // Only the lines drawn anew since the last frame are copied over. A line nobody saw
+        // has only new characters: its pixels and colours stay as they were until it is drawn.
         bool rowchanged[kTextRows] = {};
+        bool charschanged[kTextRows] = {};
         for (int y = 0; y < kVisibleLines; ++y) {
+            charschanged[y / 16] |= charsdirty[y];
+            charsdirty[y] = false;
             if (!dirty[y]) continue;
             dirty[y] = false;
             rowchanged[y / 16] = true;
-            std::memcpy(last.pixels.data() + y * kFrameWidth, working.data() + y * kFrameWidth,
+            if (!pixelson) continue;
+            MakePixels();
+            std::memcpy(last.pixels.data() + y * kFrameWidth, working.get() + y * kFrameWidth,
                         sizeof(Rgb) * kFrameWidth);
         }
         BuildCells(rowchanged);
+        BuildCharacters(charschanged, rowchanged);
         last.border = border;
         last.cursorstart = cstart;
         last.cursorend = cend;
@@ -279,7 +347,6 @@ const Frame& FinishFrame(uint64_t number) {
     finishphase = Phase();
     if (std::memcmp(finishvideo.data(), video, kVideoBytes) != 0)
         std::memcpy(finishvideo.data(), video, kVideoBytes);
-    return last;
 }
 
 bool DrawnCellsAre(const uint8_t* text) {
@@ -302,7 +369,21 @@ bool LastFrameChanged() {
 }
 
 const Frame& LastFrame() {
+    MakePixels();
     return last;
+}
+
+void SetFramePixels(bool on) {
+    if (on == pixelson) return;
+    pixelson = on;
+    if (!on) {
+        last.pixels.clear();
+        last.pixels.shrink_to_fit();
+        return;
+    }
+    // Every line is drawn again, pixels and all, in the next frame.
+    std::memset(drawn, 0, sizeof drawn);
+    changed = true;
 }
 
 }  // namespace pc

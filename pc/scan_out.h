@@ -10,8 +10,9 @@ namespace pc {
 
 void ResetScanOut();
 void DrawScanLine(int line);
-// The frame whose lines the beam has passed, finished at the start of its vertical retrace.
-const Frame& FinishFrame(uint64_t number);
+// The frame whose lines the beam has passed, finished at the start of its vertical retrace; it is
+// LastFrame from then on.
+void FinishFrame(uint64_t number);
 // Whether the characters and attributes the frame under way shows, as far as its lines are
 // drawn (the top line of each row, as in a finished frame's cells), are those of the 80 × 25
 // cells of text (character, attribute, row by row).

@@ -164,6 +164,10 @@ void ArmShots(const std::vector<Shot>& shots) {
     }
 }
 
+bool ShotsArmed() {
+    return !exitpaths.empty() || !pending.empty();
+}
+
 void WriteExitShots() {
     std::vector<std::string> paths;
     paths.swap(exitpaths);

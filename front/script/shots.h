@@ -33,6 +33,8 @@ void SetShotSource(std::function<RgbImage()> source);
 // Schedules the numbered shots with the machine (after Boot) and keeps the exit shots for
 // WriteExitShots, which also runs at exit.
 void ArmShots(const std::vector<Shot>& shots);
+// Some shot is still to be written: the frames must carry their pixels.
+bool ShotsArmed();
 // Writes the exit shots once (later calls write none) and waits until every shot taken so far
 // is on disk: the pictures are written by a thread of their own. Displays call it first in
 // stop(); it also runs at exit.

@@ -20,7 +20,9 @@ void TakeReply(Terminal* term, const TerminalReply& reply) {
     if (reply.kind == TerminalReply::Kind::DeviceAttributes) {
         NoteTerminalAnswered(&term->pacing);
     } else if (ShowsPictures(*term) && (reply.kind == TerminalReply::Kind::WindowPixels ||
-                                        reply.kind == TerminalReply::Kind::CellPixels)) {
+                                        reply.kind == TerminalReply::Kind::CellPixels ||
+                                        (reply.kind == TerminalReply::Kind::GraphicsAttribute &&
+                                         !reply.params.empty() && reply.params[0] == 2))) {
         RedrawPicture(term, false);
     }
 }

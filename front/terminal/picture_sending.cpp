@@ -3,6 +3,7 @@
 #include <string>
 
 #include "front/terminal/device.h"
+#include "front/terminal/show_choice.h"
 
 namespace front {
 
@@ -28,9 +29,18 @@ void RedrawPicture(Terminal* term, bool resumed) {
     }
     auto [cols, rows] = TerminalSize(term->fd);
     auto [width, height] = PixelSize(term->fd);
-    LayOutPictures(&term->pictures, width, height, cols, rows, term->answers);
+    const bool laid = LayOutPictures(&term->pictures, width, height, cols, rows, term->answers);
+    LogLine(&term->log, laid ? "laid out again: " + DescribeLayout(*term)
+                             : std::string("the size in pixels is not told: the layout stands"));
     NoteChangedFrame(&term->pacing);
     SendPictureIfDue(term);
+}
+
+void AskSixelAreaAgain(Terminal* term) {
+    TerminalAnswers& a = term->answers;
+    if (term->pictures.protocol != PictureProtocol::Sixel || a.geometryanswers < 2) return;
+    a.sixelareawidth = a.sixelareaheight = 0;
+    WriteText(term->fd, "\x1b[?2;1;0S");
 }
 
 }  // namespace front

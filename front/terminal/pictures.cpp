@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "front/terminal/screen_bounds.h"
 
@@ -28,12 +29,16 @@ void SetUpPictures(TerminalPictures* p, PictureProtocol protocol, const Terminal
 bool LayOutPictures(TerminalPictures* p, int pixelwidth, int pixelheight, int cols, int rows,
                     const TerminalAnswers& answers) {
     if (!FitsAScreen(cols, rows, MOST_SCREEN_CELLS)) return false;
+    const bool sixel = p->protocol == PictureProtocol::Sixel;
+    const auto [areawidth, areaheight] = sixel ? SixelTextArea(answers) : std::pair{0, 0};
     if (!FitsAScreen(pixelwidth, pixelheight, MOST_SCREEN_PIXELS)) {
-        // The terminal's answers: its text area, or its cells.
-        const int64_t width =
-            answers.pixelwidth > 0 ? answers.pixelwidth : int64_t{answers.cellwidth} * cols;
-        const int64_t height =
-            answers.pixelheight > 0 ? answers.pixelheight : int64_t{answers.cellheight} * rows;
+        // The terminal's answers: its text area, its cells, or where it draws sixel pictures.
+        const int64_t width = answers.pixelwidth > 0  ? answers.pixelwidth
+                              : answers.cellwidth > 0 ? int64_t{answers.cellwidth} * cols
+                                                      : areawidth;
+        const int64_t height = answers.pixelheight > 0  ? answers.pixelheight
+                               : answers.cellheight > 0 ? int64_t{answers.cellheight} * rows
+                                                        : areaheight;
         if (!FitsAScreen(width, height, MOST_SCREEN_PIXELS)) return false;
         pixelwidth = static_cast<int>(width);
         pixelheight = static_cast<int>(height);
@@ -42,15 +47,20 @@ bool LayOutPictures(TerminalPictures* p, int pixelwidth, int pixelheight, int co
     // area is whole cells.
     pixelwidth = pixelwidth / cols * cols;
     pixelheight = pixelheight / rows * rows;
-    // xterm tells the window's size, which may be more than its rows: the rows it shows.
+    // xterm tells the window's size, which may be more than its rows: the rows it shows, by
+    // the cell it tells or else by where it draws sixel pictures (its text area, or the window
+    // less its border as it was when its cells last changed in number).
     if (answers.cellwidth > 0) pixelwidth = std::min(pixelwidth, answers.cellwidth * cols);
     if (answers.cellheight > 0) pixelheight = std::min(pixelheight, answers.cellheight * rows);
-    const bool sixel = p->protocol == PictureProtocol::Sixel;
+    if (areawidth > 0) pixelwidth = std::min(pixelwidth, areawidth / cols * cols);
+    if (areaheight > 0) pixelheight = std::min(pixelheight, areaheight / rows * rows);
     int mostwidth = 0, mostheight = 0;
     if (sixel) {
-        // xterm draws a band of six rows only when the next would fit below it too.
+        // xterm draws a band of six rows only where it begins no lower than the top of the
+        // last row of cells (and, as other terminals may, none whose next would not fit).
+        const int lastrowtop = pixelheight - pixelheight / rows;
         mostwidth = answers.sixelwidth;
-        mostheight = (pixelheight - 6) / 6 * 6;
+        mostheight = std::min((pixelheight - 6) / 6 * 6, lastrowtop / 6 * 6 + 6);
         if (answers.sixelheight > 0) mostheight = std::min(mostheight, answers.sixelheight);
     }
     p->layout = LayOutPicture(pixelwidth, pixelheight, cols, rows, mostwidth, mostheight);

@@ -61,15 +61,22 @@ bool AnnouncesSixel(const TerminalAnswers& answers) {
                answers.attributes.end();
 }
 
+std::pair<int, int> SixelTextArea(const TerminalAnswers& a) {
+    if (!FitsAScreen(a.sixelareawidth, a.sixelareaheight, MOST_SCREEN_PIXELS)) return {0, 0};
+    // As large as the largest picture: the window may be larger.
+    const auto less = [](int area, int most) { return most == 0 || area < most ? area : 0; };
+    return {less(a.sixelareawidth, a.sixelwidth), less(a.sixelareaheight, a.sixelheight)};
+}
+
 bool TakesOnlyWholePictures(const TerminalAnswers& answers) {
     const std::vector<int>& s = answers.secondary;
     return (!s.empty() && s[0] == 24) || (s.size() >= 2 && s[0] == 1 && s[1] == 115);
 }
 
 std::string TerminalQuestions() {
-    // Sixel colour registers now and at most, the largest sixel picture; the text area and a
-    // cell in pixels; the secondary and the primary device attributes.
-    return "\x1b[?1;1;0S\x1b[?1;4;0S\x1b[?2;4;0S\x1b[14t\x1b[16t\x1b[>c\x1b[c";
+    // Sixel colour registers now and at most, the largest sixel picture and where they go now;
+    // the text area and a cell in pixels; the secondary and the primary device attributes.
+    return "\x1b[?1;1;0S\x1b[?1;4;0S\x1b[?2;4;0S\x1b[?2;1;0S\x1b[14t\x1b[16t\x1b[>c\x1b[c";
 }
 
 std::string KittyQuestions(const std::string& shmname) {
@@ -102,16 +109,24 @@ void NoteReply(TerminalAnswers* answers, const TerminalReply& reply) {
             if (KittyReplyId(reply) == kShmProbeId) answers->kittyshm = ok;
             break;
         }
-        case TerminalReply::Kind::GraphicsAttribute:
+        case TerminalReply::Kind::GraphicsAttribute: {
+            // The sizes' answers come in the order asked, a failure too: the most, then now
+            // (and now again, after a change of size).
+            const int geometry = !p.empty() && p[0] == 2 ? answers->geometryanswers++ : -1;
             if (p.size() < 3 || p[1] != 0) break;  // an item it does not have, or a failure
             if (p[0] == 1) {
                 (answers->registeranswers++ == 0 ? answers->colourregisters
                                                  : answers->mostcolourregisters) = p[2];
-            } else if (p[0] == 2 && p.size() >= 4) {
+            } else if (geometry == 0 && p.size() >= 4) {
                 answers->sixelwidth = p[2];
                 answers->sixelheight = p[3];
+            } else if (geometry >= 1 && p.size() >= 4 &&
+                       FitsAScreen(p[2], p[3], MOST_SCREEN_PIXELS)) {  // now, or asked again
+                answers->sixelareawidth = p[2];
+                answers->sixelareaheight = p[3];
             }
             break;
+        }
         // A size no screen has is no answer: the one before it (or none) stands.
         case TerminalReply::Kind::WindowPixels:
             if (p.size() < 2 || !FitsAScreen(p[1], p[0], MOST_SCREEN_PIXELS)) break;
@@ -224,12 +239,13 @@ std::string DescribeAnswers(const TerminalAnswers& a) {
     std::snprintf(
         line, sizeof line,
         "answers after %.1f ms: device attributes %s; kitty graphics %s%s; colour "
-        "registers %d (at most %d); sixel pictures up to %d x %d; text area %d x %d "
-        "pixels; cell %d x %d; secondary device attributes %s",
+        "registers %d (at most %d); sixel pictures up to %d x %d, now in %d x %d; text area "
+        "%d x %d pixels; cell %d x %d; secondary device attributes %s",
         static_cast<double>(a.waitedns) / 1e6, a.answered ? attributes.c_str() : "none",
         a.kitty ? "yes" : "no", a.kitty ? (a.kittyshm ? " (shared memory)" : " (sent along)") : "",
-        a.colourregisters, a.mostcolourregisters, a.sixelwidth, a.sixelheight, a.pixelwidth,
-        a.pixelheight, a.cellwidth, a.cellheight, secondary.empty() ? "none" : secondary.c_str());
+        a.colourregisters, a.mostcolourregisters, a.sixelwidth, a.sixelheight, a.sixelareawidth,
+        a.sixelareaheight, a.pixelwidth, a.pixelheight, a.cellwidth, a.cellheight,
+        secondary.empty() ? "none" : secondary.c_str());
     return line;
 }
 

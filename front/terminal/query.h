@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "front/terminal/replies.h"
@@ -26,13 +27,22 @@ struct TerminalAnswers {
     int colourregisters = 0;              // sixel colour registers now (XTSMGRAPHICS)
     int mostcolourregisters = 0;          // the most it allows
     int sixelwidth = 0, sixelheight = 0;  // the largest sixel picture it allows
+    // Where it draws sixel pictures now (XTSMGRAPHICS): xterm's text area, the window less its
+    // border and scroll bar, or the largest picture where the window is larger.
+    int sixelareawidth = 0, sixelareaheight = 0;
     int pixelwidth = 0, pixelheight = 0;  // its text area (CSI 14 t)
     int cellwidth = 0, cellheight = 0;    // one cell (CSI 16 t)
     int64_t waitedns = 0;                 // how long the answers took
     int registeranswers = 0;              // XTSMGRAPHICS colour answers seen (now, then most)
+    int geometryanswers = 0;              // XTSMGRAPHICS sixel size answers seen (most, then now)
 };
 
 bool AnnouncesSixel(const TerminalAnswers& answers);
+// The text area a sixel terminal's answers tell when neither its text area nor its cells are
+// told (xterm answers CSI 14 t and 16 t only where its window operations are allowed): where it
+// draws sixel pictures, each way where less than the largest picture it allows. 0 where not
+// told.
+std::pair<int, int> SixelTextArea(const TerminalAnswers& answers);
 // Terminals that show a picture right only when it comes whole, known by their secondary
 // device attributes: mlterm (24) erases what a sixel band does not cover, Konsole (1;115)
 // announces the kitty protocol but ignores its edits of a picture shown.

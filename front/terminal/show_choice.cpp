@@ -7,6 +7,20 @@
 
 namespace front {
 
+std::string DescribeLayout(const Terminal& term) {
+    const PictureLayout& l = term.pictures.layout;
+    char line[160];
+    std::snprintf(
+        line, sizeof line,
+        "the picture %d x %d pixels at %d, %d (scale %d) on %d x %d cells of %d x %d%s", l.width,
+        l.height, l.left, l.top, l.scale, l.cols, l.rows, l.cellwidth, l.cellheight,
+        term.pictures.protocol == PictureProtocol::Kitty
+            ? (term.pictures.kitty.medium == KittyMedium::SharedMemory ? ", through shared memory"
+                                                                       : ", sent along")
+            : "");
+    return line;
+}
+
 void ChooseHowToShow(Terminal* term, bool typefit) {
     PictureProtocol protocol = PictureProtocol::None;
     if ((term->mode != TerminalMode::Cells || !typefit) && term->savedvalid) {
@@ -35,19 +49,7 @@ void ChooseHowToShow(Terminal* term, bool typefit) {
     }
     std::string shows = std::string("shows ") + ProtocolName(term->pictures.protocol);
     if (ShowsPictures(*term)) {
-        const PictureLayout& l = term->pictures.layout;
-        char more[160];
-        std::snprintf(more, sizeof more,
-                      ": the picture %d x %d pixels at %d, %d (scale %d) on %d x %d cells of %d x "
-                      "%d%s",
-                      l.width, l.height, l.left, l.top, l.scale, l.cols, l.rows, l.cellwidth,
-                      l.cellheight,
-                      term->pictures.protocol == PictureProtocol::Kitty
-                          ? (term->pictures.kitty.medium == KittyMedium::SharedMemory
-                                 ? ", through shared memory"
-                                 : ", sent along")
-                          : "");
-        shows += more;
+        shows += ": " + DescribeLayout(*term);
     } else {
         auto [cols, rows] = TerminalSize(term->fd);
         shows += ": " + std::to_string(cols) + " x " + std::to_string(rows) + " cells";

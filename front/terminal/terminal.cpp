@@ -110,6 +110,7 @@ void HandleSignalEvents(bool drain) {
     }
     if (!events.resumed && !events.resized) return;
     if (ShowsPictures(term)) {
+        AskSixelAreaAgain(&term);
         RedrawPicture(&term, events.resumed);
     } else {
         Redraw(pc::LastFrame());
@@ -127,6 +128,9 @@ void Start() {
     // A terminal whose type says it cannot show the screen may still answer as one that can.
     const std::string shortfall = TerminalTypeShortfall(std::getenv("TERM"));
     ChooseHowToShow(&term, shortfall.empty());
+    // Keys typed while the terminal was asked wait in the decoder: they are queued now, not
+    // when the next byte comes in.
+    TakeKeys(&term);
     if (!shortfall.empty() && !term.answers.answered) {
         EndUntaken();
         // The questions went out to a terminal that may have printed them.
@@ -157,6 +161,9 @@ void Start() {
     term.screen = TerminalScreen{.cols = cols, .rows = rows, .colours = term.screen.colours};
     // Pictures show every row, scaled to the terminal; cells leave one out in 24 rows.
     pc::SetDisplayRows(ShowsPictures(term) ? pc::kTextRows : rows);
+    // Cells are drawn from the frames' cells alone: their pixels are made for pictures and
+    // shots only.
+    pc::SetFramePixels(ShowsPictures(term) || ShotsArmed());
     TakeOver();
     term.taken = true;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sizes no screen has, told by a terminal the test plays itself (lib/fake_terminal.py): answers
-# to CSI 14 t and CSI 16 t of billions of pixels, at the start and later as input, and a pty of
-# 65535 pixels or 65535 cells a side. Each is taken as no answer: the display lays out what it
-# would without it (the terminal log says what), draws no row past what a screen can have, and
-# q ends the program as ever.
+# to CSI 14 t and CSI 16 t of billions of pixels, at the start and later as input, sixel
+# pictures going into billions of pixels (XTSMGRAPHICS), and a pty of 65535 pixels or 65535
+# cells a side. Each is taken as no answer: the display lays out what it would without it (the
+# terminal log says what), draws no row past what a screen can have, and q ends the program as
+# ever.
 # $1: the vexo binary.
 set -u
 vexo=$(readlink -f "$1")
@@ -48,6 +49,17 @@ play "a text area of 100000 pixels" sixel "$nopixels" --answer14 '4;100000;10000
 play "a cell of 30000000 pixels" sixel "$nopixels" --answer16 '6;30000000;30000000t'
 # A cell that fits, but not 80 x 25 of it.
 play "a cell of 16000 pixels" sixel "$nopixels" --answer16 '6;16000;16000t'
+# Where sixel pictures go (XTSMGRAPHICS): a text area when the pty and CSI 14 t and 16 t tell
+# nothing, but not one no screen has.
+play "sixel pictures going into 720 x 400" sixel "$sane" \
+    --sixelsizes '\x1b[?2;0;1000;1000S\x1b[?2;0;720;400S'
+play "sixel pictures going into 2147483647 x 2147483647" sixel "$nopixels" \
+    --sixelsizes '\x1b[?2;0;2147483647;2147483647S\x1b[?2;0;2147483647;2147483647S'
+play "sixel pictures going into 100000 x 100000" sixel "$nopixels" \
+    --sixelsizes '\x1b[?2;0;1000;1000S\x1b[?2;0;100000;100000S'
+play "sixel pictures going into 720 x 400, then into 2147483647 x 2147483647" sixel \
+    "laid out again: ${sane#shows sixel: }" \
+    --sixelsizes '\x1b[?2;0;1000;1000S\x1b[?2;0;720;400S' --late '\x1b[?2;0;2147483647;2147483647S'
 # A sane text area stands when a later answer tells one no screen has.
 play "a sane answer, then a text area of 2147483647 pixels" sixel "$sane" --answer14 '4;400;720t' \
     --late '\x1b[4;2147483647;2147483647t\x1b[6;30000000;30000000t'

@@ -43,10 +43,16 @@ pane | grep -F "BEFORE-THE-VIEWER" >/dev/null && fail "the viewer's screen cover
 # Text in 24-bit colour: the viewer's text attribute 0x03 is cyan on black.
 pane -e | sed -n 1p | grep -F "38;2;0;170;170" >/dev/null ||
     fail "direct colour where COLORTERM=truecolor"
-# Ctrl-C is a key of the program, not an interrupt.
+# Ctrl-C is a key of the program, not an interrupt. The viewer throws away keys that wait
+# behind the one it takes, so a Ctrl-End that arrives before Ctrl-C is taken goes: it is sent
+# again until the viewer shows the end.
 keys C-c
-keys C-End
-wait_last_text "line 300" || fail "Ctrl-C does not end the viewer (Ctrl-End after it not taken)"
+ended=no
+for _ in 1 2 3 4 5; do
+    keys C-End
+    if poll_tries 30 last_text_is "line 300"; then ended=yes; break; fi
+done
+[ "$ended" = yes ] || fail "Ctrl-C does not end the viewer (Ctrl-End after it not taken)"
 [ "$(flag alternate_on)" = 1 ] || fail "Ctrl-C does not end the viewer"
 keys Escape
 wait_for "EXIT-STATUS=0" || fail "Esc ends the viewer with exit code 0"

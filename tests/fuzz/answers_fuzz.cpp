@@ -76,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckTold("a text area", answers.pixelwidth, answers.pixelheight);
     CheckTold("a cell", answers.cellwidth, answers.cellheight);
+    const auto [areawidth, areaheight] = front::SixelTextArea(answers);
+    if (areawidth < 0 || areaheight < 0 || areawidth > front::MOST_SCREEN_PIXELS ||
+        areaheight > front::MOST_SCREEN_PIXELS)
+        Fail("where sixel pictures go", areawidth, areaheight);
 
     front::TerminalPictures pictures;
     const auto protocol = kitty ? front::PictureProtocol::Kitty : front::PictureProtocol::Sixel;

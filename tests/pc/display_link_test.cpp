@@ -23,6 +23,8 @@ struct Recorder {
     int starts = 0, stops = 0, polls = 0;
     int waits = 0;  // polls that may wait (a timeout above 0)
     std::vector<uint64_t> presented;
+    std::vector<std::string> rowtexts;  // each frame presented: its rows' characters, row by row
+    std::vector<pc::Rgb> cornerfg;      // and the foreground of its top left cell
     std::vector<unsigned> speaker;
 };
 Recorder rec;
@@ -33,7 +35,14 @@ pc::Display RecordingDisplay(bool hidesterminal = false) {
     d.name = "recorder";
     d.hidesterminal = hidesterminal;
     d.start = [] { ++rec.starts; };
-    d.present = [](const pc::Frame& f) { rec.presented.push_back(f.number); };
+    d.present = [](const pc::Frame& f) {
+        rec.presented.push_back(f.number);
+        std::string text;
+        for (const auto& row : f.cells)
+            for (const pc::Cell& cell : row) text += static_cast<char>(cell.ch);
+        rec.rowtexts.push_back(text);
+        rec.cornerfg.push_back(f.cells[0][0].fg);
+    };
     d.pollinput = [](int64_t timeoutns) {
         ++rec.polls;
         if (timeoutns > 0) ++rec.waits;
@@ -212,6 +221,69 @@ TEST_F(DisplayLink, BlackFramesAfterTheUsersBootScreenAreNotWaitedFor) {
     const int waits = rec.waits;
     for (int i = 0; i < 70 && rec.waits < waits + 2; ++i) WaitFrames(1);
     EXPECT_GE(rec.waits, waits + 2) << "black again, once something was seen";
+}
+
+// The frames before the first one seen are not drawn; that first one already holds the
+// characters of every row, and the one after it their colours too.
+TEST_F(DisplayLink, TheFirstFrameSeenHoldsTheCharactersOfEveryRow) {
+    pc::AttachDisplay(TerminalLikeDisplay());
+    pc::Boot(VirtualSettings(), "vexo test");
+    FadeBootScreen(5);
+    ASSERT_TRUE(rec.presented.empty());
+    std::string want(80 * 25, ' ');
+    for (int row = 0; row < 25; ++row) {
+        const int col = (row * 3) % 80;
+        want[row * 80 + col] = static_cast<char>('A' + row);
+        pc::VideoMemory()[2 * (row * 80 + col)] = static_cast<uint8_t>('A' + row);
+        pc::VideoMemory()[2 * (row * 80 + col) + 1] = 0x0F;
+    }
+    SetDac(63, 63, 63, 63);
+    pc::VideoMemory()[1] = 0x0F;  // the top left cell white on black
+    WaitFrames(2);
+    ASSERT_EQ(rec.presented.size(), 2u);
+    for (const std::string& text : rec.rowtexts) {
+        for (int row = 0; row < 25; ++row)
+            EXPECT_EQ(text.substr(row * 80, 80), want.substr(row * 80, 80)) << "row " << row;
+    }
+    EXPECT_EQ(rec.cornerfg[1], (pc::Rgb{255, 255, 255}));
+}
+
+// Black is what the screen shows, not what the DAC holds: entries that no text colour and not
+// the border reach may be lit (a fade-in's first step leaves the upper ones lit) and the frames
+// are still black. One lit entry that a text colour or the border reaches ends it.
+TEST_F(DisplayLink, OnlyTheColoursTextModeShowsEndTheBlackFrames) {
+    struct Case {
+        const char* what;
+        uint8_t first, last;  // the entries lit
+        bool paced;
+    };
+    const Case cases[] = {
+        {"the entries above the text colours", 64, 255, false},
+        {"entries between those the palette registers reach", 8, 19, false},
+        {"entry 20, text colour 6", 20, 20, true},
+        {"entry 63, text colour 15", 63, 63, true},
+        {"entry 0, the background and the border", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec = Recorder{};
+        pc::AttachDisplay(TerminalLikeDisplay());
+        pc::Settings real = VirtualSettings();
+        real.virtualclock = false;
+        pc::Boot(real, "vexo test");
+        WaitRetraceStart();
+        for (int i = 0; i < 256; ++i) SetDac(static_cast<uint8_t>(i), 0, 0, 0);
+        for (int i = c.first; i <= c.last; ++i) SetDac(static_cast<uint8_t>(i), 12, 8, 4);
+        pc::VideoMemory()[2 * 80 * 5] = 'V';
+        for (int i = 0; i < 70 && rec.waits < 2; ++i) WaitFrames(1);
+        EXPECT_EQ(rec.starts, 1);
+        if (c.paced) {
+            EXPECT_GE(rec.waits, 2);
+        } else {
+            EXPECT_EQ(rec.waits, 0);
+        }
+        pc::Shutdown();
+    }
 }
 
 using DisplayLinkDeath = DisplayLink;

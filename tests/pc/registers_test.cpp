@@ -1,6 +1,10 @@
 // Port semantics of the VGA registers as a DOS program sees them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc_test_support.h"
@@ -127,6 +131,44 @@ TEST_F(Registers, DacIndicesAdvanceByTriples) {
     auto r = pc::Registers();
     EXPECT_EQ(inp(0x3C9), r.dac[7][0]);
     EXPECT_EQ(r.dac[6][2], 6);
+}
+
+// A string output leaves the registers as its bytes written one by one would: the DAC's
+// entries and index, the attribute controller's alternation of index and data.
+TEST_F(Registers, AStringOutputIsItsBytesInTurn) {
+    struct Case {
+        const char* what;
+        uint16_t indexport, port;
+        uint8_t index;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"two DAC entries and a third begun", 0x3C8, 0x3C9, 3, {10, 20, 30, 40, 50, 60, 70}},
+        {"attribute palette registers", 0, 0x3C0, 0, {0x01, 0x3F, 0x02, 0x15, 0x11, 0x04}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto write = [&](bool string) {
+            BootVirtual();
+            inp(0x3DA);
+            if (c.indexport) outp(c.indexport, c.index);
+            if (string) {
+                outsb(c.port, c.bytes.data(), c.bytes.size());
+            } else {
+                for (uint8_t b : c.bytes) outp(c.port, b);
+            }
+            outp(0x3C0, 0x20);  // the display on again after the attribute writes
+            return std::make_pair(pc::Registers(), inp(0x3C8));
+        };
+        const auto [one, oneindex] = write(false);
+        const auto [string, stringindex] = write(true);
+        EXPECT_EQ(std::memcmp(string.dac, one.dac, sizeof one.dac), 0);
+        EXPECT_EQ(std::memcmp(string.attr, one.attr, sizeof one.attr), 0);
+        EXPECT_EQ(stringindex, oneindex);
+    }
+    const pc::VgaRegisters r = pc::Registers();
+    EXPECT_EQ(r.attr[0x01], 0x3F);
+    EXPECT_EQ(r.attr[0x11], 0x04);
 }
 
 TEST_F(Registers, DacKeepsSixBits) {

@@ -420,4 +420,44 @@ TEST_F(ScanOut, FrameCallbacksSeeEveryFrame) {
     EXPECT_EQ(pc::LastFrame().number, pc::FrameCount());
 }
 
+// Frames without their pixels, for a display that shows only the cells: the same cells as with
+// them, blinking, the cursor and a colour changed in the middle of a frame included. Turned on
+// again, the next frame has its pixels as though they had never been off.
+std::vector<pc::Frame> RunOfFrames(bool pixels) {
+    BootVirtual();
+    FillReferenceMemory();
+    SetReferenceRegisters(351, 14, 5);
+    pc::SetFramePixels(pixels);
+    std::vector<pc::Frame> frames;
+    for (int i = 0; i < 40; ++i) {
+        WaitRetraceStart();
+        if (i == 10) SetModeControlBits(0x08, 0);  // blinking
+        if (i == 20) {
+            WaitLine(200);
+            SetDac(1, 63, 0, 0);
+        }
+        frames.push_back(pc::LastFrame());
+    }
+    pc::SetFramePixels(true);
+    WaitRetraceStart();
+    frames.push_back(pc::LastFrame());
+    return frames;
+}
+
+TEST_F(ScanOut, FramesWithoutPixelsHoldTheSameCells) {
+    const std::vector<pc::Frame> with = RunOfFrames(true);
+    const std::vector<pc::Frame> without = RunOfFrames(false);
+    ASSERT_EQ(with.size(), without.size());
+    for (size_t i = 0; i + 1 < with.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_TRUE(without[i].pixels.empty());
+        EXPECT_EQ(with[i].pixels.size(), static_cast<size_t>(pc::kFrameWidth) * pc::kFrameHeight);
+        EXPECT_EQ(without[i].border, with[i].border);
+        for (int r = 0; r < pc::kTextRows; ++r)
+            for (int c = 0; c < pc::kTextColumns; ++c)
+                ASSERT_EQ(without[i].cells[r][c], with[i].cells[r][c]) << r << "," << c;
+    }
+    EXPECT_TRUE(without.back().pixels == with.back().pixels) << "the pixels back";
+}
+
 }  // namespace

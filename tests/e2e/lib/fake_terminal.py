@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A terminal played by the test: runs a program on a pty of a chosen size (cells and pixels),
 answers its questions as told, sends bytes as input once it is up, then q (again every half
-second until it ends), and reports what it saw. For sizes and answers that no real terminal gives.
+second until it ends; with --no-q it waits for the end), and reports what it saw. For sizes and answers that no real terminal gives.
 
   fake_terminal.py [options] -- PROGRAM ARGS...
 
@@ -34,13 +34,22 @@ def parse():
     p.add_argument("--pixels", default="0x0", help="WIDTHxHEIGHT of the pty")
     p.add_argument("--answer14", default="", help="the answer to CSI 14 t, as bytes after CSI")
     p.add_argument("--answer16", default="", help="the answer to CSI 16 t, as bytes after CSI")
+    p.add_argument("--sixelsizes", default="", help="the answers to the largest sixel picture "
+                   "and where they go now (XTSMGRAPHICS), as bytes (Python escapes)")
     p.add_argument("--attributes", default="?62;4c", help="the device attributes, after CSI")
     p.add_argument("--late", default="", help="bytes sent as input once the program is up "
                    "(Python escapes)")
+    p.add_argument("--with-answer", default="", help="bytes sent in the same write as the "
+                   "first answer, as keys typed before the terminal answered (Python escapes)")
+    p.add_argument("--no-q", action="store_true", help="no q: the program ends by itself")
     p.add_argument("--log", required=True)
     p.add_argument("--wait", type=float, default=15.0)
     p.add_argument("program", nargs="+")
     return p.parse_args()
+
+
+def unescape(text):
+    return text.encode().decode("unicode_escape").encode("latin-1")
 
 
 def size(text):
@@ -63,11 +72,15 @@ class Screen:
         # is preceded by the size questions.
         out = b""
         if self.asked == 0:
+            if self.args.sixelsizes:
+                out += self.args.sixelsizes.encode().decode("unicode_escape").encode("latin-1")
             if self.args.answer14:
                 out += b"\x1b[" + self.args.answer14.encode()
             if self.args.answer16:
                 out += b"\x1b[" + self.args.answer16.encode()
         out += b"\x1b[" + self.args.attributes.encode()
+        if self.asked == 0 and self.args.with_answer:
+            out += unescape(self.args.with_answer)
         self.asked += 1
         os.write(self.fd, out)
 
@@ -131,7 +144,7 @@ def main():
     up = pump(screen, fd, args.wait, shown)
     print("up", int(up))
     if args.late:
-        os.write(fd, args.late.encode().decode("unicode_escape").encode("latin-1"))
+        os.write(fd, unescape(args.late))
         pump(screen, fd, 1.0)
     status = None
     # q until the program ends: one typed while it still fades in is thrown away as a held key
@@ -144,7 +157,7 @@ def main():
         if done:
             status = os.waitstatus_to_exitcode(st)
             return True
-        if time.monotonic() - last_q >= 0.5:
+        if not args.no_q and time.monotonic() - last_q >= 0.5:
             last_q = time.monotonic()
             try:
                 os.write(fd, b"q")

@@ -247,6 +247,52 @@ TEST(TerminalPictures, ASixelTerminalIsGivenMoreColourRegistersWhereItAllowsThem
     }
 }
 
+// xterm draws a sixel band only where it begins no lower than the top of the last row of
+// cells, and answers neither CSI 14 t nor 16 t unless its window operations are allowed: its
+// pty tells the window's size, its border and scroll bar in, or nothing, and where it draws
+// sixel pictures is its text area. The picture lies in the rows it shows, as tall as it draws
+// where it is scaled down to them.
+TEST(TerminalPictures, ASixelPictureLiesInTheRowsXtermShows) {
+    const struct {
+        const char* what;
+        int ptywidth, ptyheight, cols, rows;
+        int areawidth, areaheight;  // where it draws sixel pictures now; 0: not said
+        int cellwidth, cellheight;  // the cells it shows
+    } cases[] = {
+        {"a window of whole cells, 6 x 13", 600, 377, 100, 29, 0, 0, 6, 13},
+        {"a window of whole cells, 8 x 17", 600, 374, 75, 22, 0, 0, 8, 17},
+        {"a window of whole cells, 16 x 33", 724, 400, 45, 12, 0, 0, 16, 33},
+        {"a border of 2 and 16 pixels below the rows", 611, 360, 75, 20, 607, 356, 8, 17},
+        {"a border of 12", 624, 398, 75, 22, 600, 374, 8, 17},
+        {"a pty that tells no pixels", 0, 0, 80, 25, 640, 425, 8, 17},
+        {"larger than its largest picture", 1204, 1008, 150, 59, 1000, 1000, 8, 17},
+        {"wider than its largest picture", 1204, 360, 150, 20, 1000, 356, 8, 17},
+    };
+    for (const auto& c : cases) {
+        front::TerminalAnswers answers;
+        answers.sixelwidth = answers.sixelheight = 1000;
+        answers.geometryanswers = 2;
+        answers.sixelareawidth = c.areawidth;
+        answers.sixelareaheight = c.areaheight;
+        front::TerminalPictures p;
+        front::SetUpPictures(&p, front::PictureProtocol::Sixel, answers);
+        ASSERT_TRUE(front::LayOutPictures(&p, c.ptywidth, c.ptyheight, c.cols, c.rows, answers))
+            << c.what;
+        const front::PictureLayout& l = p.layout;
+        EXPECT_EQ(l.cellwidth, c.cellwidth) << c.what;
+        EXPECT_EQ(l.cellheight, c.cellheight) << c.what;
+        EXPECT_LE(l.left + l.width, c.cols * c.cellwidth) << c.what;
+        // The canvas runs from the screen's top: its last band, and no band after it.
+        const int lastrowtop = (c.rows - 1) * c.cellheight;
+        const int lastband = (p.canvas.height - 1) / 6 * 6;
+        EXPECT_LE(lastband, lastrowtop) << c.what << ": the last band is drawn";
+        if (l.height < H) {
+            EXPECT_GT(lastband + 6, lastrowtop) << c.what << ": scaled down, yet a band more fits";
+        }
+        EXPECT_EQ(p.canvas.height, l.top + l.height) << c.what;
+    }
+}
+
 TEST(TerminalPictures, TheCellsTakeTheBorderColourWhenItChanges) {
     front::TerminalPictures p;
     front::TerminalAnswers answers;

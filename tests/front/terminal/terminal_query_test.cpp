@@ -123,6 +123,44 @@ TEST(TerminalQuery, TheAnswersFillTheRecord) {
     EXPECT_EQ(Answered({{Kind::GraphicsAttribute, {1, 3, 0}, ""}}).colourregisters, 0);
 }
 
+// The two sixel size answers come in the order asked: the largest picture, then where pictures
+// go now (xterm's text area, or the largest picture in a window larger than that), again after
+// a change of size. Only the second and later tell a text area, each way where less than the
+// largest, and a size a screen has.
+TEST(TerminalQuery, TheSixelSizesTellTheTextAreaWhenLessThanTheLargest) {
+    using Attribute = std::vector<int>;
+    const struct {
+        std::vector<Attribute> answers;
+        int mostwidth, mostheight;
+        std::pair<int, int> area;
+    } cases[] = {
+        {{{2, 0, 1000, 1000}, {2, 0, 607, 356}}, 1000, 1000, {607, 356}},
+        {{{2, 0, 1000, 1000}, {2, 0, 1000, 356}}, 1000, 1000, {0, 356}},  // as wide as allowed
+        {{{2, 0, 1000, 1000}, {2, 0, 1000, 1000}}, 1000, 1000, {0, 0}},
+        {{{2, 0, 1000, 1000}}, 1000, 1000, {0, 0}},  // the largest alone
+        // Asked again after a change of size: the newest stands.
+        {{{2, 0, 1000, 1000}, {2, 0, 607, 356}, {2, 0, 600, 340}}, 1000, 1000, {600, 340}},
+        {{{2, 3, 0}, {2, 0, 640, 425}}, 0, 0, {640, 425}},  // the largest failed
+        {{{2, 3, 0}, {2, 3, 0}}, 0, 0, {0, 0}},             // both failed
+        {{{2, 0, 100000, 100000}, {2, 0, 20000, 20000}}, 100000, 100000, {0, 0}},
+        {{{2, 0, 1000, 1000}, {2, 0, 0, 356}}, 1000, 1000, {0, 0}},
+        // One no screen has is no answer: the one before it stands.
+        {{{2, 0, 1000, 1000}, {2, 0, 607, 356}, {2, 0, 2147483647, 356}}, 1000, 1000, {607, 356}},
+    };
+    for (const auto& c : cases) {
+        std::vector<TerminalReply> replies;
+        for (const Attribute& a : c.answers) replies.push_back({Kind::GraphicsAttribute, a, ""});
+        const front::TerminalAnswers a = Answered(replies);
+        EXPECT_EQ(a.sixelwidth, c.mostwidth) << testing::PrintToString(c.answers);
+        EXPECT_EQ(a.sixelheight, c.mostheight) << testing::PrintToString(c.answers);
+        EXPECT_EQ(front::SixelTextArea(a), c.area) << testing::PrintToString(c.answers);
+    }
+    // Asked in that order.
+    const std::string q = front::TerminalQuestions();
+    ASSERT_NE(q.find("\x1b[?2;1;0S"), std::string::npos);
+    EXPECT_LT(q.find("\x1b[?2;4;0S"), q.find("\x1b[?2;1;0S"));
+}
+
 TEST(TerminalQuery, TheChoiceFollowsTheSettingAndTheAnswers) {
     using Mode = front::TerminalMode;
     using P = front::PictureProtocol;
