@@ -23,113 +23,57 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+. bench/lib/pane.sh
+. bench/lib/big_text.sh
+
 vexo=$(realpath "${1:-build/vexo}" 2>/dev/null || true)
 rounds=${2:-9}
 [ -x "$vexo" ] || { echo "no build/vexo: run scripts/dev build first" >&2; exit 1; }
-command -v tmux >/dev/null || { echo "needs tmux (scripts/dev installs it)" >&2; exit 1; }
+bench_needs tmux
 options=("${@:4}")
 
 file=${3:-}
-if [ -z "$file" ]; then
-    dir=${VEXO_BENCH_DIR:-/tmp/vexo-bench-less}
-    mkdir -p "$dir"
-    file=$dir/licences-1g.txt
-    size=$((1 << 30))
-    if [ ! -f "$file" ] || [ "$(stat -c %s "$file")" -ne "$size" ]; then
-        echo "Making $file from /usr/share/common-licenses" >&2
-        piece=$(mktemp "$dir/licences-once.XXXXXX")
-        cat /usr/share/common-licenses/* >"$piece"
-        made=$(mktemp "$dir/licences-1g.XXXXXX")
-        while [ "$(stat -c %s "$made")" -lt "$size" ]; do cat "$piece" >>"$made"; done
-        truncate -s "$size" "$made"
-        rm -f "$piece"
-        mv "$made" "$file"
-    fi
-fi
+[ -n "$file" ] || licence_text
 [ -r "$file" ] || { echo "cannot read $file" >&2; exit 1; }
 
 server=vexo-bench-fade-end-$$
 trap 'tmux -L "$server" kill-server 2>/dev/null || true' EXIT
+pane_limit=120
+pane_poll=0.002
+session_env="TERM=xterm-256color COLORTERM=truecolor VEXO_DISPLAY=terminal "
 
-now() { date +%s.%N; }
-screen() { tmux -L "$server" capture-pane -p -t run "$@"; }
-keys() { tmux -L "$server" send-keys -t run "$@"; }
-minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }'; }
-
-# Polls the pane (with its colours when asked: -e) until a line of it matches the extended
-# regular expression; fails after 120 s. The pane is captured into a variable first.
-wait_for() {
-    local regex=$1 deadline=$((SECONDS + 120)) shown
-    shift
-    while :; do
-        shown=$(screen "$@")
-        grep -E -- "$regex" <<<"$shown" >/dev/null && return 0
-        [ $SECONDS -lt $deadline ] || { echo "timed out waiting for /$regex/" >&2; screen >&2; exit 1; }
-        sleep 0.002
-    done
-}
-
-# Until the text rows, colours included, are the same over three looks 0.1 s apart (the status
-# row is left out: its colour 6 pulses for as long as the viewer runs).
-wait_settled() {
-    local before after same=0 deadline=$((SECONDS + 60))
-    before=$(screen -e)
-    before=$(sed -n 1,24p <<<"$before")
-    while [ $same -lt 3 ]; do
-        [ $SECONDS -lt $deadline ] || { echo "the pane did not settle" >&2; screen >&2; exit 1; }
-        sleep 0.1
-        after=$(screen -e)
-        after=$(sed -n 1,24p <<<"$after")
-        if [ "$after" = "$before" ]; then same=$((same + 1)); else same=0; fi
-        before=$after
-    done
-}
-
-# A session of its own running the viewer on the file; prints when it was started.
-start() {
+# A session of its own running the viewer on the file, not waited for; prints when it was
+# started.
+start_viewer() {
     local t0
     t0=$(now)
-    tmux -L "$server" new-session -d -s run -x 80 -y 25 \
-        "TERM=xterm-256color COLORTERM=truecolor VEXO_DISPLAY=terminal $(printf '%q ' "$vexo" "$file" "${options[@]}")"
-    tmux -L "$server" set-option -t run status off >/dev/null
+    open_session "$(printf '%q ' "$vexo" "$file" "${options[@]}")"
     echo "$t0"
 }
 
-# Esc, and the session gone with the viewer (at most 30 s).
-stop() {
-    local deadline=$((SECONDS + 30))
-    keys Escape
-    while tmux -L "$server" has-session -t run 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || { echo "the viewer did not end" >&2; exit 1; }
-        sleep 0.01
-    done
-}
-
-idle_at_end='[^0-9]0*[1-9][0-9]{5,}:[0-9]{3}[^0-9]'
 white='38;2;255;255;255m'
 
 during() {
     local t0
-    t0=$(start)
+    t0=$(start_viewer)
     keys C-End
-    wait_for "$idle_at_end"
+    wait_pane "$idle_at_end"
     minus "$(now)" "$t0"
-    stop
+    stop Escape
 }
 
 # Prints "fade-in-end end-of-text".
 after() {
     local t0 fade t1
-    t0=$(start)
-    wait_for "$white" -e
+    t0=$(start_viewer)
+    wait_pane "$white" -e
     fade=$(minus "$(now)" "$t0")
     wait_settled
     t1=$(now)
     keys C-End
-    wait_for "$idle_at_end"
+    wait_pane "$idle_at_end"
     echo "$fade $(minus "$(now)" "$t1")"
-    stop
+    stop Escape
 }
 
 # The server stays up between the sessions: it is not started anew in any timing.

@@ -20,15 +20,8 @@ cd "$(dirname "$0")/.."
 bench_args 3 "$@"
 bench_needs less tmux
 
-dir=${VEXO_BENCH_DIR:-/tmp/vexo-bench-less}
-mkdir -p "$dir"
-file=$dir/licences-1g.txt
+licence_text
 word=xylophone
-if big_file_wanted "$file"; then
-    echo "Making $file from /usr/share/common-licenses" >&2
-    cat /usr/share/common-licenses/* >"$dir/licences-once.txt"
-    repeat_to_size "$dir/licences-once.txt" "$file"
-fi
 big_file_ready "$file" "$word"
 
 server=vexo-vs-less-$$

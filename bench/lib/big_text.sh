@@ -17,6 +17,19 @@ repeat_to_size() {
     rm -f "$1"
 }
 
+# licence_text: $file, 1 GiB of the Debian licence texts repeated, in $dir ($VEXO_BENCH_DIR,
+# default /tmp/vexo-bench-less), made there once and kept.
+licence_text() {
+    dir=${VEXO_BENCH_DIR:-/tmp/vexo-bench-less}
+    mkdir -p "$dir"
+    file=$dir/licences-1g.txt
+    if big_file_wanted "$file"; then
+        echo "Making $file from /usr/share/common-licenses" >&2
+        cat /usr/share/common-licenses/* >"$dir/licences-once.txt"
+        repeat_to_size "$dir/licences-once.txt" "$file"
+    fi
+}
+
 # big_file_ready FILE WORD: stops when the text has the word; reads the file into the page
 # cache, as the figures are for a cached file.
 big_file_ready() {
