@@ -143,6 +143,17 @@ void FadeBootScreen(int frames) {
     }
 }
 
+// A terminal-like display on the real clock, the whole DAC black after the first retrace (the
+// user's screen faded out).
+void BootOnTheRealClockInBlack() {
+    pc::AttachDisplay(TerminalLikeDisplay());
+    pc::Settings real = VirtualSettings();
+    real.virtualclock = false;
+    pc::Boot(real, "vexo test");
+    WaitRetraceStart();
+    for (int i = 0; i < 256; ++i) SetDac(static_cast<uint8_t>(i), 0, 0, 0);
+}
+
 TEST_F(DisplayLink, ABootScreenInOtherColoursIsNotShownWhereItIsTheUsersOwn) {
     pc::AttachDisplay(TerminalLikeDisplay());
     pc::Boot(VirtualSettings(), "vexo test");
@@ -201,12 +212,7 @@ TEST_F(DisplayLink, FramesNobodySeesAreNotWaitedFor) {
 // either. The first frame with a colour is, and from then on black frames are too (the
 // fade-out at the end keeps its time).
 TEST_F(DisplayLink, BlackFramesAfterTheUsersBootScreenAreNotWaitedFor) {
-    pc::AttachDisplay(TerminalLikeDisplay());
-    pc::Settings real = VirtualSettings();
-    real.virtualclock = false;
-    pc::Boot(real, "vexo test");
-    WaitRetraceStart();
-    for (int i = 0; i < 256; ++i) SetDac(static_cast<uint8_t>(i), 0, 0, 0);
+    BootOnTheRealClockInBlack();
     pc::VideoMemory()[2 * 80 * 5] = 'V';  // the viewer's screen, in black
     WaitFrames(10);
     EXPECT_EQ(rec.starts, 1);
@@ -267,12 +273,7 @@ TEST_F(DisplayLink, OnlyTheColoursTextModeShowsEndTheBlackFrames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         rec = Recorder{};
-        pc::AttachDisplay(TerminalLikeDisplay());
-        pc::Settings real = VirtualSettings();
-        real.virtualclock = false;
-        pc::Boot(real, "vexo test");
-        WaitRetraceStart();
-        for (int i = 0; i < 256; ++i) SetDac(static_cast<uint8_t>(i), 0, 0, 0);
+        BootOnTheRealClockInBlack();
         for (int i = c.first; i <= c.last; ++i) SetDac(static_cast<uint8_t>(i), 12, 8, 4);
         pc::VideoMemory()[2 * 80 * 5] = 'V';
         for (int i = 0; i < 70 && rec.waits < 2; ++i) WaitFrames(1);
